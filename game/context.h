@@ -1,0 +1,63 @@
+// Everything one running game works on: the platform parts, the door, the
+// records, the settings and the session's switches. Every game routine takes
+// a Game&, so that tests can run games side by side.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/data/extra_settings.h"
+#include "game/data/records.h"
+#include "game/door/door.h"
+#include "game/door/door_settings.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+
+namespace cts {
+
+// The platform parts a game runs on.
+struct Platform {
+  LocalConsole& console;
+  Keyboard& keyboard;
+  Clock& clock;
+  RandomSource& random;
+};
+
+struct Game {
+  explicit Game(Platform p, std::filesystem::path game_dir = ".")
+      : platform(p), door(p.console, p.keyboard, p.clock, door_settings), dir(std::move(game_dir)) {}
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  Platform platform;
+  DoorSettings door_settings;
+  Door door;
+  std::filesystem::path dir;  // the game directory; file names are relative to it
+  std::vector<std::string> args;  // command-line parameters, program name excluded
+  ExitHandlers exits;
+
+  GameRecords rec;
+  ExtraSettings extra;
+  double Today = 0;  // day number of the program start
+  char CurrentLetter = 'A' - 1;
+  bool UnlimitedTurns = false;
+
+  // Turn-wide values, cleared at the start of each turn.
+  int16_t PeopleShortfall = 0;
+  int16_t ArmyShortfall = 0;
+  bool CivilWarFlag = false;
+
+  // The game file of that name in the game directory.
+  std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }
+  bool HasEmpire() const { return CurrentLetter >= 'A' && CurrentLetter <= 'Y'; }
+  EmpireRecord& CurrentEmpire() { return rec.Empire(CurrentLetter); }
+  RandomSource& Rng() { return platform.random; }
+  Clock& GetClock() { return platform.clock; }
+};
+
+}  // namespace cts

@@ -1,0 +1,144 @@
+// The door: one text channel to the caller and the sysop's screen, with
+// colour, the shared text routines, the display files, and every prompt and
+// key the game reads.
+//
+// Output: every byte written goes to the caller's line (when a port is open;
+// each CR is followed by LF there, and LF alone is never sent) and to the
+// local screen through the local ANSI interpreter. A new line is CR LF.
+// Input: keys come from the local keyboard first, then from the line; five
+// minutes without a key, or a lost carrier, ends the program with exit code 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "game/door/door_settings.h"
+#include "game/door/local_ansi.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+
+namespace cts {
+
+// One entry of an item menu.
+struct MenuItem {
+  std::string Name;     // at most 30 characters
+  int32_t Cost = -1;    // shown when above 0
+  int32_t Number = -1;  // shown when 0 or above
+  std::string Note;     // at most 10 characters, shown when not empty
+};
+
+struct MenuColours {
+  uint8_t Title = 15, Divider = 1, Bracket = 1, Key = 11, Name = 7, Cost = 11, Number = 11,
+          Note = 7;
+};
+
+// What an item menu shows on its status line (coins and turns of the
+// caller's empire).
+struct MenuStatus {
+  int32_t Coins = 0;
+  int32_t TurnsLeft = 0;
+};
+
+class Door {
+ public:
+  Door(LocalConsole& console, Keyboard& keyboard, Clock& clock, DoorSettings& settings);
+  ~Door();
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  // --- the device ---
+  // How COM ports are opened (the serial driver, or a test's line).
+  void SetLineOpener(LineOpener opener);
+  void AssignDoor(uint16_t port, uint16_t baud);
+  // Opens for output: port 0 is local mode; otherwise the line is opened.
+  // A line that cannot be opened is reported on the local screen and ends the
+  // program with exit code 0.
+  void OpenForOutput();
+  void Close();
+  bool LocalMode() const { return local_mode_; }
+  uint16_t Port() const { return port_; }
+  uint16_t Baud() const { return baud_; }
+  CallerLine* Line() { return line_.get(); }
+  // Takes the line over for the exit handler that restores it.
+  void CloseLine();
+
+  // --- writing ---
+  void Write(std::string_view bytes);  // one write operation
+  void Write(char c);
+  void WriteNumber(int32_t n);
+  void NewLine();                          // CR LF
+  void WriteLine(std::string_view bytes);  // bytes, then CR LF
+
+  // --- colour and screen (Part of the caller's terminal) ---
+  std::string ColourCode(uint8_t colour);
+  uint8_t RemoteColour() const { return remote_colour_; }
+  void SetColour(uint8_t colour);
+  void SetBackground(uint8_t background);
+  void GotoXY(int col, int row);
+  void ClearLineAt(int col, int row);
+  void ClearScreen();
+
+  // --- shared text routines ---
+  std::string Highlight(std::string_view text);
+  std::string HighlightNumber(int32_t n);
+  void WriteStarTitle(std::string_view text, uint8_t colour);
+  void WriteDivider(int width, uint8_t colour);
+  std::string MaxHint(int32_t n, int plain);
+  std::string BracketHint(std::string_view inner, std::string_view following);
+  void WriteWrapped(std::string_view text);
+
+  // --- display files ---
+  void ShowRawFile(const std::filesystem::path& name);
+  void ShowCodedFile(const std::filesystem::path& name);
+  void ShowTemplateFile(const std::filesystem::path& name, std::string values);
+  void ShowFileSection(const std::filesystem::path& name, std::string_view section);
+
+  // --- keys and prompts ---
+  uint8_t GetKey();
+  bool KeyWaiting();
+  char GetChoice(std::string_view allowed, char default_choice);
+  char AskYesNo();
+  char AskNoYes();
+  std::string ReadLine(int maximum);
+  int32_t ReadNumber(int32_t default_value);
+  void Pause();
+  void Delay(int ms);
+  char ItemMenu(std::string_view title, const MenuColours& colours, char count, bool with_help,
+                const MenuStatus* status, const std::array<MenuItem, 9>& items);
+  void DrawMenuItem(char key, const MenuItem& item, const MenuColours& colours);
+
+  bool LastKeyRemote() const { return last_key_remote_; }
+  bool NewLineAfterInput = true;
+  // Run when the sysop presses F10 (the chat).
+  std::function<void()> ChatHook = [] {};
+
+  LocalConsole& Console() { return console_; }
+  Keyboard& LocalKeyboard() { return keyboard_; }
+  Clock& GetClock() { return clock_; }
+  DoorSettings& Settings() { return settings_; }
+  LocalAnsi& Local() { return local_; }
+
+ private:
+  LocalConsole& console_;
+  Keyboard& keyboard_;
+  Clock& clock_;
+  DoorSettings& settings_;
+  LocalAnsi local_;
+  LineOpener opener_;
+  std::unique_ptr<CallerLine> line_;
+  uint16_t port_ = 0;
+  uint16_t baud_ = 2400;
+  bool open_ = false;
+  bool local_mode_ = true;
+  uint8_t remote_colour_ = 7;
+  bool last_key_remote_ = false;
+};
+
+}  // namespace cts

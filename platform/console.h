@@ -1,0 +1,92 @@
+// The sysop's local screen: 80 x 25 cells of a CP437 character and a PC colour
+// attribute, with a cursor, an output window and the text attribute, in the
+// manner of the PC's text console. The cells are the truth; a presenter (the
+// terminal the program runs on, or nothing in tests) shows them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace cts {
+
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+class LocalConsole;
+
+// Something that shows the console's cells somewhere.
+class ConsolePresenter {
+ public:
+  virtual ~ConsolePresenter() = default;
+  virtual void Present(const LocalConsole& console) = 0;
+  virtual void Tone(int hz, int ms) = 0;
+};
+
+class LocalConsole {
+ public:
+  LocalConsole();
+
+  // --- window and cursor; coordinates are 1-based ---
+  // Restricts output to the rectangle (x1,y1)-(x2,y2) in screen coordinates
+  // and homes the cursor there. An invalid rectangle is ignored.
+  void Window(int x1, int y1, int x2, int y2);
+  int WindowLeft() const { return win_x1_; }
+  int WindowTop() const { return win_y1_; }
+  int WindowRight() const { return win_x2_; }
+  int WindowBottom() const { return win_y2_; }
+  // Cursor position relative to the window.
+  void GotoXY(int x, int y);  // ignored when outside the window
+  int WhereX() const { return cur_x_ - win_x1_ + 1; }
+  int WhereY() const { return cur_y_ - win_y1_ + 1; }
+  // Cursor position on the whole screen.
+  int CursorCol() const { return cur_x_; }
+  int CursorRow() const { return cur_y_; }
+
+  uint8_t TextAttr() const { return attr_; }
+  void SetTextAttr(uint8_t a) { attr_ = a; }
+  void TextColor(uint8_t fg);       // low nibble and blink bit, like the PC console
+  void TextBackground(uint8_t bg);  // bits 4-6
+
+  // Fills the window with blanks in the text attribute and homes the cursor.
+  void ClrScr();
+  // Blanks from the cursor to the window's right edge.
+  void ClrEol();
+  // Writes one byte as the PC console does: CR to column 1, LF one row down
+  // (scrolling the window at its bottom), BS one column left (not erasing),
+  // BEL sounds a tone, anything else is drawn and the cursor advances,
+  // wrapping at the window's right edge.
+  void WriteChar(uint8_t ch);
+  void Write(std::string_view bytes);
+  void Tone(int hz, int ms);
+
+  // --- raw access (screen coordinates) ---
+  const Cell& At(int col, int row) const;
+  void Put(int col, int row, Cell c);
+  // The characters of one row, trailing blanks kept (80 characters).
+  std::string RowText(int row) const;
+
+  // Hands the current cells to the presenter, if any.
+  void Present();
+  void SetPresenter(ConsolePresenter* p) { presenter_ = p; }
+  int Tones() const { return tones_; }
+
+ private:
+  void NewLine();
+  void ScrollWindowUp();
+
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
+  int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenCols, win_y2_ = kScreenRows;
+  int cur_x_ = 1, cur_y_ = 1;
+  uint8_t attr_ = 7;
+  ConsolePresenter* presenter_ = nullptr;
+  int tones_ = 0;
+};
+
+}  // namespace cts

@@ -1,0 +1,60 @@
+// The sysop's local keyboard, in the PC's form: an ordinary key is one byte;
+// an extended key (function keys, arrows, PgUp, PgDn) is a 0 byte followed by
+// its scan code.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace cts {
+
+namespace scan {
+constexpr uint8_t F1 = 59;
+constexpr uint8_t F10 = 68;
+constexpr uint8_t Home = 71;
+constexpr uint8_t Up = 72;
+constexpr uint8_t PgUp = 73;
+constexpr uint8_t Left = 75;
+constexpr uint8_t Right = 77;
+constexpr uint8_t End = 79;
+constexpr uint8_t Down = 80;
+constexpr uint8_t PgDn = 81;
+constexpr uint8_t Insert = 82;
+constexpr uint8_t Delete = 83;
+}  // namespace scan
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // A byte can be read without waiting.
+  virtual bool KeyPressed() = 0;
+  // The next byte; only called after KeyPressed() said yes.
+  virtual uint8_t ReadKey() = 0;
+};
+
+// Keys pushed by a test (or nothing at all: a sysop who never types).
+class ScriptedKeyboard final : public Keyboard {
+ public:
+  void Push(std::string_view bytes) {
+    for (char c : bytes) keys_.push_back(static_cast<uint8_t>(c));
+  }
+  void PushByte(uint8_t b) { keys_.push_back(b); }
+  void PushExtended(uint8_t scan_code) {
+    keys_.push_back(0);
+    keys_.push_back(scan_code);
+  }
+  bool KeyPressed() override { return !keys_.empty(); }
+  uint8_t ReadKey() override {
+    if (keys_.empty()) return 0;
+    uint8_t k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  size_t Left() const { return keys_.size(); }
+
+ private:
+  std::deque<uint8_t> keys_;
+};
+
+}  // namespace cts

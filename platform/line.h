@@ -1,0 +1,74 @@
+// The caller's line: bytes to and from the caller's terminal. The serial port
+// is the first kind of line; nothing above this interface assumes a UART.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cts {
+
+class CallerLine {
+ public:
+  virtual ~CallerLine() = default;
+  // A received byte is waiting in the receive ring.
+  virtual bool CharWaiting() = 0;
+  // Takes the next byte from the ring (callers test CharWaiting first).
+  virtual uint8_t ReadChar() = 0;
+  // Sends one byte, honouring the line's flow control.
+  virtual void WriteChar(uint8_t byte) = 0;
+  // The far side is still there.
+  virtual bool CarrierDetect() = 0;
+  // Drops the connection for a moment (DTR and RTS low for one second).
+  virtual void HangUp() = 0;
+  // Restores the line as it was found; called once, by the exit handler.
+  virtual void Close() = 0;
+};
+
+// Opens COM n at the given rate. On failure returns null and puts a sentence
+// for the sysop into *error.
+using LineOpener =
+    std::function<std::unique_ptr<CallerLine>(uint16_t port, uint16_t baud, std::string* error)>;
+
+// A line for tests: the test queues what the caller "types" and reads back
+// every byte the program sent.
+class ScriptedLine final : public CallerLine {
+ public:
+  void Type(std::string_view bytes) {
+    for (char c : bytes) incoming_.push_back(static_cast<uint8_t>(c));
+  }
+  bool CharWaiting() override { return !incoming_.empty(); }
+  uint8_t ReadChar() override {
+    if (incoming_.empty()) return 0;
+    uint8_t b = incoming_.front();
+    incoming_.pop_front();
+    return b;
+  }
+  void WriteChar(uint8_t byte) override { sent_.push_back(static_cast<char>(byte)); }
+  bool CarrierDetect() override { return carrier_; }
+  void HangUp() override { ++hangups_; }
+  void Close() override { closed_ = true; }
+
+  void DropCarrier() { carrier_ = false; }
+  // Everything sent so far; TakeSent() also empties it.
+  const std::string& Sent() const { return sent_; }
+  std::string TakeSent() {
+    std::string s;
+    s.swap(sent_);
+    return s;
+  }
+  int HangUps() const { return hangups_; }
+  bool Closed() const { return closed_; }
+
+ private:
+  std::deque<uint8_t> incoming_;
+  std::string sent_;
+  bool carrier_ = true;
+  int hangups_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace cts

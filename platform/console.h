@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cts {
 
@@ -72,10 +73,16 @@ class LocalConsole {
   // The characters of one row, trailing blanks kept (80 characters).
   std::string RowText(int row) const;
 
-  // Hands the current cells to the presenter, if any.
+  // Hands the current cells to the presenter, if any. Programs call it after
+  // every write operation and while they wait for a key; a presenter that
+  // finds nothing changed does nothing.
   void Present();
   void SetPresenter(ConsolePresenter* p) { presenter_ = p; }
+  ConsolePresenter* Presenter() const { return presenter_; }
   int Tones() const { return tones_; }
+  // Grows by one with every change of a cell, so a presenter can tell at once
+  // that nothing needs drawing.
+  uint64_t Version() const { return version_; }
 
  private:
   void NewLine();
@@ -87,6 +94,7 @@ class LocalConsole {
   uint8_t attr_ = 7;
   ConsolePresenter* presenter_ = nullptr;
   int tones_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace cts

@@ -11,7 +11,17 @@ namespace cts {
 
 namespace scan {
 constexpr uint8_t F1 = 59;
+constexpr uint8_t F2 = 60;
+constexpr uint8_t F3 = 61;
+constexpr uint8_t F4 = 62;
+constexpr uint8_t F5 = 63;
+constexpr uint8_t F6 = 64;
+constexpr uint8_t F7 = 65;
+constexpr uint8_t F8 = 66;
+constexpr uint8_t F9 = 67;
 constexpr uint8_t F10 = 68;
+constexpr uint8_t F11 = 133;
+constexpr uint8_t F12 = 134;
 constexpr uint8_t Home = 71;
 constexpr uint8_t Up = 72;
 constexpr uint8_t PgUp = 73;

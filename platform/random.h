@@ -8,6 +8,8 @@
 
 namespace cts {
 
+class Clock;
+
 class RandomSource {
  public:
   virtual ~RandomSource() = default;
@@ -50,5 +52,10 @@ class ScriptedRandom final : public RandomSource {
   std::deque<double> reals_;
   std::deque<int32_t> ranges_;
 };
+
+// A seed taken from the clock's date and time of day (to the hundredth of a
+// second), as the programs use at start and before every battle:
+// rng.Reseed(SeedFromClock(clock)).
+uint32_t SeedFromClock(Clock& clock);
 
 }  // namespace cts

@@ -1,0 +1,128 @@
+#include "platform/console.h"
+
+namespace cts {
+
+namespace {
+constexpr Cell kOffScreen{};
+constexpr int kBellHz = 800;  // the PC console's short beep
+constexpr int kBellMs = 200;
+}  // namespace
+
+LocalConsole::LocalConsole() = default;
+
+void LocalConsole::Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kScreenCols || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
+  win_x1_ = x1;
+  win_y1_ = y1;
+  win_x2_ = x2;
+  win_y2_ = y2;
+  cur_x_ = x1;
+  cur_y_ = y1;
+}
+
+void LocalConsole::GotoXY(int x, int y) {
+  const int col = win_x1_ + x - 1;
+  const int row = win_y1_ + y - 1;
+  if (x < 1 || y < 1 || col > win_x2_ || row > win_y2_) return;
+  cur_x_ = col;
+  cur_y_ = row;
+}
+
+void LocalConsole::TextColor(uint8_t fg) {
+  // A colour above 15 asks for blinking, as on the PC console.
+  if (fg > 15) fg = static_cast<uint8_t>((fg & 0x0F) | 0x80);
+  attr_ = static_cast<uint8_t>((attr_ & 0x70) | fg);
+}
+
+void LocalConsole::TextBackground(uint8_t bg) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((bg & 0x07) << 4));
+}
+
+void LocalConsole::ClrScr() {
+  for (int r = win_y1_; r <= win_y2_; ++r)
+    for (int c = win_x1_; c <= win_x2_; ++c) cells_[r - 1][c - 1] = Cell{' ', attr_};
+  ++version_;
+  cur_x_ = win_x1_;
+  cur_y_ = win_y1_;
+}
+
+void LocalConsole::ClrEol() {
+  for (int c = cur_x_; c <= win_x2_; ++c) cells_[cur_y_ - 1][c - 1] = Cell{' ', attr_};
+  ++version_;
+}
+
+void LocalConsole::ScrollWindowUp() {
+  for (int r = win_y1_; r < win_y2_; ++r)
+    for (int c = win_x1_; c <= win_x2_; ++c) cells_[r - 1][c - 1] = cells_[r][c - 1];
+  for (int c = win_x1_; c <= win_x2_; ++c) cells_[win_y2_ - 1][c - 1] = Cell{' ', attr_};
+  ++version_;
+}
+
+void LocalConsole::NewLine() {
+  if (cur_y_ < win_y2_) {
+    ++cur_y_;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void LocalConsole::WriteChar(uint8_t ch) {
+  switch (ch) {
+    case 13:
+      cur_x_ = win_x1_;
+      return;
+    case 10:
+      NewLine();
+      return;
+    case 8:
+      if (cur_x_ > win_x1_) --cur_x_;
+      return;
+    case 7:
+      Tone(kBellHz, kBellMs);
+      return;
+    default:
+      break;
+  }
+  cells_[cur_y_ - 1][cur_x_ - 1] = Cell{ch, attr_};
+  ++version_;
+  if (cur_x_ < win_x2_) {
+    ++cur_x_;
+  } else {
+    cur_x_ = win_x1_;
+    NewLine();
+  }
+}
+
+void LocalConsole::Write(std::string_view bytes) {
+  for (char c : bytes) WriteChar(static_cast<uint8_t>(c));
+}
+
+void LocalConsole::Tone(int hz, int ms) {
+  ++tones_;
+  if (presenter_) presenter_->Tone(hz, ms);
+}
+
+const Cell& LocalConsole::At(int col, int row) const {
+  if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return kOffScreen;
+  return cells_[row - 1][col - 1];
+}
+
+void LocalConsole::Put(int col, int row, Cell c) {
+  if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
+  cells_[row - 1][col - 1] = c;
+  ++version_;
+}
+
+std::string LocalConsole::RowText(int row) const {
+  std::string s;
+  if (row < 1 || row > kScreenRows) return s;
+  s.reserve(kScreenCols);
+  for (const Cell& c : cells_[row - 1]) s.push_back(static_cast<char>(c.ch));
+  return s;
+}
+
+void LocalConsole::Present() {
+  if (presenter_) presenter_->Present(*this);
+}
+
+}  // namespace cts

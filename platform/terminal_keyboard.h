@@ -1,0 +1,61 @@
+// The sysop's keyboard: the terminal the program runs on, in raw mode, with
+// the terminal's escape sequences for extended keys turned into the PC's form
+// (0 followed by the scan code of keyboard.h):
+//   F1-F12 (xterm ESC O P.., vt ESC [ 11~.., linux console ESC [ [ A..),
+//   arrows, Home/End, PgUp/PgDn, Insert/Delete (ESC [ A, ESC O A, ESC [ 5~ ...);
+//   modifier parameters (ESC [ 1;5A) are ignored; unknown sequences are dropped.
+// A lone ESC (nothing follows within 30 ms) is the byte 27; Enter is 13
+// (LF too); Backspace (127 or 8) is 8. Other characters typed on a UTF-8
+// terminal become their CP437 byte, or nothing when CP437 has none. A NUL
+// byte from the terminal is dropped, since 0 announces an extended key.
+//
+// A program sets it up once, at start:
+//   TerminalKeyboard keyboard(STDIN_FILENO);   // raw mode while it lives
+// and the terminal's settings come back with Restore() or the destructor.
+// Reading never blocks (the descriptor's own flags are left alone, so a
+// terminal shared with the screen output is not made non-blocking). Tests
+// give it the read end of a pipe.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace cts {
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  // Milliseconds to wait for the rest of an escape sequence.
+  static constexpr int kEscapeWaitMs = 30;
+
+  explicit TerminalKeyboard(int fd);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+
+  // The terminal's settings as they were before raw mode. Safe to call twice.
+  void Restore();
+  bool RawMode() const { return raw_; }
+
+ private:
+  // Reads what the terminal has sent, waiting up to wait_ms for the first byte.
+  bool ReadAvailable(int wait_ms);
+  void Decode();
+  // Decodes one key at the front of in_; returns false if more bytes are needed.
+  bool DecodeOne(bool final_attempt);
+
+  int fd_;
+  bool raw_ = false;
+  termios saved_{};
+  std::string in_;            // bytes read, not yet decoded
+  std::deque<uint8_t> keys_;  // decoded keys in the PC's form
+};
+
+}  // namespace cts

@@ -1,0 +1,143 @@
+#include "platform/terminal_presenter.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+
+namespace cts {
+
+namespace {
+
+// PC colour numbers run blue-green-red in bits 0-2; ANSI runs red-green-blue.
+int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+}  // namespace
+
+std::string AttributeSgr(uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  std::string s = "\x1b[0;";
+  s += std::to_string((fg & 8 ? 90 : 30) + AnsiIndex(fg & 7));
+  s += ';';
+  s += std::to_string(40 + AnsiIndex(bg));
+  if (attr & 0x80) s += ";5";
+  s += 'm';
+  return s;
+}
+
+TerminalPresenter::TerminalPresenter(int fd) : fd_(fd) {}
+
+TerminalPresenter::TerminalPresenter(std::string* sink) : sink_(sink) {}
+
+TerminalPresenter::~TerminalPresenter() { Restore(); }
+
+void TerminalPresenter::Emit(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (sink_) {
+    sink_->append(bytes);
+    return;
+  }
+  if (fd_ < 0) return;
+  size_t done = 0;
+  int stalls = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      stalls = 0;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && stalls < 50) {
+      // A terminal that is not draining: wait a little, then give up on this
+      // frame rather than hang the game.
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, 100);
+      ++stalls;
+      continue;
+    }
+    // The terminal is gone or stuck: stop drawing to it.
+    fd_ = -1;
+    return;
+  }
+}
+
+void TerminalPresenter::MoveTo(int col, int row, std::string* out) {
+  if (col == term_col_ && row == term_row_) return;
+  *out += "\x1b[";
+  *out += std::to_string(row);
+  *out += ';';
+  *out += std::to_string(col);
+  *out += 'H';
+  term_col_ = col;
+  term_row_ = row;
+}
+
+void TerminalPresenter::SetAttr(uint8_t attr, std::string* out) {
+  if (term_attr_ == attr) return;
+  *out += AttributeSgr(attr);
+  term_attr_ = attr;
+}
+
+void TerminalPresenter::Present(const LocalConsole& console) {
+  const int cursor_col = console.CursorCol();
+  const int cursor_row = console.CursorRow();
+  if (started_ && console.Version() == last_version_ && cursor_col == shown_cursor_col_ &&
+      cursor_row == shown_cursor_row_)
+    return;
+
+  std::string out;
+  if (!started_) {
+    // Take the screen: line wrapping off (so the last cell does not scroll),
+    // cursor hidden while drawing, everything cleared and drawn afresh.
+    out += "\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+    term_col_ = term_row_ = 0;
+    term_attr_ = -1;
+  } else {
+    out += "\x1b[?25l";
+  }
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& c = console.At(col, row);
+      Cell& was = shown_[row - 1][col - 1];
+      if (started_ && c == was) continue;
+      MoveTo(col, row, &out);
+      SetAttr(c.attr, &out);
+      AppendUtf8(Cp437ToUnicode(c.ch), &out);
+      was = c;
+      // At the right edge the terminal's cursor stays put (wrapping is off);
+      // call it unknown so the next cell is placed explicitly.
+      if (col < kScreenCols) {
+        term_col_ = col + 1;
+      } else {
+        term_col_ = 0;
+      }
+    }
+  }
+  started_ = true;
+  MoveTo(cursor_col, cursor_row, &out);
+  out += "\x1b[?25h";
+  last_version_ = console.Version();
+  shown_cursor_col_ = cursor_col;
+  shown_cursor_row_ = cursor_row;
+  Emit(out);
+}
+
+void TerminalPresenter::Tone(int, int) { Emit("\a"); }
+
+void TerminalPresenter::Restore() {
+  if (!started_) return;
+  std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
+  // The prompt that follows the program starts on the line below the cursor.
+  const int row = shown_cursor_row_ < 1 ? 1 : shown_cursor_row_;
+  out += "\x1b[" + std::to_string(row) + ";1H\r\n";
+  Emit(out);
+  started_ = false;
+  term_col_ = term_row_ = 0;
+  term_attr_ = -1;
+}
+
+}  // namespace cts

@@ -1,0 +1,64 @@
+// Shows the local console on the terminal the program runs on: the 80 x 25
+// cells are drawn in the top left corner of the terminal, CP437 as UTF-8,
+// PC attributes as ANSI colours (blink as blink), and the cursor where the
+// console has it. Each Present() sends only the cells that changed since the
+// last one; when nothing changed it costs a comparison.
+//
+// A program sets it up once, at start:
+//   TerminalPresenter presenter(STDOUT_FILENO);   // when isatty(STDOUT_FILENO)
+//   console.SetPresenter(&presenter);
+// and the terminal is put back (colours reset, cursor below the picture) by
+// Restore(), which the destructor also calls. Tests give a std::string* to
+// collect the bytes instead of a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace cts {
+
+// The ANSI colour sequence (ESC "[0;...m") for a PC attribute: foreground
+// 0-15 (8-15 as the bright colours 90-97), background 0-7, bit 7 as blink.
+std::string AttributeSgr(uint8_t attr);
+
+class TerminalPresenter final : public ConsolePresenter {
+ public:
+  // Writes to a terminal's file descriptor (not closed here).
+  explicit TerminalPresenter(int fd);
+  // Appends to a string instead (for tests).
+  explicit TerminalPresenter(std::string* sink);
+  ~TerminalPresenter() override;
+  TerminalPresenter(const TerminalPresenter&) = delete;
+  TerminalPresenter& operator=(const TerminalPresenter&) = delete;
+
+  void Present(const LocalConsole& console) override;
+  // A tone is the terminal's bell.
+  void Tone(int hz, int ms) override;
+
+  // Puts the terminal back as the program found it: default colours, line
+  // wrapping on, the cursor shown on the line below the console's cursor.
+  // Safe to call more than once; a later Present() takes the screen again.
+  void Restore();
+
+ private:
+  void Emit(std::string_view bytes);
+  void MoveTo(int col, int row, std::string* out);
+  void SetAttr(uint8_t attr, std::string* out);
+
+  int fd_ = -1;
+  std::string* sink_ = nullptr;
+  bool started_ = false;  // the screen has been taken (cleared and drawn once)
+  uint64_t last_version_ = 0;
+  int shown_cursor_col_ = 0, shown_cursor_row_ = 0;  // where the cursor was left
+  // What the terminal shows now.
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
+  // The terminal's own cursor and colour while drawing; 0 / -1 = unknown.
+  int term_col_ = 0, term_row_ = 0;
+  int term_attr_ = -1;
+};
+
+}  // namespace cts

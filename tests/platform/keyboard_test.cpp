@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/terminal_keyboard.h"
+
+namespace cts {
+namespace {
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(pipe(fds_), 0); }
+  ~Pipe() {
+    if (fds_[0] >= 0) close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  int ReadEnd() const { return fds_[0]; }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+std::vector<int> AllKeys(TerminalKeyboard& kb) {
+  std::vector<int> keys;
+  while (kb.KeyPressed()) keys.push_back(kb.ReadKey());
+  return keys;
+}
+
+TEST(TerminalKeyboardTest, DecodesEscapeSequencesIntoPcKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const std::vector<Case> cases = {
+      {"xterm F10", "\x1b[21~", {0, 68}},
+      {"xterm F1", "\x1bOP", {0, 59}},
+      {"vt F1", "\x1b[11~", {0, 59}},
+      {"xterm F4", "\x1bOS", {0, 62}},
+      {"F5", "\x1b[15~", {0, 63}},
+      {"F9", "\x1b[20~", {0, 67}},
+      {"F11", "\x1b[23~", {0, 133}},
+      {"F12", "\x1b[24~", {0, 134}},
+      {"linux F1", "\x1b[[A", {0, 59}},
+      {"linux F5", "\x1b[[E", {0, 63}},
+      {"up", "\x1b[A", {0, 72}},
+      {"down", "\x1b[B", {0, 80}},
+      {"right", "\x1b[C", {0, 77}},
+      {"left (application mode)", "\x1bOD", {0, 75}},
+      {"ctrl-up", "\x1b[1;5A", {0, 72}},
+      {"shift F1", "\x1b[1;2P", {0, 59}},
+      {"home", "\x1b[H", {0, 71}},
+      {"home vt", "\x1b[1~", {0, 71}},
+      {"end", "\x1b[F", {0, 79}},
+      {"end vt", "\x1b[4~", {0, 79}},
+      {"pgup", "\x1b[5~", {0, 73}},
+      {"pgdn", "\x1b[6~", {0, 81}},
+      {"insert", "\x1b[2~", {0, 82}},
+      {"delete", "\x1b[3~", {0, 83}},
+      {"enter", "\r", {13}},
+      {"line feed as enter", "\n", {13}},
+      {"backspace 127", "\x7f", {8}},
+      {"backspace 8", "\b", {8}},
+      {"plain text", "Ay1", {'A', 'y', '1'}},
+      {"keys in a row", "a\x1b[21~b\x1b[Bc", {'a', 0, 68, 'b', 0, 80, 'c'}},
+      {"unknown sequence dropped", "\x1b[99~x", {'x'}},
+      {"alt-x", "\x1bx", {27, 'x'}},
+      {"two escapes", "\x1b\x1b[A", {27, 0, 72}},
+      {"nul dropped", std::string("\0q", 2), {'q'}},
+      {"utf-8 to cp437", "\xc3\xa9\xe2\x94\x80", {130, 196}},
+      {"utf-8 without cp437 form", "\xe2\x82\xac!", {'!'}},
+      {"broken utf-8", "\xc3z", {'z'}},
+      {"lone escape at the end", "k\x1b", {'k', 27}},
+  };
+  for (const Case& c : cases) {
+    Pipe p;
+    p.Send(c.bytes);
+    TerminalKeyboard kb(p.ReadEnd());
+    EXPECT_FALSE(kb.RawMode());  // a pipe is not a terminal
+    EXPECT_EQ(AllKeys(kb), c.keys) << c.name;
+  }
+}
+
+TEST(TerminalKeyboardTest, LoneEscapeWaitsBrieflyForTheRest) {
+  Pipe p;
+  TerminalKeyboard kb(p.ReadEnd());
+  EXPECT_FALSE(kb.KeyPressed());
+  EXPECT_EQ(kb.ReadKey(), 0);  // nothing: 0, without waiting
+  p.Send("\x1b");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(kb.KeyPressed());
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+  EXPECT_GE(waited, TerminalKeyboard::kEscapeWaitMs - 2);
+  EXPECT_LT(waited, 2000);
+  EXPECT_EQ(kb.ReadKey(), 27);
+  EXPECT_FALSE(kb.KeyPressed());
+  // A sequence that arrives in two pieces before it is read is still one key.
+  p.Send("\x1b[2");
+  p.Send("1~");
+  EXPECT_EQ(AllKeys(kb), (std::vector<int>{0, 68}));
+}
+
+TEST(TerminalKeyboardTest, PutsATerminalInRawModeAndBack) {
+  int master = -1;
+  char name[128] = {};
+  master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  const int slave = open(name, O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    TerminalKeyboard kb(slave);
+    EXPECT_TRUE(kb.RawMode());
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+    ASSERT_EQ(write(master, "\x1b[21~\r", 6), 6);
+    // Give the terminal a moment to pass the bytes on.
+    for (int i = 0; i < 100 && !kb.KeyPressed(); ++i) usleep(5000);
+    EXPECT_EQ(AllKeys(kb), (std::vector<int>{0, 68, 13}));
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  close(slave);
+  close(master);
+}
+
+}  // namespace
+}  // namespace cts

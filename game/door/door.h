@@ -76,7 +76,7 @@ class Door {
   void NewLine();                          // CR LF
   void WriteLine(std::string_view bytes);  // bytes, then CR LF
 
-  // --- colour and screen (Part of the caller's terminal) ---
+  // --- colour and screen of the caller's terminal ---
   std::string ColourCode(uint8_t colour);
   uint8_t RemoteColour() const { return remote_colour_; }
   void SetColour(uint8_t colour);
@@ -101,6 +101,10 @@ class Door {
   void ShowFileSection(const std::filesystem::path& name, std::string_view section);
 
   // --- keys and prompts ---
+  // Five minutes without a key (or a lost carrier): the program ends.
+  static constexpr int64_t kKeyTimeoutMs = 5 * 60 * 1000;
+  static constexpr int kKeyPolls = 60000;
+  static constexpr int kPollMs = 5;
   uint8_t GetKey();
   bool KeyWaiting();
   char GetChoice(std::string_view allowed, char default_choice);
@@ -126,6 +130,17 @@ class Door {
   LocalAnsi& Local() { return local_; }
 
  private:
+  // GetKey for a wait that began at `since_ms` (monotonic clock): animated
+  // prompts that wait for a key count towards the same five minutes.
+  uint8_t GetKeySince(int64_t since_ms);
+  // Local mode, or the caller is still on the line.
+  bool Connected();
+  // The wait of an animated prompt is over: a key, the time limit or carrier loss.
+  bool StopWaiting(int64_t since_ms);
+  [[noreturn]] void KeyTimeOut();
+  // Writes straight to the local screen (sysop-only texts).
+  void WriteLocalOnly(std::string_view text);
+
   LocalConsole& console_;
   Keyboard& keyboard_;
   Clock& clock_;

@@ -1,0 +1,328 @@
+// Keys and prompts: GetKey with the inactivity limit, the choice spinner,
+// yes/no questions, line and number input, the pause prompt and the numbered
+// item menu.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "game/door/door.h"
+#include "platform/exit.h"
+
+namespace cts {
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kBackspace = 8;
+
+struct SpinnerStep {
+  char ch;
+  uint8_t colour;
+};
+constexpr SpinnerStep kSpinner[4] = {{'\xB3', 14}, {'/', 7}, {'\xC4', 15}, {'\\', 8}};
+
+// A whole number as the player types it: optional blanks, an optional sign,
+// decimal digits, nothing after them; it must fit 32 bits.
+bool ParseNumber(const std::string& text, int32_t* out) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size()) return false;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{2147483648}) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+std::string RightAligned(int32_t n, size_t width) {
+  std::string s = std::to_string(n);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
+bool Door::Connected() {
+  if (local_mode_ || !line_) return true;
+  return line_->CarrierDetect();
+}
+
+void Door::KeyTimeOut() {
+  console_.SetTextAttr(207);
+  WriteLocalOnly("5 MIN TIMEOUT\r\n");
+  console_.SetTextAttr(7);
+  if (!local_mode_ && line_) line_->HangUp();
+  EndProgram(1);
+}
+
+uint8_t Door::GetKey() { return GetKeySince(clock_.MonotonicMs()); }
+
+uint8_t Door::GetKeySince(int64_t since_ms) {
+  for (int polls = 0; polls < kKeyPolls && clock_.MonotonicMs() - since_ms < kKeyTimeoutMs;
+       ++polls) {
+    if (!Connected()) break;
+    if (keyboard_.KeyPressed()) {
+      const uint8_t first = keyboard_.ReadKey();
+      if (first == 0 && keyboard_.KeyPressed()) {
+        const uint8_t second = keyboard_.ReadKey();
+        if (second == scan::F10 && ChatHook) ChatHook();
+      }
+      last_key_remote_ = false;
+      return first;
+    }
+    if (!local_mode_ && line_ && line_->CharWaiting()) {
+      last_key_remote_ = true;
+      return line_->ReadChar();
+    }
+    clock_.SleepMs(kPollMs);
+  }
+  KeyTimeOut();
+}
+
+bool Door::KeyWaiting() {
+  if (local_mode_ || !line_ || !line_->CharWaiting()) return keyboard_.KeyPressed();
+  return true;
+}
+
+bool Door::StopWaiting(int64_t since_ms) {
+  return KeyWaiting() || !Connected() || clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs;
+}
+
+void Door::Delay(int ms) { clock_.SleepMs(ms); }
+
+char Door::GetChoice(std::string_view allowed, char default_choice) {
+  const int64_t since = clock_.MonotonicMs();
+  bool spun = false;
+  if (!KeyWaiting() && settings_.SpecialEffects) {
+    spun = true;
+    // The spinner turns until a key arrives (or the wait runs out: GetKey
+    // then ends the program as for any other prompt).
+    for (int step = 0; !StopWaiting(since); step = (step + 1) % 4) {
+      std::string s = ColourCode(kSpinner[step].colour);
+      s += kSpinner[step].ch;
+      Write(s);
+      Delay(60);
+      Write('\b');
+    }
+  }
+  char c;
+  for (;;) {
+    c = static_cast<char>(std::toupper(GetKeySince(since)));
+    if (c == static_cast<char>(kEnter)) c = default_choice;
+    if (c != 0 && allowed.find(c) != std::string_view::npos) break;
+  }
+  if (spun) SetColour(15);
+  return c;
+}
+
+namespace {
+
+char AskYesNoWith(Door& door, char yes, char no, char default_choice) {
+  std::string s = " ";
+  s += door.ColourCode(3);
+  s += '(';
+  s += door.ColourCode(11);
+  s += yes;
+  s += door.ColourCode(3);
+  s += '/';
+  s += door.ColourCode(11);
+  s += no;
+  s += door.ColourCode(3);
+  s += ") ";
+  door.Write(s);
+  door.SetColour(15);
+  const char answer = door.GetChoice("YN", default_choice);
+  door.Write(answer == 'Y' ? "Yes" : "No");
+  door.NewLine();
+  door.SetColour(7);
+  return answer;
+}
+
+}  // namespace
+
+char Door::AskYesNo() { return AskYesNoWith(*this, 'Y', 'n', 'Y'); }
+
+char Door::AskNoYes() { return AskYesNoWith(*this, 'y', 'N', 'N'); }
+
+std::string Door::ReadLine(int maximum) {
+  std::string line;
+  SetColour(15);
+  SetBackground(0);
+  for (;;) {
+    const uint8_t key = GetKey();
+    if (key == kEnter) break;
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        Write("\b \b");
+      }
+    } else if (key >= 32 && key <= 126 && static_cast<int>(line.size()) < maximum) {
+      line += static_cast<char>(key);
+      Write(static_cast<char>(key));
+    }
+  }
+  if (NewLineAfterInput) NewLine();
+  SetColour(7);
+  return line;
+}
+
+int32_t Door::ReadNumber(int32_t default_value) {
+  NewLineAfterInput = false;
+  int32_t value = default_value;
+  std::string text;
+  for (;;) {
+    text = ReadLine(10);
+    if (text.empty()) break;
+    if (ParseNumber(text, &value) && value >= 0) break;
+    Write("Huh? ");
+  }
+  if (text.empty()) {
+    value = default_value;
+    std::string s = ColourCode(15);
+    s += std::to_string(default_value);
+    s += ColourCode(7);
+    Write(s);
+  }
+  NewLine();
+  NewLineAfterInput = true;
+  return value;
+}
+
+void Door::Pause() {
+  if (settings_.AnsiEnabled && settings_.SpecialEffects) {
+    const int64_t since = clock_.MonotonicMs();
+    for (int i = 1; i <= 6 && !KeyWaiting(); ++i) {
+      Write(" " + std::string(static_cast<size_t>(i), '\xFA'));
+      const int row = console_.WhereY();
+      GotoXY(1, row);
+      ClearLineAt(1, row);
+      Delay(10);
+    }
+    if (!KeyWaiting()) {
+      SetColour(15);
+      Write(" Paused ");
+      SetColour(4);
+      while (!StopWaiting(since)) {
+        const int row = console_.WhereY();
+        for (char c : {'\xFA', '\xFE', '*'}) {
+          GotoXY(1, row);
+          Write(c);
+          GotoXY(8, row);
+          Write(c);
+        }
+        Delay(10);
+      }
+    }
+    GetKeySince(since);
+    ClearLineAt(1, console_.WhereY());
+    NewLine();
+    SetColour(7);
+    return;
+  }
+  if (settings_.AnsiEnabled) {
+    std::string s = ColourCode(3);
+    s += "\xC4\xAF>";
+    s += ColourCode(11);
+    s += "Paused";
+    s += ColourCode(3);
+    s += "<\xAE\xC4";
+    s += ColourCode(7);
+    Write(s);
+  } else {
+    Write("-=<Paused>=-");
+  }
+  GetKey();
+  Write(std::string(12, '\b'));
+}
+
+void Door::DrawMenuItem(char key, const MenuItem& item, const MenuColours& colours) {
+  std::string s = ColourCode(colours.Bracket);
+  s += '(';
+  s += ColourCode(colours.Key);
+  s += key;
+  s += ColourCode(colours.Bracket);
+  s += ") ";
+  s += ColourCode(colours.Name);
+  s += item.Name;
+  if (item.Cost > 0) {
+    if (item.Name.size() < 20) s.append(20 - item.Name.size(), ' ');
+    s += ColourCode(colours.Cost);
+    s += RightAligned(item.Cost, 9);
+  }
+  if (item.Number >= 0) {
+    s += ColourCode(colours.Number);
+    s += RightAligned(item.Number, 9);
+  }
+  if (!item.Note.empty()) {
+    s += ColourCode(colours.Note);
+    s += item.Note;
+  }
+  s += "\r\n";
+  Write(s);
+}
+
+char Door::ItemMenu(std::string_view title, const MenuColours& colours, char count, bool with_help,
+                    const MenuStatus* status, const std::array<MenuItem, 9>& items) {
+  const int n = std::clamp(count - '0', 0, 9);
+  size_t longest = items[0].Name.size();
+  for (int i = 0; i < n; ++i) longest = std::max(longest, items[static_cast<size_t>(i)].Name.size());
+  int width = static_cast<int>(longest) + 6;
+  if (items[0].Cost > 0) width += 10;
+  if (items[0].Number >= 0) width += 12;
+
+  SetColour(colours.Title);
+  Write(title);
+  NewLine();
+  WriteDivider(width, colours.Divider);
+  std::string allowed = "0";
+  for (int i = 0; i < n; ++i) {
+    const char key = static_cast<char>('1' + i);
+    DrawMenuItem(key, items[static_cast<size_t>(i)], colours);
+    allowed += key;
+  }
+  if (with_help) {
+    DrawMenuItem('?', MenuItem{"Help", -1, -1, ""}, colours);
+    allowed += '?';
+  }
+  DrawMenuItem('0', MenuItem{"Quit", -1, -1, ""}, colours);
+  WriteDivider(width, colours.Divider);
+
+  if (status) {
+    std::string s = "You have ";
+    s += HighlightNumber(status->Coins);
+    s += " coins and ";
+    s += HighlightNumber(status->TurnsLeft);
+    s += " Turns left.\r\n";
+    Write(s);
+  }
+  std::string prompt = ColourCode(15);
+  prompt += "Choice";
+  prompt += ColourCode(7);
+  prompt += "> ";
+  Write(prompt);
+  const char choice = GetChoice(allowed, '0');
+  SetColour(15);
+  if (choice == '0') {
+    Write("Done");
+  } else if (choice == '?') {
+    Write("Help Me!");
+  } else {
+    Write(items[static_cast<size_t>(choice - '1')].Name);
+  }
+  NewLine();
+  SetColour(7);
+  return choice;
+}
+
+}  // namespace cts

@@ -1,0 +1,191 @@
+#include "install/batch.h"
+
+#include <algorithm>
+
+#include "install/resource.h"
+#include "install/screens.h"
+
+namespace cts::install {
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) {
+    out += l;
+    out += '\n';
+  }
+  return out;
+}
+
+void OpeningLines(const InstallerState& s, const BatchEnvironment& env,
+                  std::vector<std::string>& out) {
+  if (env.FourDos || env.DosVersion >= 330) {
+    out.push_back("@Echo Off");
+  } else {
+    out.push_back("Echo Off");
+    out.push_back("REM Get a newer DOS!");
+  }
+  if (env.FourDos) out.push_back("PUSHD");
+  for (auto& l : ChangeDirLines(s.GameDir, env)) out.push_back(std::move(l));
+}
+
+void ClosingLines(const InstallerState& s, const BatchEnvironment& env,
+                  std::vector<std::string>& out) {
+  const std::string stem = s.GameCode.substr(0, 2);
+  if (!s.AnsiScorePath.empty()) out.push_back("Copy " + stem + "Scores.ANS " + s.AnsiScorePath);
+  if (!s.TextScorePath.empty()) out.push_back("COPY " + stem + "Scores.TXT " + s.TextScorePath);
+  if (env.FourDos) {
+    out.push_back("POPD");
+  } else {
+    BatchEnvironment plain = env;
+    plain.FourDos = false;  // the 4DOS form is only for the game directory
+    for (auto& l : ChangeDirLines(s.BbsDir, plain)) out.push_back(std::move(l));
+  }
+}
+
+bool IsOtherGame(const InstallerState& s) { return s.GameCode == "QHE"; }
+
+void StoreLockedRate(const InstallerState& s) {
+  if (!IsOtherGame(s)) return;
+  if (s.LockedBaud != 0)
+    SetResource(s.WorkDir, "LockBaudRate", std::to_string(s.LockedBaud));
+  else
+    SetResource(s.WorkDir, "LockBaudRate", std::nullopt);
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  kit::OutFile f;
+  f.Open(path);  // a file that cannot be created is not reported
+  f.Write(text);
+  f.Close();
+}
+
+std::string BatchPath(const InstallerState& s) { return s.BbsDir + s.GameCode + ".BAT"; }
+
+}  // namespace
+
+bool FourDosPresent() { return false; }
+
+BatchEnvironment SystemBatchEnvironment() {
+  BatchEnvironment env;
+  env.FourDos = FourDosPresent();
+  env.DosVersion = 500;
+  return env;
+}
+
+std::vector<std::string> ChangeDirLines(std::string_view dir, const BatchEnvironment& env) {
+  if (env.FourDos) return {"CDD " + std::string(dir)};
+  std::string d(dir);
+  if (d.size() > 3 && (d.back() == '\\' || d.back() == '/')) d.pop_back();
+  std::vector<std::string> out;
+  if (d.size() >= 2 && d[1] == ':') {
+    out.push_back(d.substr(0, 2));
+    out.push_back("CD " + d.substr(2));
+  } else {
+    out.push_back("CD " + d);
+  }
+  return out;
+}
+
+std::string SetupQhText(const InstallerState& s) {
+  static constexpr const char* kRemarks[8] = {
+      "   <- Line # of Username or First name",
+      "   <- Line # of Last name (0 if previous line was entire name)",
+      "   <- Line # of IBM characters (1 or Y or G = yes)",
+      "   <- Line # of ANSI support (1 or Y or G or C = yes)",
+      "   <- Line # of number of lines on the screen",
+      "   <- Line # of baud rate",
+      "   <- Line # of COM port",
+      "   <- Line # of time left, in minutes",
+  };
+  std::string out = s.BbsDir + s.DropFileName + "\n";
+  for (int i = 0; i < 8; ++i) out += std::to_string(s.DropFileLayout[i]) + kRemarks[i] + "\n";
+  out += "Enter 0 for any value not supported.\n";
+  return out;
+}
+
+std::string ConverterBatchText(const InstallerState& s, const BatchEnvironment& env,
+                               std::string_view converter_command) {
+  std::vector<std::string> lines;
+  OpeningLines(s, env, lines);
+  lines.emplace_back(converter_command);
+  if (s.LockedBaud != 0 && !IsOtherGame(s))
+    lines.push_back("QHLOCK " + std::to_string(s.LockedBaud));
+  lines.push_back(s.GameCode + (env.FourDos ? " %&" : " %1"));
+  ClosingLines(s, env, lines);
+  return Lines(lines);
+}
+
+std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment& env) {
+  std::vector<std::string> lines;
+  OpeningLines(s, env, lines);
+  lines.push_back("ECHO %1  >DOORFILE.QH");
+  lines.push_back("IF [%2]==[C] ECHO 1 >>DOORFILE.QH");
+  lines.push_back("IF NOT [%2]==[C] ECHO 0 >>DOORFILE.QH");
+  lines.push_back("ECHO -1 >>DOORFILE.QH");
+  lines.push_back("ECHO 25 >>DOORFILE.QH");
+  if (s.LockedBaud != 0 && !IsOtherGame(s)) {
+    lines.push_back("REM For non-locked, use ECHO %4 >>DOORFILE.QH");
+    lines.push_back("ECHO " + std::to_string(s.LockedBaud) + " >>DOORFILE.QH");
+  } else {
+    lines.push_back("ECHO %4 >>DOORFILE.QH");
+  }
+  lines.push_back("ECHO %5 >>DOORFILE.QH");
+  lines.push_back("ECHO %3 >>DOORFILE.QH");
+  lines.push_back(s.GameCode);
+  ClosingLines(s, env, lines);
+  return Lines(lines);
+}
+
+int ShowBatchWritten(kit::Screen& screen, const InstallerState& s) {
+  std::string text = "Batch file written to " + BatchPath(s) + ".";
+  kit::Window w(screen);
+  w.OpenFramedWindow(3, 12, 78, 12, kWindowAttr, kFrameAttr, kTitleAttr, "");
+  int width = w.Width();
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<size_t>(width - static_cast<int>(text.size())) / 2, ' ');
+  kit::WindowText out(screen);
+  out.Write(text.substr(0, static_cast<size_t>(width)));
+  int answer = kit::OkCancelBar(screen);
+  w.CloseWindow();
+  return answer;
+}
+
+int WriteConverterBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
+                        std::string_view converter_command) {
+  WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s));
+  StoreLockedRate(s);
+  WriteFile(BatchPath(s), ConverterBatchText(s, env, converter_command));
+  return ShowBatchWritten(screen, s);
+}
+
+int WriteComPortBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
+                      std::string_view command_template) {
+  kit::Window w(screen);
+  w.OpenFramedWindow(24, 7, 56, 8, kWindowAttr, kFrameAttr, kTitleAttr, "");
+  kit::WindowText out(screen);
+  out.Write(" Which COM port are you using?");
+  kit::Window list(screen);
+  list.OpenFramedWindow(33, 11, 46, 18, kWindowAttr, kFrameAttr, kTitleAttr, "");
+  kit::PickMenu menu(screen, kMenuAttr, kMenuHighlightAttr);
+  for (int port = 1; port <= 8; ++port) menu.Add("  COM" + std::to_string(port));
+  int port = menu.Run();
+  list.CloseWindow();
+  w.CloseWindow();
+  if (port == 0) return -1;
+  std::string command(command_template);
+  auto x = command.rfind('x');
+  if (x != std::string::npos) command[x] = static_cast<char>('0' + port);
+  screen.DrawBackground();
+  return WriteConverterBatch(screen, s, env, command);
+}
+
+int WriteCommandLineBatch(kit::Screen& screen, const InstallerState& s,
+                          const BatchEnvironment& env) {
+  StoreLockedRate(s);
+  WriteFile(BatchPath(s), CommandLineBatchText(s, env));
+  return ShowBatchWritten(screen, s);
+}
+
+}  // namespace cts::install

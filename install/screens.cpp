@@ -1,0 +1,44 @@
+#include "install/screens.h"
+
+#include <string>
+
+namespace cts::install {
+
+void WriteWrapped(kit::Screen& screen, std::string_view text) {
+  LocalConsole& con = screen.Console();
+  const int width = con.WindowRight() - con.WindowLeft() + 1;
+  auto new_line = [&] {
+    con.WriteChar('\r');
+    con.WriteChar('\n');
+  };
+  size_t i = 0;
+  size_t spaces = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\n') {
+      new_line();
+      spaces = 0;
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      ++spaces;
+      ++i;
+      continue;
+    }
+    size_t end = text.find_first_of(" \n", i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(i, end - i);
+    int used = con.WhereX() - 1;
+    if (used > 0 && used + static_cast<int>(spaces + word.size()) > width) {
+      new_line();
+    } else {
+      for (size_t k = 0; k < spaces; ++k) con.WriteChar(' ');
+    }
+    con.Write(word);
+    spaces = 0;
+    i = end;
+  }
+}
+
+}  // namespace cts::install

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "install/batch.h"
+#include "install/state.h"
+#include "kit_test_support.h"
+
+namespace cts::install {
+namespace {
+
+namespace fs = std::filesystem;
+using kit::testing::Rig;
+
+const DropLayout kDoorSys = {10, 0, 20, 0, 21, 2, 1, 19};
+
+InstallerState TelegardDos() {
+  InstallerState s;
+  s.GameCode = "CTS";
+  s.BbsType = 15;
+  s.DropFileName = "DOOR.SYS";
+  s.DropFileLayout = kDoorSys;
+  s.GameDir = "C:\\DOORS\\CTS\\";
+  s.BbsDir = "C:\\TG\\";
+  return s;
+}
+
+const BatchEnvironment kDos5{false, 500};
+const BatchEnvironment kFourDos{true, 500};
+
+TEST(ChangeDirLines, DriveAndDirectoryForms) {
+  struct Case {
+    const char* dir;
+    std::vector<std::string> expect;
+  };
+  const Case cases[] = {
+      {"C:\\DOORS\\CTS\\", {"C:", "CD \\DOORS\\CTS"}},
+      {"C:/DOORS/CTS/", {"C:", "CD /DOORS/CTS"}},
+      {"C:\\", {"C:", "CD \\"}},                 // the root stays as it is
+      {"D:\\TG", {"D:", "CD \\TG"}},
+      {"\\TG\\", {"CD \\TG"}},                   // no drive
+      {"/home/sysop/bbs/", {"CD /home/sysop/bbs"}},
+      {"/", {"CD /"}},
+      {"/a/", {"CD /a/"}},                       // three characters: kept whole
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChangeDirLines(c.dir, kDos5), c.expect) << c.dir;
+  EXPECT_EQ(ChangeDirLines("C:\\DOORS\\CTS\\", kFourDos),
+            std::vector<std::string>{"CDD C:\\DOORS\\CTS\\"});
+}
+
+TEST(BatchText, TelegardExample) {
+  EXPECT_EQ(ConverterBatchText(TelegardDos(), kDos5, "QHDOOR"),
+            "@Echo Off\nC:\nCD \\DOORS\\CTS\nQHDOOR\nCTS %1\nC:\nCD \\TG\n");
+  EXPECT_EQ(SetupQhText(TelegardDos()),
+            "C:\\TG\\DOOR.SYS\n"
+            "10   <- Line # of Username or First name\n"
+            "0   <- Line # of Last name (0 if previous line was entire name)\n"
+            "20   <- Line # of IBM characters (1 or Y or G = yes)\n"
+            "0   <- Line # of ANSI support (1 or Y or G or C = yes)\n"
+            "21   <- Line # of number of lines on the screen\n"
+            "2   <- Line # of baud rate\n"
+            "1   <- Line # of COM port\n"
+            "19   <- Line # of time left, in minutes\n"
+            "Enter 0 for any value not supported.\n");
+}
+
+TEST(BatchText, LockedRateScoreFilesFourDosAndOldDos) {
+  InstallerState s = TelegardDos();
+  s.LockedBaud = 19200;
+  EXPECT_EQ(ConverterBatchText(s, kDos5, "QHDOOR"),
+            "@Echo Off\nC:\nCD \\DOORS\\CTS\nQHDOOR\nQHLOCK 19200\nCTS %1\nC:\nCD \\TG\n");
+  s.LockedBaud = 0;
+  s.AnsiScorePath = "C:\\TG\\DISPLAY\\CTSCORES.ANS";
+  s.TextScorePath = "C:\\TG\\TEXT\\CTSCORES.TXT";
+  EXPECT_EQ(ConverterBatchText(s, kFourDos, "QHDOOR"),
+            "@Echo Off\nPUSHD\nCDD C:\\DOORS\\CTS\\\nQHDOOR\nCTS %&\n"
+            "Copy CTScores.ANS C:\\TG\\DISPLAY\\CTSCORES.ANS\n"
+            "COPY CTScores.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nPOPD\n");
+  s.AnsiScorePath.clear();
+  EXPECT_EQ(ConverterBatchText(s, BatchEnvironment{false, 320}, "QHDOOR"),
+            "Echo Off\nREM Get a newer DOS!\nC:\nCD \\DOORS\\CTS\nQHDOOR\nCTS %1\n"
+            "COPY CTScores.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nC:\nCD \\TG\n");
+  EXPECT_EQ(ConverterBatchText(s, BatchEnvironment{false, 330}, "QHDOOR").substr(0, 10),
+            "@Echo Off\n");
+}
+
+TEST(BatchText, RootBbsDirectoryStaysAsItIs) {
+  InstallerState s = TelegardDos();
+  s.BbsDir = "C:\\";
+  EXPECT_EQ(ConverterBatchText(s, kDos5, "QHDOOR"),
+            "@Echo Off\nC:\nCD \\DOORS\\CTS\nQHDOOR\nCTS %1\nC:\nCD \\\n");
+  s.GameDir = "/srv/doors/cts/";
+  s.BbsDir = "/";
+  EXPECT_EQ(ConverterBatchText(s, kDos5, "QHDOOR"),
+            "@Echo Off\nCD /srv/doors/cts\nQHDOOR\nCTS %1\nCD /\n");
+}
+
+TEST(BatchText, SearchlightWritesTheDoorFileItself) {
+  InstallerState s = TelegardDos();
+  s.BbsType = 9;
+  s.DropFileName = "(void)";
+  s.BbsDir = "C:\\SLBBS\\";
+  const std::string head = "@Echo Off\nC:\nCD \\DOORS\\CTS\n"
+                           "ECHO %1  >DOORFILE.QH\n"
+                           "IF [%2]==[C] ECHO 1 >>DOORFILE.QH\n"
+                           "IF NOT [%2]==[C] ECHO 0 >>DOORFILE.QH\n"
+                           "ECHO -1 >>DOORFILE.QH\n"
+                           "ECHO 25 >>DOORFILE.QH\n";
+  const std::string tail = "ECHO %5 >>DOORFILE.QH\nECHO %3 >>DOORFILE.QH\nCTS\nC:\nCD \\SLBBS\n";
+  EXPECT_EQ(CommandLineBatchText(s, kDos5), head + "ECHO %4 >>DOORFILE.QH\n" + tail);
+  s.LockedBaud = 38400;
+  EXPECT_EQ(CommandLineBatchText(s, kDos5),
+            head + "REM For non-locked, use ECHO %4 >>DOORFILE.QH\nECHO 38400 >>DOORFILE.QH\n" +
+                tail);
+  s.GameCode = "QHE";  // the other game keeps its locked rate in RESOURCE.DAT
+  EXPECT_NE(CommandLineBatchText(s, kDos5).find("\nECHO %4 >>DOORFILE.QH\n"), std::string::npos);
+}
+
+TEST(BatchSystem, NoFourDosHere) {
+  EXPECT_FALSE(FourDosPresent());
+  BatchEnvironment env = SystemBatchEnvironment();
+  EXPECT_FALSE(env.FourDos);
+  EXPECT_GE(env.DosVersion, 330);
+}
+
+// --- writing the files, with directories of this machine ---
+
+class BatchFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/batch_files_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    root_ = templ;
+    fs::create_directories(root_ + "/doors/cts");
+    fs::create_directories(root_ + "/tg");
+    s_ = TelegardDos();
+    s_.GameDir = root_ + "/doors/cts/";
+    s_.BbsDir = root_ + "/tg/";
+    s_.WorkDir = s_.GameDir;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string root_;
+  InstallerState s_;
+  Rig rig_;
+};
+
+TEST_F(BatchFiles, TelegardOnThisMachine) {
+  rig_.keys.Enter();  // OK in the result window
+  EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
+  EXPECT_EQ(Read(root_ + "/tg/CTS.BAT"), "@Echo Off\nCD " + root_ + "/doors/cts\nQHDOOR\nCTS %1\nCD " +
+                                             root_ + "/tg\n");
+  EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"),
+            root_ + "/tg/DOOR.SYS\n"
+                    "10   <- Line # of Username or First name\n"
+                    "0   <- Line # of Last name (0 if previous line was entire name)\n"
+                    "20   <- Line # of IBM characters (1 or Y or G = yes)\n"
+                    "0   <- Line # of ANSI support (1 or Y or G or C = yes)\n"
+                    "21   <- Line # of number of lines on the screen\n"
+                    "2   <- Line # of baud rate\n"
+                    "1   <- Line # of COM port\n"
+                    "19   <- Line # of time left, in minutes\n"
+                    "Enter 0 for any value not supported.\n");
+  EXPECT_FALSE(fs::exists(s_.GameDir + "RESOURCE.DAT"));
+  // The result window names the batch file, centred on one line.
+  const std::string text = "Batch file written to " + root_ + "/tg/CTS.BAT.";
+  std::string row = rig_.console.RowText(12);
+  size_t at = row.find(text);
+  ASSERT_NE(at, std::string::npos) << row;
+  int left = static_cast<int>(at) + 1 - 3, right = 78 - (static_cast<int>(at) + static_cast<int>(text.size()));
+  EXPECT_LE(std::abs(left - right), 1);
+}
+
+TEST_F(BatchFiles, CancelInTheResultWindowIsMinusOne) {
+  rig_.keys.Esc();
+  s_.LockedBaud = 19200;
+  EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), -1);
+  EXPECT_NE(Read(root_ + "/tg/CTS.BAT").find("\nQHDOOR\nQHLOCK 19200\nCTS %1\n"), std::string::npos);
+}
+
+TEST_F(BatchFiles, GtOnComTwoAndPcBoardOnComThree) {
+  rig_.keys.Down();
+  rig_.keys.Enter();  // COM2
+  rig_.keys.Enter();  // OK
+  s_.BbsType = 2;
+  s_.DropFileName = "GTUSER.BBS";
+  EXPECT_EQ(WriteComPortBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR GTUSER x"), 1);
+  EXPECT_NE(Read(root_ + "/tg/CTS.BAT").find("\nQHDOOR GTUSER 2\nCTS %1\n"), std::string::npos);
+  EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH").substr(0, root_.size() + 15),
+            root_ + "/tg/GTUSER.BBS\n");
+
+  rig_.keys.Down();
+  rig_.keys.Down();
+  rig_.keys.Enter();  // COM3
+  rig_.keys.Enter();
+  s_.BbsType = 4;
+  s_.DropFileName = "PCBOARD.SYS";
+  EXPECT_EQ(WriteComPortBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR PCBOARD2 x"), 1);
+  EXPECT_NE(Read(root_ + "/tg/CTS.BAT").find("\nQHDOOR PCBOARD2 3\nCTS %1\n"), std::string::npos);
+}
+
+TEST_F(BatchFiles, ComPortMenuOffersEightPortsAndEscWritesNothing) {
+  rig_.keys.PgDn();
+  rig_.keys.Esc();
+  EXPECT_EQ(WriteComPortBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR GTUSER x"), -1);
+  EXPECT_FALSE(fs::exists(root_ + "/tg/CTS.BAT"));
+  EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += rig_.console.RowText(row) + "\n";
+  EXPECT_NE(screen.find("Which COM port are you using?"), std::string::npos);
+  EXPECT_NE(screen.find("  COM1"), std::string::npos);
+  EXPECT_NE(screen.find("  COM8"), std::string::npos);
+  EXPECT_EQ(screen.find("COM9"), std::string::npos);
+}
+
+TEST_F(BatchFiles, OtherGameKeepsItsLockedRateInResourceDat) {
+  s_.GameCode = "QHE";
+  s_.LockedBaud = 38400;
+  rig_.keys.Enter();
+  WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR");
+  const std::string bat = Read(root_ + "/tg/QHE.BAT");
+  EXPECT_EQ(bat.find("QHLOCK"), std::string::npos);
+  EXPECT_NE(bat.find("\nQHDOOR\nQHE %1\n"), std::string::npos);
+  EXPECT_EQ(Read(s_.GameDir + "RESOURCE.DAT"), "LockBaudRate            38400\n");
+  // A later run without a locked rate removes the key.
+  s_.LockedBaud = 0;
+  rig_.keys.Enter();
+  WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR");
+  EXPECT_EQ(Read(s_.GameDir + "RESOURCE.DAT"), "");
+  EXPECT_EQ(Read(s_.GameDir + "RESOURCE.BAK"), "LockBaudRate            38400\n");
+}
+
+TEST_F(BatchFiles, SearchlightWritesNoSetupFile) {
+  s_.BbsType = 9;
+  s_.DropFileName = "(void)";
+  rig_.keys.Enter();
+  EXPECT_EQ(WriteCommandLineBatch(rig_.screen, s_, SystemBatchEnvironment()), 1);
+  EXPECT_NE(Read(root_ + "/tg/CTS.BAT").find("ECHO %1  >DOORFILE.QH\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
+}
+
+TEST_F(BatchFiles, ADirectoryThatCannotBeWrittenIsNotReported) {
+  s_.BbsDir = root_ + "/no/such/dir/";
+  rig_.keys.Enter();
+  EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
+  EXPECT_FALSE(fs::exists(s_.BbsDir));
+  EXPECT_TRUE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
+}
+
+}  // namespace
+}  // namespace cts::install

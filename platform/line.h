@@ -29,7 +29,12 @@ class CallerLine {
 };
 
 // Opens COM n at the given rate. On failure returns null and puts a sentence
-// for the sysop into *error.
+// for the sysop into *error (a port of 0 or above 4, a rate of 0, a device
+// that cannot be opened); the door then writes that sentence and a new line
+// on the local screen and ends the program with exit code 0. The serial
+// port's opener is SerialLineOpener(clock) in game/door/serial_driver.h.
+// Whoever holds the line calls Close() once, from an exit handler; a line
+// that is destroyed unclosed closes itself.
 using LineOpener =
     std::function<std::unique_ptr<CallerLine>(uint16_t port, uint16_t baud, std::string* error)>;
 

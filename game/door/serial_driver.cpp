@@ -1,0 +1,151 @@
+#include "game/door/serial_driver.h"
+
+#include <cstdlib>
+
+namespace cts {
+
+// --- ReceiveRing ---
+
+void ReceiveRing::Receive(uint8_t byte) {
+  if (byte == kXoff) {
+    remote_xoff_ = true;
+    return;
+  }
+  remote_xoff_ = false;
+  if (byte == kXon) return;
+  if (count_ >= kCapacity) {
+    ++discarded_;
+    return;
+  }
+  cells_[static_cast<size_t>(head_)] = byte;
+  head_ = head_ >= kCells - 1 ? 0 : head_ + 1;
+  ++count_;
+}
+
+uint8_t ReceiveRing::Take() {
+  if (count_ == 0) return 0;
+  const uint8_t byte = cells_[static_cast<size_t>(tail_)];
+  tail_ = tail_ >= kCells - 1 ? 0 : tail_ + 1;
+  --count_;
+  return byte;
+}
+
+void ReceiveRing::Clear() {
+  head_ = tail_ = count_ = 0;
+  remote_xoff_ = false;
+}
+
+// --- SerialLine ---
+
+SerialLine::SerialLine(std::unique_ptr<SerialDevice> device, Clock& clock)
+    : device_(std::move(device)), clock_(clock) {}
+
+SerialLine::~SerialLine() { Close(); }
+
+void SerialLine::Poll() {
+  if (!device_) return;
+  // Bounded, so a flood on the line cannot keep the game here.
+  uint8_t buf[256];
+  for (int round = 0; round < 16; ++round) {
+    const size_t n = device_->ReadAvailable(buf, sizeof buf);
+    for (size_t i = 0; i < n; ++i) ring_.Receive(buf[i]);
+    if (n < sizeof buf) break;
+  }
+}
+
+bool SerialLine::CharWaiting() {
+  Poll();
+  return ring_.CharWaiting();
+}
+
+uint8_t SerialLine::ReadChar() {
+  if (!ring_.CharWaiting()) Poll();
+  return ring_.Take();
+}
+
+bool SerialLine::CarrierDetect() { return device_ && device_->Modem().CarrierDetect; }
+
+void SerialLine::WriteChar(uint8_t byte) {
+  if (!device_) return;
+  if (!lines_raised_) {
+    device_->SetDtrRts(true);
+    lines_raised_ = true;
+  }
+  // Clear To Send, as long as there is a carrier.
+  for (;;) {
+    const ModemStatus m = device_->Modem();
+    if (m.ClearToSend) break;
+    if (!m.CarrierDetect) return;
+    clock_.SleepMs(1);
+  }
+  // The transmitter, likewise.
+  while (!device_->TransmitterReady()) {
+    if (!CarrierDetect()) return;
+    clock_.SleepMs(1);
+  }
+  // The caller's XOFF.
+  Poll();
+  int waits = 0;
+  while (ring_.RemoteXoff() && CarrierDetect() && waits < kXoffWaits) {
+    clock_.SleepMs(kXoffWaitMs);
+    ++waits;
+    Poll();
+  }
+  if (waits >= kXoffWaits) return;  // held too long: the byte is dropped
+  // The transmitter said ready; a byte it still refuses gets a few more tries.
+  for (int tries = 0; tries < 100; ++tries) {
+    if (device_->Transmit(byte)) return;
+    if (!CarrierDetect()) return;
+    clock_.SleepMs(1);
+  }
+}
+
+void SerialLine::HangUp() {
+  if (!device_) return;
+  device_->SetDtrRts(false);
+  clock_.SleepMs(kHangUpMs);
+  device_->SetDtrRts(true);
+  lines_raised_ = true;
+}
+
+void SerialLine::Close() {
+  if (!device_) return;
+  device_->Close();
+  device_.reset();
+}
+
+// --- opening COM n ---
+
+std::string SerialDevicePath(uint16_t port) {
+  const std::string name = "CTS_COM" + std::to_string(port);
+  const char* env = std::getenv(name.c_str());
+  if (env && *env) return env;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::string* error,
+                                           Clock& clock) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return std::unique_ptr<CallerLine>();
+  };
+  const std::string com = "COM" + std::to_string(port);
+  if (port < 1 || port > 4)
+    return fail("Cannot use " + com + ": only COM1 to COM4 are supported.");
+  if (baud == 0) return fail("Cannot use " + com + " at a baud rate of 0.");
+  const std::string path = SerialDevicePath(port);
+  std::string why;
+  std::unique_ptr<SerialDevice> device = OpenTermiosDevice(path, LineRateFor(baud), &why);
+  if (!device)
+    return fail("Cannot open " + com + " (" + path + "): " + why + ". Set CTS_COM" +
+                std::to_string(port) + " to the device of the caller's line.");
+  return std::make_unique<SerialLine>(std::move(device), clock);
+}
+
+LineOpener SerialLineOpener(Clock& clock) {
+  return [&clock](uint16_t port, uint16_t baud, std::string* error) {
+    return OpenSerialLine(port, baud, error, clock);
+  };
+}
+
+}  // namespace cts

@@ -1,0 +1,218 @@
+// The serial line on a real pseudo-terminal pair: the test holds the master
+// side (the "modem"), the line opens the slave side as COM1.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "game/door/serial_driver.h"
+
+namespace cts {
+namespace {
+
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(grantpt(master_), 0);
+    EXPECT_EQ(unlockpt(master_), 0);
+    char name[128] = {};
+    EXPECT_EQ(ptsname_r(master_, name, sizeof name), 0);
+    slave_name_ = name;
+  }
+  ~Pty() { CloseMaster(); }
+  const std::string& SlaveName() const { return slave_name_; }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the line sent, waiting up to two seconds for `want` bytes.
+  std::string Receive(size_t want) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+        char buf[256];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<size_t>(n));
+      }
+    }
+    return got;
+  }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_name_;
+};
+
+// Polls `ready` for up to two seconds.
+template <typename F>
+bool Eventually(F ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    usleep(2000);
+  }
+  return ready();
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST(SerialPtyTest, CarriesBytesBothWaysAndSeesTheFarSideClose) {
+  Pty pty;
+  ScopedEnv env("CTS_COM1", pty.SlaveName());
+  SystemClock clock;
+  std::string error;
+  std::unique_ptr<CallerLine> line = OpenSerialLine(1, 2400, &error, clock);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(error, "");
+
+  // The device is set up raw at the line speed.
+  {
+    const int fd = open(pty.SlaveName().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B2400);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB));
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    close(fd);
+  }
+
+  EXPECT_TRUE(line->CarrierDetect());
+  EXPECT_FALSE(line->CharWaiting());
+  pty.Send("hi\x13X\r");
+  ASSERT_TRUE(Eventually([&] { return line->CharWaiting(); }));
+  std::string got;
+  ASSERT_TRUE(Eventually([&] {
+    while (line->CharWaiting()) got.push_back(static_cast<char>(line->ReadChar()));
+    return got.size() >= 4;
+  }));
+  EXPECT_EQ(got, "hiX\r");  // XOFF not stored, CR not turned into LF
+
+  line->WriteChar('O');
+  line->WriteChar('K');
+  line->WriteChar('\n');  // no output processing: LF stays LF
+  EXPECT_EQ(pty.Receive(3), "OK\n");
+
+  pty.CloseMaster();
+  EXPECT_TRUE(Eventually([&] { return !line->CarrierDetect(); }));
+  EXPECT_FALSE(line->CarrierDetect());  // and it stays lost
+  line->WriteChar('x');  // nowhere to go, but no hang and no crash
+  line->Close();
+}
+
+TEST(SerialPtyTest, CloseRestoresTheDeviceSettings) {
+  Pty pty;
+  ScopedEnv env("CTS_COM4", pty.SlaveName());
+  const int keep = open(pty.SlaveName().c_str(), O_RDWR | O_NOCTTY);  // another user of the port
+  ASSERT_GE(keep, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(keep, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  SystemClock clock;
+  std::string error;
+  auto line = OpenSerialLine(4, 19200, &error, clock);
+  ASSERT_TRUE(line) << error;
+  termios during{};
+  ASSERT_EQ(tcgetattr(keep, &during), 0);
+  EXPECT_EQ(cfgetospeed(&during), B19200);
+  EXPECT_FALSE(during.c_lflag & ICANON);
+  line->WriteChar('z');
+  EXPECT_EQ(pty.Receive(1), "z");
+  line->Close();
+  termios after{};
+  ASSERT_EQ(tcgetattr(keep, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  close(keep);
+}
+
+TEST(SerialPtyTest, RefusesWhatItCannotDrive) {
+  SystemClock clock;
+  ScopedEnv missing("CTS_COM2", "/nonexistent/ttyCTS");
+  char plain[] = "/tmp/cts_notatty_XXXXXX";
+  const int fd = mkstemp(plain);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ScopedEnv not_a_tty("CTS_COM3", plain);
+  struct Case {
+    uint16_t port, baud;
+    const char* message;
+  };
+  const Case cases[] = {
+      {5, 2400, "Cannot use COM5: only COM1 to COM4 are supported."},
+      {0, 2400, "Cannot use COM0: only COM1 to COM4 are supported."},
+      {1, 0, "Cannot use COM1 at a baud rate of 0."},
+      {2, 2400,
+       "Cannot open COM2 (/nonexistent/ttyCTS): No such file or directory. Set CTS_COM2 to the "
+       "device of the caller's line."},
+      {3, 2400, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(OpenSerialLine(c.port, c.baud, &error, clock), nullptr) << c.port;
+    if (c.message) {
+      EXPECT_EQ(error, c.message);
+    } else {
+      EXPECT_EQ(error, "Cannot open COM3 (" + std::string(plain) +
+                           "): not a serial line. Set CTS_COM3 to the device of the caller's "
+                           "line.");
+    }
+  }
+  unlink(plain);
+  // The opener the door uses gives the same answers.
+  std::string error;
+  LineOpener opener = SerialLineOpener(clock);
+  EXPECT_EQ(opener(5, 2400, &error), nullptr);
+  EXPECT_EQ(error, "Cannot use COM5: only COM1 to COM4 are supported.");
+}
+
+TEST(SerialPtyTest, DevicePathComesFromTheEnvironmentOrTheDefault) {
+  {
+    ScopedEnv env("CTS_COM3", "/dev/pts/77");
+    EXPECT_EQ(SerialDevicePath(3), "/dev/pts/77");
+  }
+  ScopedEnv empty("CTS_COM3", "");
+  EXPECT_EQ(SerialDevicePath(3), "/dev/ttyS2");
+}
+
+}  // namespace
+}  // namespace cts

@@ -137,3 +137,70 @@ TEST(LocalTerminalTest, WithoutATerminalTheLastScreenIsWrittenAsText) {
 
 }  // namespace
 }  // namespace cts
+
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+
+namespace cts {
+namespace {
+
+// Everything the terminal side received within half a second.
+std::string Drain(int master) {
+  std::string got;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0 || !(p.revents & POLLIN)) break;
+    char buf[4096];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+TEST(LocalTerminalTest, OnATerminalTheScreenIsDrawnThereAndGivenBack) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  char name[128] = {};
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  const int tty = open(name, O_RDWR | O_NOCTTY);
+  ASSERT_GE(tty, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(tty, &before), 0);
+  LocalConsole c;
+  {
+    LocalTerminal t(c, tty, tty);
+    ASSERT_TRUE(t.ShowsScreen());
+    c.SetTextAttr(0x1B);
+    c.Write("COM1:  2400 \xC4\xCD\xFE");
+    c.Present();
+    const std::string first = Drain(master);
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[0;96;44mCOM1:  2400 \u2500\u2550\u25A0"), std::string::npos);
+    c.Present();
+    EXPECT_EQ(Drain(master), "");  // nothing new: nothing sent
+    c.Tone(2000, 75);
+    EXPECT_EQ(Drain(master), "\a");
+    // A key typed on the terminal reaches the keyboard, decoded.
+    ASSERT_EQ(write(master, "\x1b[21~", 5), 5);
+    for (int i = 0; i < 200 && !t.LocalKeyboard().KeyPressed(); ++i) usleep(2000);
+    EXPECT_EQ(t.LocalKeyboard().ReadKey(), 0);
+    EXPECT_EQ(t.LocalKeyboard().ReadKey(), 68);
+    c.Write("!");
+    t.Restore();
+    const std::string last = Drain(master);
+    EXPECT_NE(last.find("!"), std::string::npos);  // the last change is shown first
+    EXPECT_NE(last.find("\x1b[0m\x1b[?7h"), std::string::npos);
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(tty, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(tty);
+  close(master);
+}
+
+}  // namespace
+}  // namespace cts

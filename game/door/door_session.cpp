@@ -1,0 +1,214 @@
+#include "game/door/door_session.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "common/doorfile.h"
+#include "game/context.h"
+#include "game/data/file_io.h"
+#include "game/data/text.h"
+#include "platform/exit.h"
+
+namespace cts {
+
+namespace {
+
+// The ports the serial driver knows.
+constexpr uint16_t kHighestPort = 4;
+
+// The file's bytes, or nothing when it cannot be opened; a read that fails
+// after the file was opened ends the program with the run-time error.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes;
+  int error = 0;
+  switch (ReadWholeFile(path, bytes, &error)) {
+    case ReadStatus::Missing:
+      return std::nullopt;
+    case ReadStatus::Failed:
+      EndProgram(error != 0 ? error : kErrDiskRead);
+    case ReadStatus::Ok:
+      break;
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A sentence for the sysop before the door is open towards the caller.
+void LocalMessage(Game& g, std::string_view text) {
+  LocalConsole& con = g.platform.console;
+  con.Write(text);
+  con.Write("\r\n");
+  con.Present();
+}
+
+void WriteAt(LocalConsole& con, int col, uint8_t attr, std::string_view text) {
+  con.GotoXY(col, 1);
+  con.SetTextAttr(attr);
+  con.Write(text);
+}
+
+}  // namespace
+
+void ReadDoorFile(Game& g) {
+  DoorSettings& s = g.door_settings;
+  std::optional<std::string> bytes = ReadTextFile(g.File(kDoorFileName));
+  if (!bytes) {
+    LocalMessage(g, "Can't find DOORFILE.QH.  Please run QHDOOR.");
+    EndProgram(0);
+  }
+  DoorFileResult r = ParseDoorFile(*bytes);
+  // A word in a number's place that is not a number, or a number too large
+  // for its line: invalid numeric format. Nothing reaches the caller.
+  if (!r.ok()) EndProgram(kErrInvalidNumeric);
+
+  s.UserName = UpperText(r.File.Name);
+  s.AnsiEnabled = r.File.Graphics == 1;  // 0 plain, 2 AVATAR: both plain text here
+  s.BaudRate = r.File.Baud;
+  s.ComPort = s.LocalSwitch ? 0 : r.File.ComPort;
+  s.MinutesLeft = r.File.Minutes == 0 ? 60 : r.File.Minutes;
+
+  // /LOCKED=<baud>: a positive rate that fits the line speed replaces the
+  // door file's; anything else is ignored. The last valid one wins.
+  constexpr std::string_view kLocked = "/LOCKED=";
+  for (const std::string& arg : g.args) {
+    std::string word = UpperText(arg);
+    if (word.compare(0, kLocked.size(), kLocked) != 0) continue;
+    TextNumber<int64_t> rate = ParseDecimal(std::string_view(word).substr(kLocked.size()), 1, 65535);
+    if (rate.ok()) s.BaudRate = static_cast<uint16_t>(rate.value);
+  }
+}
+
+std::string FormatLockTime(double day_number) {
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%.10E", day_number);
+  std::string text = digits;
+  if (text[0] != '-') text.insert(text.begin(), ' ');
+  return text;
+}
+
+void ClaimNodeLock(Game& g) {
+  const std::filesystem::path lock = g.File(kNodeLockName);
+  const std::string& user = g.door_settings.UserName;
+  if (std::optional<std::string> bytes = ReadTextFile(lock)) {
+    TextFileReader in(*bytes);
+    TextNumber<double> started = in.ReadReal();
+    if (!started.ok()) EndProgram(kErrInvalidNumeric);
+    // The time on the first line keeps eleven digits, about a twentieth of a
+    // second; half a second of slack keeps "an hour ago" an hour ago.
+    constexpr double kSlack = 0.5 / 86400.0;
+    bool stale = g.Today - started.value >= kNodeLockHoldDays - kSlack;
+    if (!stale) {
+      in.ReadLine();
+      in.ReadLine();
+      std::string holder = in.ReadLine();
+      bool same_caller = holder.compare(0, user.size(), user) == 0;
+      if (!same_caller) {
+        Door& d = g.door;
+        d.WriteLine("Sorry, someone is currently playing this game on another node.");
+        d.WriteLine("Exiting to BBS");
+        d.WriteLine("If this is a single-node BBS or if the game is NOT running anywhere");
+        d.WriteLine("Else, please tell your Sysop to delete INUSE.FLG.  Thank you.");
+        d.Pause();
+        EndProgram(0);
+      }
+    }
+  }
+
+  std::string text = FormatLockTime(g.Today) + "\r\n";
+  text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
+  text += "(On another node)  If not, please delete this file!\r\n";
+  text += user + "\r\n";
+  {
+    std::ofstream out(lock, std::ios::binary | std::ios::trunc);
+    if (!out) EndProgram(kErrAccessDenied);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) EndProgram(kErrDiskWrite);
+  }
+  g.exits.Push([&g] { ReleaseNodeLock(g); });
+}
+
+void ReleaseNodeLock(Game& g) {
+  std::error_code ignored;
+  std::filesystem::remove(g.File(kNodeLockName), ignored);
+}
+
+void OpenDoor(Game& g) {
+  ReadDoorFile(g);
+  const DoorSettings& s = g.door_settings;
+  // The serial driver knows COM1 to COM4 and needs a speed to program.
+  if (s.ComPort > kHighestPort) {
+    LocalMessage(g, "DOORFILE.QH names COM" + std::to_string(s.ComPort) +
+                        ", but this door drives only COM1 to COM4.  Please check the door set-up.");
+    EndProgram(0);
+  }
+  if (s.ComPort != 0 && s.BaudRate == 0) {
+    LocalMessage(g, "DOORFILE.QH gives a speed of 0 for COM" + std::to_string(s.ComPort) +
+                        ".  Please check the door set-up.");
+    EndProgram(0);
+  }
+  g.door.AssignDoor(s.ComPort, s.BaudRate);
+  g.door.OpenForOutput();
+  ClaimNodeLock(g);
+}
+
+void DrawTopStatusLine(Game& g, std::string_view title, std::string_view version,
+                       uint8_t title_colour, uint8_t line_colour) {
+  LocalConsole& con = g.platform.console;
+  const DoorSettings& s = g.door_settings;
+  uint8_t saved_attr = con.TextAttr();
+  con.Window(1, 1, kScreenCols, 1);
+  con.SetTextAttr(line_colour);
+  con.ClrScr();
+  if (s.ComPort == 0) {
+    WriteAt(con, 1, line_colour, "LOCAL      ");
+  } else {
+    char speed[8];
+    std::snprintf(speed, sizeof speed, "%5u", static_cast<unsigned>(s.BaudRate));
+    WriteAt(con, 1, line_colour, "COM" + std::to_string(s.ComPort) + ": " + speed);
+  }
+  WriteAt(con, 40 - static_cast<int>(title.size()) / 2, title_colour, title);
+  WriteAt(con, 70, line_colour, version);
+  con.Window(1, 2, kScreenCols, kScreenRows - 1);
+  // The door's own output goes on in the colour it had.
+  con.SetTextAttr(saved_attr);
+  con.Present();
+}
+
+void DrawBottomStatusLine(Game& g, std::string_view middle_text, std::string_view right_text,
+                          uint8_t text_colour, uint8_t bar_colour) {
+  LocalConsole& con = g.platform.console;
+  const int col = con.CursorCol();
+  const int row = con.CursorRow();
+  const uint8_t saved_attr = con.TextAttr();
+  auto first20 = [](std::string_view t) { return t.substr(0, 20); };
+
+  con.Window(1, kScreenRows, kScreenCols, kScreenRows);
+  con.SetTextAttr(text_colour);
+  con.ClrScr();
+  WriteAt(con, 1, text_colour, " ");
+  con.Write(first20(g.door_settings.UserName));
+  WriteAt(con, 21, bar_colour, " \xB3");
+  con.SetTextAttr(text_colour);
+  con.Write(" ");
+  con.Write(first20(middle_text));
+  con.SetTextAttr(bar_colour);
+  con.Write(" \xB3");
+  con.SetTextAttr(text_colour);
+  con.Write(" ");
+  con.Write(first20(right_text));
+  con.SetTextAttr(bar_colour);
+  con.Write(" \xB3");
+  con.SetTextAttr(text_colour);
+  con.Write(" \xFE" "F10=Chat");
+
+  con.Window(1, 2, kScreenCols, kScreenRows - 1);
+  con.GotoXY(col, row - 1);
+  con.SetTextAttr(saved_attr);
+  con.Present();
+}
+
+}  // namespace cts

@@ -1,0 +1,48 @@
+// The door session: the caller's particulars from the door file, the door
+// device on the caller's port, the node lock INUSE.FLG that keeps a second
+// node out of the same game, and the sysop's two status lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cts {
+
+struct Game;
+
+inline constexpr const char* kNodeLockName = "INUSE.FLG";
+
+// A lock younger than this (in days) belongs to a caller who is still playing.
+inline constexpr double kNodeLockHoldDays = 1.0 / 24.0;
+
+// Reads DOORFILE.QH and the /LOCKED= switch into the door settings, opens
+// the door device on the caller's port (or the local console) and claims the
+// node lock. A door file the door cannot work with ends the program: missing
+// (exit code 0, with a word on the local screen), a number that is not a
+// number (run-time error 106), or a port it cannot drive (exit code 0).
+void OpenDoor(Game& g);
+
+// Fills the door settings from DOORFILE.QH and the command line.
+void ReadDoorFile(Game& g);
+
+// Checks and writes INUSE.FLG; a lock held by another caller for less than
+// an hour refuses this caller (exit code 0). On success registers
+// ReleaseNodeLock as an exit handler.
+void ClaimNodeLock(Game& g);
+// Deletes INUSE.FLG; a failure is ignored.
+void ReleaseNodeLock(Game& g);
+
+// The node lock's first line: a day number as a 17-character real in
+// scientific notation (" 1.3149458333E+04").
+std::string FormatLockTime(double day_number);
+
+// The sysop's status lines, on the local screen only: row 1 shows the port
+// and speed, the title and the version; row 25 shows the caller's name and
+// two fields about the caller's empire. Door output keeps to rows 2-24.
+void DrawTopStatusLine(Game& g, std::string_view title, std::string_view version,
+                       uint8_t title_colour, uint8_t line_colour);
+void DrawBottomStatusLine(Game& g, std::string_view middle_text, std::string_view right_text,
+                          uint8_t text_colour, uint8_t bar_colour);
+
+}  // namespace cts

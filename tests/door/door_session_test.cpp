@@ -1,0 +1,355 @@
+#include "game/door/door_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/context.h"
+#include "platform/exit.h"
+#include "platform/line.h"
+
+namespace cts {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A game in a fresh temporary directory, with a scripted caller line.
+class DoorSessionTest : public ::testing::Test {
+ protected:
+  DoorSessionTest()
+      : dir_(fs::temp_directory_path() /
+             ("cts_door_session_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        game_(Platform{console_, keyboard_, clock_, random_}, dir_) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    game_.Today = 13149.5;
+    game_.door.SetLineOpener([this](uint16_t port, uint16_t baud, std::string*) {
+      opened_.push_back({port, baud});
+      auto line = std::make_unique<ScriptedLine>();
+      line_ = line.get();
+      line_->Type(caller_keys_);
+      return line;
+    });
+  }
+  ~DoorSessionTest() override {
+    game_.exits.RunAll();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path File(std::string_view name) const { return dir_ / std::string(name); }
+  void DoorFile(std::string_view bytes) { WriteFile(File("DOORFILE.QH"), bytes); }
+
+  // Runs f and returns the exit code it ended the program with, or -1.
+  template <typename F>
+  int ExitCodeOf(F f) {
+    try {
+      f();
+    } catch (const ProgramExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+
+  bool ScreenShows(std::string_view text) const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (console_.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  struct Opened {
+    uint16_t port, baud;
+  };
+
+  fs::path dir_;
+  LocalConsole console_;
+  ScriptedKeyboard keyboard_;
+  ScriptedClock clock_;
+  ScriptedRandom random_;
+  Game game_;
+  std::vector<Opened> opened_;
+  ScriptedLine* line_ = nullptr;
+  std::string caller_keys_;
+};
+
+TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> args;
+    bool local_switch;
+    std::string name;
+    bool ansi;
+    uint16_t baud, port;
+    int32_t minutes;
+  };
+  const Case cases[] = {
+      {"plain values", "John Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n5\r\n", {}, false, "JOHN SMITH", true,
+       2400, 1, 5},
+      {"0 minutes are 60", "a\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n0\r\n", {}, false, "A", true, 2400, 1, 60},
+      {"AVATAR is plain text", "a\r\n2\r\n2\r\n25\r\n2400\r\n1\r\n30\r\n", {}, false, "A", false, 2400, 1,
+       30},
+      {"0 is plain text", "a\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n30\r\n", {}, false, "A", false, 2400, 1, 30},
+      {"the name keeps trailing blanks", "Smith  \r\n1\r\n-1\r\n25\r\n2400\r\n2\r\n30\r\n", {}, false,
+       "SMITH  ", true, 2400, 2, 30},
+      {"/LOCAL makes the port 0", "a\r\n1\r\n1\r\n25\r\n2400\r\n2\r\n30\r\n", {}, true, "A", true, 2400, 0,
+       30},
+      {"one line: local play, baud 0, 60 minutes", "Lone\r\n", {}, false, "LONE", false, 0, 0, 60},
+      {"/locked= in lower case", "a\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n", {"/locked=38400"}, false, "A",
+       true, 38400, 1, 30},
+      {"/LOCKED=0, =X, empty and above 65535 are ignored", "a\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n",
+       {"/LOCKED=0", "/LOCKED=X", "/LOCKED=", "/LOCKED=70000", "/LOCKED=-9600"}, false, "A", true, 2400, 1,
+       30},
+      {"the last valid /LOCKED= wins", "a\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n",
+       {"/LOCKED=9600", "/LOCKED=19200", "/LOCKED=junk"}, false, "A", true, 19200, 1, 30},
+  };
+  for (const Case& c : cases) {
+    game_.door_settings = DoorSettings{};
+    game_.door_settings.LocalSwitch = c.local_switch;
+    game_.args = c.args;
+    DoorFile(c.file);
+    ReadDoorFile(game_);
+    const DoorSettings& s = game_.door_settings;
+    EXPECT_EQ(s.UserName, c.name) << c.what;
+    EXPECT_EQ(s.AnsiEnabled, c.ansi) << c.what;
+    EXPECT_EQ(s.BaudRate, c.baud) << c.what;
+    EXPECT_EQ(s.ComPort, c.port) << c.what;
+    EXPECT_EQ(s.MinutesLeft, c.minutes) << c.what;
+  }
+}
+
+TEST_F(DoorSessionTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
+  EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
+  EXPECT_TRUE(ScreenShows("Can't find DOORFILE.QH.  Please run QHDOOR."));
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
+}
+
+TEST_F(DoorSessionTest, WordThatIsNotANumberIsRunTimeError106) {
+  DoorFile("a\r\n1\r\n1\r\n25\r\nFAST\r\n1\r\n30\r\n");
+  EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 106);
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
+}
+
+TEST_F(DoorSessionTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
+  DoorFile("a\r\n1\r\n1\r\n25\r\n2400\r\n5\r\n30\r\n");
+  EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
+  EXPECT_TRUE(ScreenShows("COM5"));
+  EXPECT_TRUE(opened_.empty());
+
+  DoorFile("a\r\n1\r\n1\r\n25\r\n0\r\n2\r\n30\r\n");
+  EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
+  EXPECT_TRUE(ScreenShows("speed of 0 for COM2"));
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
+}
+
+TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
+  DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
+  game_.args = {"/LOCKED=19200"};
+  ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0].port, 1);
+  EXPECT_EQ(opened_[0].baud, 19200);
+  EXPECT_FALSE(game_.door.LocalMode());
+  EXPECT_EQ(ReadFile(File("INUSE.FLG")),
+            " 1.3149500000E+04\r\n"
+            "If this file exists, then this game thinks that it is running somewhere.\r\n"
+            "(On another node)  If not, please delete this file!\r\n"
+            "SMITH\r\n");
+  game_.exits.RunAll();
+  EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
+}
+
+TEST_F(DoorSessionTest, LocalSwitchOpensNoPort) {
+  DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n2\r\n30\r\n");
+  game_.door_settings.LocalSwitch = true;
+  ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(game_.door.LocalMode());
+  DrawTopStatusLine(game_, "Cinder Thrones Supreme", "v0.0601\xE2", 0x1B, 0x19);
+  EXPECT_EQ(console_.RowText(1).substr(0, 11), "LOCAL      ");
+}
+
+TEST(NodeLockTime, SeventeenCharacterScientificForm) {
+  EXPECT_EQ(FormatLockTime(12345.0), " 1.2345000000E+04");
+  EXPECT_EQ(FormatLockTime(0.0), " 0.0000000000E+00");
+  EXPECT_EQ(FormatLockTime(13149.458333333333), " 1.3149458333E+04");
+  EXPECT_EQ(FormatLockTime(-0.25), "-2.5000000000E-01");
+  EXPECT_EQ(FormatLockTime(13149.458333333333).size(), 17u);
+}
+
+class NodeLockTest : public DoorSessionTest {
+ protected:
+  void Lock(double started, std::string_view holder) {
+    WriteFile(File("INUSE.FLG"),
+              FormatLockTime(started) +
+                  "\r\nIf this file exists, then this game thinks that it is running somewhere.\r\n"
+                  "(On another node)  If not, please delete this file!\r\n" +
+                  std::string(holder) + "\r\n");
+  }
+  // Claims the lock as a remote caller; true when it was taken.
+  bool Claim(std::string_view user) {
+    game_.door_settings.UserName = std::string(user);
+    caller_keys_ = "x";  // the key for the pause after a refusal
+    game_.door.AssignDoor(1, 2400);
+    game_.door.OpenForOutput();
+    size_t handlers = game_.exits.Size();
+    int code = ExitCodeOf([&] { ClaimNodeLock(game_); });
+    if (code == -1) {
+      EXPECT_EQ(game_.exits.Size(), handlers + 1);
+      return true;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(game_.exits.Size(), handlers);
+    return false;
+  }
+};
+
+TEST_F(NodeLockTest, HolderKeepsTheGameForOneHour) {
+  // Times on the lock's first line keep eleven digits; try a few clocks.
+  const double todays[] = {13149.5, 13149.0 + 12345.0 / 86400.0, 13150.0 + 86399.0 / 86400.0,
+                           1.0 + 3600.0 / 86400.0};
+  for (double today : todays) {
+    game_.Today = today;
+    Lock(today - 59.0 / 1440.0, "JONES");
+    EXPECT_FALSE(Claim("SMITH")) << today;
+    EXPECT_NE(ReadFile(File("INUSE.FLG")).find("JONES"), std::string::npos);
+    Lock(today - 60.0 / 1440.0, "JONES");
+    EXPECT_TRUE(Claim("SMITH")) << today;
+    EXPECT_EQ(ReadFile(File("INUSE.FLG")).substr(0, 17), FormatLockTime(today));
+    EXPECT_NE(ReadFile(File("INUSE.FLG")).find("\r\nSMITH\r\n"), std::string::npos);
+    game_.exits.RunAll();
+  }
+}
+
+TEST_F(NodeLockTest, SameCallerComesBackByPrefix) {
+  struct Case {
+    const char* holder;
+    const char* user;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"SMITH", "SMITH", true},      {"SMITH  ", "SMITH", true}, {"SMITHSON", "SMITH", true},
+      {"SMITH", "SMITHSON", false},  {"JONES", "SMITH", false},  {"smith", "SMITH", false},
+  };
+  for (const Case& c : cases) {
+    Lock(game_.Today - 1.0 / 1440.0, c.holder);
+    EXPECT_EQ(Claim(c.user), c.taken) << c.holder << " / " << c.user;
+    game_.exits.RunAll();
+  }
+}
+
+TEST_F(NodeLockTest, RefusalTellsTheCallerAndLeavesTheLock) {
+  Lock(game_.Today - 10.0 / 1440.0, "JONES");
+  const std::string before = ReadFile(File("INUSE.FLG"));
+  ASSERT_FALSE(Claim("SMITH"));
+  ASSERT_NE(line_, nullptr);
+  const std::string sent = line_->Sent();
+  const std::string expected =
+      "Sorry, someone is currently playing this game on another node.\r\n"
+      "Exiting to BBS\r\n"
+      "If this is a single-node BBS or if the game is NOT running anywhere\r\n"
+      "Else, please tell your Sysop to delete INUSE.FLG.  Thank you.\r\n";
+  EXPECT_EQ(sent.substr(0, expected.size()), expected);
+  EXPECT_FALSE(line_->CharWaiting()) << "the pause took the caller's key";
+  EXPECT_EQ(ReadFile(File("INUSE.FLG")), before);
+}
+
+TEST_F(NodeLockTest, OddLockFiles) {
+  WriteFile(File("INUSE.FLG"), "");
+  EXPECT_TRUE(Claim("SMITH")) << "an empty lock reads as day 0";
+  game_.exits.RunAll();
+
+  WriteFile(File("INUSE.FLG"), "yesterday\r\nx\r\ny\r\nJONES\r\n");
+  EXPECT_EQ(ExitCodeOf([&] { ClaimNodeLock(game_); }), 106);
+
+  Lock(game_.Today + 2.0 / 1440.0, "JONES");
+  EXPECT_FALSE(Claim("SMITH")) << "a lock from a clock ahead of ours still holds";
+}
+
+TEST_F(NodeLockTest, ReleaseIgnoresAMissingLock) {
+  ASSERT_TRUE(Claim("SMITH"));
+  fs::remove(File("INUSE.FLG"));
+  game_.exits.RunAll();
+  EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
+}
+
+TEST_F(DoorSessionTest, TopStatusLine) {
+  game_.door_settings.ComPort = 1;
+  game_.door_settings.BaudRate = 2400;
+  console_.SetTextAttr(7);
+  DrawTopStatusLine(game_, "Cinder Thrones Supreme", "v0.0601\xE2", 0x1B, 0x19);
+  const std::string row = console_.RowText(1);
+  EXPECT_EQ(row.substr(0, 11), "COM1:  2400");
+  EXPECT_EQ(row.substr(28, 22), "Cinder Thrones Supreme");  // column 40 - 22/2 = 29
+  EXPECT_EQ(row.substr(69, 8), "v0.0601\xE2");
+  EXPECT_EQ(console_.At(1, 1).attr, 0x19);
+  EXPECT_EQ(console_.At(28, 1).attr, 0x19);
+  EXPECT_EQ(console_.At(29, 1).attr, 0x1B);
+  EXPECT_EQ(console_.At(50, 1).attr, 0x1B);
+  EXPECT_EQ(console_.At(51, 1).attr, 0x19);
+  EXPECT_EQ(console_.At(70, 1).attr, 0x19);
+  EXPECT_EQ(console_.At(80, 1).attr, 0x19);
+  // Door output keeps to rows 2-24.
+  EXPECT_EQ(console_.WindowTop(), 2);
+  EXPECT_EQ(console_.WindowBottom(), 24);
+
+  game_.door_settings.ComPort = 4;
+  game_.door_settings.BaudRate = 38400;
+  DrawTopStatusLine(game_, "Cinder Thrones Supreme", "v0.0601\xE2", 0x1B, 0x19);
+  EXPECT_EQ(console_.RowText(1).substr(0, 11), "COM4: 38400");
+}
+
+TEST_F(DoorSessionTest, BottomStatusLine) {
+  game_.door_settings.UserName = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
+  console_.Window(1, 2, 80, 24);
+  console_.GotoXY(7, 5);
+  console_.SetTextAttr(0x0E);
+  DrawBottomStatusLine(game_, "UNKNOWN", "Who knows! :)", 0x1F, 0x10);
+  const std::string row = console_.RowText(25);
+  // Column 21 starts the bar, so the name shows in columns 2-20.
+  EXPECT_EQ(row.substr(0, 20), " ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(row.substr(20, 40),
+            " \xB3 UNKNOWN \xB3 Who knows! :) \xB3 \xFE" "F10=Chat  ");
+  EXPECT_EQ(console_.At(1, 25).attr, 0x1F);
+  EXPECT_EQ(console_.At(21, 25).attr, 0x10);
+  EXPECT_EQ(console_.At(22, 25).attr, 0x10);
+  EXPECT_EQ(console_.At(24, 25).attr, 0x1F);
+  EXPECT_EQ(console_.At(32, 25).attr, 0x10);
+  EXPECT_EQ(console_.At(34, 25).attr, 0x1F);
+  EXPECT_EQ(console_.At(80, 25).attr, 0x1F);
+  // Back where it was, in the colour it had.
+  EXPECT_EQ(console_.CursorCol(), 7);
+  EXPECT_EQ(console_.CursorRow(), 6);
+  EXPECT_EQ(console_.TextAttr(), 0x0E);
+  EXPECT_EQ(console_.WindowTop(), 2);
+  EXPECT_EQ(console_.WindowBottom(), 24);
+
+  // Long empire fields are cut to 20 characters each.
+  DrawBottomStatusLine(game_, std::string(30, 'M'), std::string(30, 'R'), 0x1F, 0x10);
+  const std::string cut = console_.RowText(25);
+  EXPECT_EQ(cut.substr(20, 58), " \xB3 " + std::string(20, 'M') + " \xB3 " + std::string(20, 'R') +
+                                    " \xB3 \xFE" "F10=Chat");
+}
+
+}  // namespace
+}  // namespace cts

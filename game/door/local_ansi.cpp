@@ -115,6 +115,8 @@ void LocalAnsi::ResetAttributes() {
   foreground_ = 7;
   background_ = 0;
   bold_ = blink_ = reverse_ = false;
+  // The reset shows too: text after ESC [0m is grey on black again.
+  changed_ = true;
 }
 
 void LocalAnsi::RunCommand(uint8_t command) {

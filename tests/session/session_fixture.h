@@ -1,0 +1,210 @@
+// A game in a temporary directory, with a caller on a scripted line and the
+// sysop on a scripted keyboard. Keys of both sides come from one script, in
+// the order the test gives them, so that the sysop and the caller can take
+// turns (the door reads the local keyboard first whenever it has a key).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "game/context.h"
+#include "game/data/game_files.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/random.h"
+
+namespace cts::test {
+
+// The keys of a call, each from one side, in order. A pause in the script
+// makes both sides look idle for a number of polls.
+class KeyScript {
+ public:
+  void Local(std::string_view bytes) { Add(Kind::Local, bytes); }
+  void Remote(std::string_view bytes) { Add(Kind::Remote, bytes); }
+  void LocalExtended(uint8_t scan_code) {
+    events_.push_back({Kind::Local, 0, 0});
+    events_.push_back({Kind::Local, scan_code, 0});
+  }
+  // Nothing arrives for this many polls of either side.
+  void Idle(int polls) { events_.push_back({Kind::Idle, 0, polls}); }
+  bool Empty() const { return events_.empty(); }
+
+  bool Waiting(bool remote) {
+    if (events_.empty()) return false;
+    Event& e = events_.front();
+    if (e.kind == Kind::Idle) {
+      if (--e.polls <= 0) events_.pop_front();
+      return false;
+    }
+    return (e.kind == Kind::Remote) == remote;
+  }
+  uint8_t Take() {
+    if (events_.empty()) return 0;
+    uint8_t b = events_.front().byte;
+    events_.pop_front();
+    return b;
+  }
+
+ private:
+  enum class Kind { Local, Remote, Idle };
+  struct Event {
+    Kind kind;
+    uint8_t byte;
+    int polls;
+  };
+  void Add(Kind k, std::string_view bytes) {
+    for (char c : bytes) events_.push_back({k, static_cast<uint8_t>(c), 0});
+  }
+  std::deque<Event> events_;
+};
+
+class ScriptKeyboard final : public Keyboard {
+ public:
+  explicit ScriptKeyboard(KeyScript& s) : s_(s) {}
+  bool KeyPressed() override { return s_.Waiting(false); }
+  uint8_t ReadKey() override { return s_.Take(); }
+
+ private:
+  KeyScript& s_;
+};
+
+class ScriptLine final : public CallerLine {
+ public:
+  ScriptLine(KeyScript& s, std::string& sent) : s_(s), sent_(sent) {}
+  bool CharWaiting() override { return s_.Waiting(true); }
+  uint8_t ReadChar() override { return s_.Take(); }
+  void WriteChar(uint8_t byte) override { sent_.push_back(static_cast<char>(byte)); }
+  bool CarrierDetect() override { return true; }
+  void HangUp() override {}
+  void Close() override {}
+
+ private:
+  KeyScript& s_;
+  std::string& sent_;
+};
+
+inline std::string ReadFileBytes(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The divider the door writes for a width, without colour.
+inline std::string Divider(int width) {
+  std::string s;
+  for (int i = 0; i < 5; ++i) s += '\xC4';
+  for (int i = 0; i < width / 5; ++i) s += '\xCD';
+  for (int i = 0; i < width - width / 5 - 5; ++i) s += '\xC4';
+  return s + "\r\n";
+}
+
+// Runs the statement and expects it to end the program with the code.
+#define EXPECT_PROGRAM_EXIT(statement, expected_code)                      \
+  do {                                                                     \
+    bool ended_ = false;                                                   \
+    try {                                                                  \
+      statement;                                                           \
+    } catch (const ::cts::ProgramExit& e_) {                               \
+      ended_ = true;                                                       \
+      EXPECT_EQ(e_.code, expected_code);                                   \
+    }                                                                      \
+    EXPECT_TRUE(ended_) << "the program did not end";                      \
+  } while (0)
+
+class SessionTest : public ::testing::Test {
+ protected:
+  // 31 December 2026, 10:00 in the morning.
+  static constexpr WallTime kStart{2026, 12, 31, 4, 10, 0, 0, 0};
+
+  SessionTest() {
+    char pattern[] = "/tmp/cts_session_XXXXXX";
+    char* made = mkdtemp(pattern);
+    dir_ = made ? made : "/tmp";
+    game_ = std::make_unique<Game>(Platform{console_, keyboard_, clock_, random_}, dir_);
+    Game& g = *game_;
+    g.door_settings.UserName = "JOHN SMITH";
+    g.door_settings.AnsiEnabled = false;
+    g.door_settings.SpecialEffects = false;
+    g.door_settings.ComPort = 1;
+    g.door_settings.BaudRate = 2400;
+    g.door_settings.MinutesLeft = 60;
+    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) -> std::unique_ptr<CallerLine> {
+      return std::make_unique<ScriptLine>(keys_, sent_);
+    });
+    g.door.AssignDoor(1, 2400);
+    g.door.OpenForOutput();
+    g.Today = TodayNumber();
+
+    GameData& d = g.rec.Data;
+    d.StartDate = DateTime7{2026, 12, 1, 2, 0, 0, 0};
+    d.TurnsPerDay = 5;
+    d.ProtectionTurns = 20;
+    d.LandPerDay = 200;
+    d.MarketLand = 0;
+    d.MarketFood = 1000000;
+    d.RoyalTreasury = 100000;
+    d.BankInterest = 10;
+    d.PlanetaryTax = 50;
+    d.DaysBetweenTurns = 1;
+    d.NextEmpireId = 1;
+    d.PlanetaryPlay = 0;
+    d.LastMaintenanceDay = g.Today;
+    for (auto& e : g.rec.Empires) InitEmpireRecord(g, e);
+  }
+  ~SessionTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  static double TodayNumber() {
+    return DayNumber(DateTime7{static_cast<int16_t>(kStart.Year), static_cast<int16_t>(kStart.Month),
+                               static_cast<int16_t>(kStart.Day), static_cast<int16_t>(kStart.DayOfWeek),
+                               static_cast<int16_t>(kStart.Hour), static_cast<int16_t>(kStart.Minute),
+                               0});
+  }
+
+  Game& g() { return *game_; }
+
+  // An empire owned by a player, founded as joining founds it.
+  EmpireRecord& Found(char letter, const std::string& player, const std::string& name) {
+    EmpireRecord& e = g().rec.Empire(letter);
+    InitEmpireRecord(g(), e);
+    e.PlayerName = player;
+    e.EmpireName = name;
+    e.EmpireId = g().rec.Data.NextEmpireId++;
+    return e;
+  }
+
+  // Everything sent to the caller since the last call.
+  std::string Sent() {
+    std::string s;
+    s.swap(sent_);
+    return s;
+  }
+
+  std::filesystem::path File(const char* name) { return dir_ / name; }
+
+  LocalConsole console_;
+  KeyScript keys_;
+  ScriptKeyboard keyboard_{keys_};
+  ScriptedClock clock_{kStart};
+  ScriptedRandom random_;
+  std::string sent_;
+  std::filesystem::path dir_;
+  std::unique_ptr<Game> game_;
+};
+
+}  // namespace cts::test

@@ -1,6 +1,7 @@
 #include "platform/terminal_presenter.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,9 +83,26 @@ void TerminalPresenter::SetAttr(uint8_t attr, std::string* out) {
   term_attr_ = attr;
 }
 
+void TerminalPresenter::QuerySize(int* cols, int* rows) const {
+  *cols = kScreenCols;
+  *rows = kScreenRows;
+  winsize ws{};
+  if (sink_ || fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    return;
+  if (ws.ws_col < kScreenCols) *cols = ws.ws_col;
+  if (ws.ws_row < kScreenRows) *rows = ws.ws_row;
+}
+
 void TerminalPresenter::Present(const LocalConsole& console) {
-  const int cursor_col = console.CursorCol();
-  const int cursor_row = console.CursorRow();
+  int cols, rows;
+  QuerySize(&cols, &rows);
+  if (cols != cols_ || rows != rows_) {
+    started_ = false;  // resized: draw everything again
+    cols_ = cols;
+    rows_ = rows;
+  }
+  const int cursor_col = console.CursorCol() > cols_ ? cols_ : console.CursorCol();
+  const int cursor_row = console.CursorRow() > rows_ ? rows_ : console.CursorRow();
   if (started_ && console.Version() == last_version_ && cursor_col == shown_cursor_col_ &&
       cursor_row == shown_cursor_row_)
     return;
@@ -99,8 +117,8 @@ void TerminalPresenter::Present(const LocalConsole& console) {
   } else {
     out += "\x1b[?25l";
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
+  for (int row = 1; row <= rows_; ++row) {
+    for (int col = 1; col <= cols_; ++col) {
       const Cell& c = console.At(col, row);
       Cell& was = shown_[row - 1][col - 1];
       if (started_ && c == was) continue;
@@ -110,7 +128,7 @@ void TerminalPresenter::Present(const LocalConsole& console) {
       was = c;
       // At the right edge the terminal's cursor stays put (wrapping is off);
       // call it unknown so the next cell is placed explicitly.
-      if (col < kScreenCols) {
+      if (col < cols_) {
         term_col_ = col + 1;
       } else {
         term_col_ = 0;

@@ -48,12 +48,15 @@ class TerminalPresenter final : public ConsolePresenter {
   void Emit(std::string_view bytes);
   void MoveTo(int col, int row, std::string* out);
   void SetAttr(uint8_t attr, std::string* out);
+  // The terminal's size, limited to the console's; 80 x 25 when unknown.
+  void QuerySize(int* cols, int* rows) const;
 
   int fd_ = -1;
   std::string* sink_ = nullptr;
   bool started_ = false;  // the screen has been taken (cleared and drawn once)
   uint64_t last_version_ = 0;
   int shown_cursor_col_ = 0, shown_cursor_row_ = 0;  // where the cursor was left
+  int cols_ = kScreenCols, rows_ = kScreenRows;       // of the terminal, as last seen
   // What the terminal shows now.
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
   // The terminal's own cursor and colour while drawing; 0 / -1 = unknown.

@@ -140,6 +140,7 @@ TEST(LocalTerminalTest, WithoutATerminalTheLastScreenIsWrittenAsText) {
 
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace cts {
@@ -198,6 +199,49 @@ TEST(LocalTerminalTest, OnATerminalTheScreenIsDrawnThereAndGivenBack) {
   termios after{};
   ASSERT_EQ(tcgetattr(tty, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(tty);
+  close(master);
+}
+
+TEST(LocalTerminalTest, ASmallTerminalShowsWhatFitsAndAResizeRedraws) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  char name[128] = {};
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  const int tty = open(name, O_RDWR | O_NOCTTY);
+  ASSERT_GE(tty, 0);
+  winsize small{};
+  small.ws_col = 40;
+  small.ws_row = 10;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &small), 0);
+  LocalConsole c;
+  c.Put(1, 10, Cell{'t', 7});
+  c.Put(41, 1, Cell{'w', 7});
+  c.Put(1, 25, Cell{'b', 7});
+  c.GotoXY(60, 20);
+  {
+    TerminalPresenter p(tty);
+    c.SetPresenter(&p);
+    c.Present();
+    const std::string out = Drain(master);
+    EXPECT_NE(out.find("t"), std::string::npos);
+    EXPECT_EQ(out.find("w"), std::string::npos);
+    EXPECT_EQ(out.find("b"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[11;"), std::string::npos);  // no row below the terminal
+    EXPECT_NE(out.find("\x1b[10;40H"), std::string::npos);  // the cursor kept inside
+    winsize full{};
+    full.ws_col = 132;
+    full.ws_row = 50;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &full), 0);
+    c.Present();  // nothing changed on the console, but the terminal did
+    const std::string again = Drain(master);
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(again.find("w"), std::string::npos);
+    EXPECT_NE(again.find("b"), std::string::npos);
+    c.SetPresenter(nullptr);
+  }
   close(tty);
   close(master);
 }

@@ -35,6 +35,8 @@ class StdRandom final : public RandomSource {
 // Returns queued values in order. A queued whole number is reduced into range
 // (value mod n) so a script can say "the highest draw" with a large number;
 // a real is clamped into [0, 1). When a queue runs dry the draw is 0 (or 0.0).
+// Random(n) with n <= 0 still uses up one queued value (and gives 0), so a
+// script lines up with the calls made.
 class ScriptedRandom final : public RandomSource {
  public:
   void PushInt(int32_t v) { ints_.push_back(v); }

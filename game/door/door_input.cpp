@@ -45,6 +45,10 @@ bool ParseNumber(const std::string& text, int32_t* out) {
   return true;
 }
 
+// A menu entry holds at most 30 characters of name and 10 of note.
+std::string_view NameOf(const MenuItem& item) { return std::string_view(item.Name).substr(0, 30); }
+std::string_view NoteOf(const MenuItem& item) { return std::string_view(item.Note).substr(0, 10); }
+
 std::string RightAligned(int32_t n, size_t width) {
   std::string s = std::to_string(n);
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
@@ -69,6 +73,7 @@ void Door::KeyTimeOut() {
 uint8_t Door::GetKey() { return GetKeySince(clock_.MonotonicMs()); }
 
 uint8_t Door::GetKeySince(int64_t since_ms) {
+  console_.Present();  // the sysop sees everything before the wait
   for (int polls = 0; polls < kKeyPolls && clock_.MonotonicMs() - since_ms < kKeyTimeoutMs;
        ++polls) {
     if (!Connected()) break;
@@ -156,6 +161,7 @@ char Door::AskYesNo() { return AskYesNoWith(*this, 'Y', 'n', 'Y'); }
 char Door::AskNoYes() { return AskYesNoWith(*this, 'y', 'N', 'N'); }
 
 std::string Door::ReadLine(int maximum) {
+  maximum = std::clamp(maximum, 1, 255);
   std::string line;
   SetColour(15);
   SetBackground(0);
@@ -253,10 +259,11 @@ void Door::DrawMenuItem(char key, const MenuItem& item, const MenuColours& colou
   s += key;
   s += ColourCode(colours.Bracket);
   s += ") ";
+  const std::string_view name = NameOf(item);
   s += ColourCode(colours.Name);
-  s += item.Name;
+  s += name;
   if (item.Cost > 0) {
-    if (item.Name.size() < 20) s.append(20 - item.Name.size(), ' ');
+    if (name.size() < 20) s.append(20 - name.size(), ' ');
     s += ColourCode(colours.Cost);
     s += RightAligned(item.Cost, 9);
   }
@@ -266,7 +273,7 @@ void Door::DrawMenuItem(char key, const MenuItem& item, const MenuColours& colou
   }
   if (!item.Note.empty()) {
     s += ColourCode(colours.Note);
-    s += item.Note;
+    s += NoteOf(item);
   }
   s += "\r\n";
   Write(s);
@@ -275,8 +282,8 @@ void Door::DrawMenuItem(char key, const MenuItem& item, const MenuColours& colou
 char Door::ItemMenu(std::string_view title, const MenuColours& colours, char count, bool with_help,
                     const MenuStatus* status, const std::array<MenuItem, 9>& items) {
   const int n = std::clamp(count - '0', 0, 9);
-  size_t longest = items[0].Name.size();
-  for (int i = 0; i < n; ++i) longest = std::max(longest, items[static_cast<size_t>(i)].Name.size());
+  size_t longest = NameOf(items[0]).size();
+  for (int i = 0; i < n; ++i) longest = std::max(longest, NameOf(items[static_cast<size_t>(i)]).size());
   int width = static_cast<int>(longest) + 6;
   if (items[0].Cost > 0) width += 10;
   if (items[0].Number >= 0) width += 12;
@@ -318,7 +325,7 @@ char Door::ItemMenu(std::string_view title, const MenuColours& colours, char cou
   } else if (choice == '?') {
     Write("Help Me!");
   } else {
-    Write(items[static_cast<size_t>(choice - '1')].Name);
+    Write(NameOf(items[static_cast<size_t>(choice - '1')]));
   }
   NewLine();
   SetColour(7);

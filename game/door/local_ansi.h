@@ -3,10 +3,11 @@
 //
 // Sequences it understands: ESC [ params A/B/C/D (cursor moves), H and f
 // (cursor position), J (clear screen or part of it), K (clear to end of
-// line), m (colours and attributes), s/u (save and restore the cursor) and
-// ESC [ 14 (ignored). Anything it cannot parse -- a stray ESC, an unknown
-// command, a parameter of three digits or more, a sequence longer than 50
-// characters -- is drawn as plain text instead, so the sysop sees what came.
+// line), m (colours and attributes), s/u (save and restore the cursor);
+// character 14 ends a sequence and does nothing. Anything it cannot parse
+// -- a stray ESC, an unknown command, a parameter of three digits or more, a
+// sequence longer than 50 characters -- is drawn as plain text instead, so
+// the sysop sees what came.
 #pragma once
 
 #include <cstdint>

@@ -303,6 +303,9 @@ TEST_F(InputTest, DrawMenuItem) {
   EXPECT_EQ(Sent(), "(2) A name longer than twenty        5\r\n");
   door.DrawMenuItem('3', Item("Spy", 0, 0), colours);
   EXPECT_EQ(Sent(), "(3) Spy        0\r\n");
+  // an entry holds 30 characters of name and 10 of note
+  door.DrawMenuItem('4', Item(std::string(35, 'n'), -1, -1, "a note too long"), colours);
+  EXPECT_EQ(Sent(), "(4) " + std::string(30, 'n') + "a note too\r\n");
 }
 
 TEST_F(InputTest, DrawMenuItemColours) {
@@ -373,6 +376,16 @@ TEST_F(ItemMenuTest, WithoutHelpTheQuestionMarkIsRefused) {
   const std::string sent = Sent();
   EXPECT_EQ(sent.find("(?)"), std::string::npos);
   EXPECT_EQ(sent.find("You have"), std::string::npos);
+}
+
+TEST_F(ItemMenuTest, ACountOfZeroOffersOnlyQuit) {
+  OpenRemote();
+  line->Type("1\r");
+  EXPECT_EQ(door.ItemMenu("T", MenuColours{}, '0', false, nullptr, items), '0');
+  const std::string sent = Sent();
+  EXPECT_EQ(sent.find("(1)"), std::string::npos);
+  EXPECT_NE(sent.find("(0) Quit\r\n"), std::string::npos);
+  EXPECT_TRUE(sent.ends_with("Choice> Done\r\n"));
 }
 
 TEST_F(ItemMenuTest, WidthCountsNumbersAndTheLongestName) {

@@ -284,6 +284,20 @@ TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
   EXPECT_EQ(timed.Left(), 0u);
 }
 
+TEST_F(InputTest, TheAnimatedPauseStopsWhenTheCallerIsGone) {
+  OpenRemote();
+  EXPECT_EQ(ExitCodeOf([&] { door.Pause(); }), 1);
+  EXPECT_GE(clock.MonotonicMs(), Door::kKeyTimeoutMs);
+  EXPECT_LT(clock.MonotonicMs(), Door::kKeyTimeoutMs + 100);
+
+  OpenRemote();
+  line->DropCarrier();
+  const int64_t before = clock.MonotonicMs();
+  EXPECT_EQ(ExitCodeOf([&] { door.Pause(); }), 1);
+  EXPECT_LE(clock.MonotonicMs(), before + 60);  // only the growing dots
+  EXPECT_EQ(line->HangUps(), 1);
+}
+
 TEST_F(InputTest, DelayWaitsOnTheClock) {
   door.Delay(250);
   EXPECT_EQ(clock.SleptMs(), 250);

@@ -145,6 +145,7 @@ void CreatePiratesFile(Game& g) {
     t.Coins = 1000000 + static_cast<int32_t>((static_cast<uint32_t>(a) * static_cast<uint32_t>(b)) & 0xFFFF);
   }
   WriteFileAtomicallyOrEnd(path, EncodePirateTable(table));
+  g.rec.Pirates = table;  // what the file now holds
 }
 
 // --- loading and saving ---

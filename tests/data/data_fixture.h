@@ -1,0 +1,86 @@
+// A game in a fresh temporary directory, on scripted platform parts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/context.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+
+namespace cts::test {
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline void WriteText(const std::filesystem::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << s;
+}
+
+class GameDirTest : public ::testing::Test {
+ protected:
+  static std::filesystem::path MakeTempDir() {
+    char tmpl[] = "/tmp/cts_data_XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? std::filesystem::path(d) : std::filesystem::path();
+  }
+  ~GameDirTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  static WallTime StartTime() {
+    WallTime t;
+    t.Year = 1994;
+    t.Month = 6;
+    t.Day = 15;
+    t.DayOfWeek = 3;
+    t.Hour = 12;
+    return t;
+  }
+
+  std::filesystem::path dir_ = MakeTempDir();
+  LocalConsole console_;
+  ScriptedKeyboard keyboard_;
+  ScriptedClock clock_{StartTime()};
+  ScriptedRandom random_;
+  Game game_{Platform{console_, keyboard_, clock_, random_}, dir_};
+
+  std::filesystem::path Path(const char* name) const { return dir_ / name; }
+  // Every row of the local screen, trailing blanks removed, joined by '\n'.
+  std::string ScreenText() const {
+    std::string all;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      std::string r = console_.RowText(row);
+      while (!r.empty() && r.back() == ' ') r.pop_back();
+      all += r;
+      all += '\n';
+    }
+    return all;
+  }
+};
+
+}  // namespace cts::test

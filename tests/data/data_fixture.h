@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/exit.h"
 #include "platform/keyboard.h"
+#include "platform/line.h"
 #include "platform/random.h"
 
 namespace cts::test {
@@ -70,6 +73,36 @@ class GameDirTest : public ::testing::Test {
   Game game_{Platform{console_, keyboard_, clock_, random_}, dir_};
 
   std::filesystem::path Path(const char* name) const { return dir_ / name; }
+
+  // Opens the door on COM1 with a scripted caller's line, so that every byte
+  // the door sends can be checked; keys come from the local keyboard.
+  void OpenRemote(bool ansi) {
+    game_.door_settings.AnsiEnabled = ansi;
+    game_.door_settings.SpecialEffects = false;
+    game_.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+      auto l = std::make_unique<ScriptedLine>();
+      line_ = l.get();
+      return l;
+    });
+    game_.door.AssignDoor(1, 2400);
+    game_.door.OpenForOutput();
+  }
+  // Everything the caller received since the last call.
+  std::string Sent() { return line_ ? line_->TakeSent() : std::string(); }
+  void Keys(std::string_view keys) { keyboard_.Push(keys); }
+
+  // Runs f and gives the exit code it ended the program with (-1: it returned).
+  template <class F>
+  static int ExitCodeOf(F&& f) {
+    try {
+      f();
+    } catch (const ProgramExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+
+  ScriptedLine* line_ = nullptr;
   // Every row of the local screen, trailing blanks removed, joined by '\n'.
   std::string ScreenText() const {
     std::string all;

@@ -30,17 +30,6 @@ class GameFilesTest : public GameDirTest {
     for (size_t i = 0; i < p.size(); ++i) p[i].TeamName = "Team " + std::to_string(i + 1);
     WriteBytes(Path("PIRATES.CT"), EncodePirateTable(p));
   }
-
-  // Runs f and gives the exit code it ended the program with (-1: it returned).
-  template <class F>
-  int ExitCodeOf(F&& f) {
-    try {
-      f();
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
-  }
 };
 
 TEST_F(GameFilesTest, LoadsAllThreeFiles) {

@@ -52,6 +52,15 @@ struct Game {
   int16_t ArmyShortfall = 0;
   bool CivilWarFlag = false;
 
+  // The spending menu's top-up of the land market, for the length of one
+  // visit (economy/spending): the market's real count and the topped-up pool.
+  struct LandFloorState {
+    bool Active = false;
+    int32_t Remembered = 0;
+    int32_t PoolAtEntry = 0;
+  };
+  LandFloorState LandFloor;
+
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }
   bool HasEmpire() const { return CurrentLetter >= 'A' && CurrentLetter <= 'Y'; }

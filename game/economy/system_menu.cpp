@@ -1,0 +1,123 @@
+#include "game/economy/system_menu.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "game/context.h"
+#include "game/data/game_files.h"
+#include "game/economy/bank.h"
+#include "game/economy/income.h"
+#include "game/economy/spending.h"
+#include "game/economy/trading_market.h"
+#include "game/session/status.h"
+#include "platform/exit.h"
+
+namespace cts {
+
+namespace {
+
+struct SystemEntry {
+  char Key;
+  std::string_view Label;  // the menu row
+  std::string_view Echo;   // what the choice echoes
+};
+
+// The entries in menu order. Covert operations, messages and trade deals
+// join the menu when their features are built.
+constexpr std::array<SystemEntry, 8> kEntries = {{
+    {'A', "Abdicate", "Abdicate"},
+    {'B', "Visit Bank", "Visit Bank"},
+    {'E', "Empire Status", "Empire Status"},
+    {'S', "See Scores", "See Scores"},
+    {'T', "Set Tax Rate", "Set Tax Rate"},
+    {'V', "Visit Trading Market!", "Trading Market"},
+    {'2', "Set Industries", "Set Industry"},
+    {'Q', "Quit", "Quit"},
+}};
+
+constexpr std::string_view kAllowed = "2ABESTVQ";
+
+void Abdicate(Game& g) {
+  Door& d = g.door;
+  d.SetColour(7);
+  d.Write("Are you POSITIVE? ");
+  if (d.AskNoYes() != 'Y') {
+    d.WriteLine("Glad you changed your mind!");
+    return;
+  }
+  d.WriteLine("As you wish...Bye!");
+  EmpireRecord& e = g.CurrentEmpire();
+  e.Population = 0;
+  e.CoastalRegions = 0;
+  e.RiverRegions = 0;
+  e.AgriculturalRegions = 0;
+  e.DesertRegions = 0;
+  e.IndustrialRegions = 0;
+  e.UrbanRegions = 0;
+  e.MountainRegions = 0;
+  // The land market must not keep the spending menu's top-up of this visit.
+  SettleLandFloor(g);
+  SaveGameFiles(g);
+  d.WriteLine("End of Game...Please return!");
+  EndProgram(0);
+}
+
+void SetTaxRate(Game& g) {
+  Door& d = g.door;
+  EmpireRecord& e = g.CurrentEmpire();
+  d.SetColour(7);
+  d.Write("New Tax Rate [0-100, Current Tax Rate = " + d.HighlightNumber(e.TaxRate) + "]? ");
+  const int32_t rate = d.ReadNumber(e.TaxRate);
+  if (rate < 0 || rate > 100) {
+    d.WriteLine("Invalid amount!");
+    return;
+  }
+  e.TaxRate = static_cast<int16_t>(rate);
+}
+
+}  // namespace
+
+void RunSystemMenu(Game& g) {
+  Door& d = g.door;
+  for (;;) {
+    d.WriteDivider(30, 3);
+    for (const auto& entry : kEntries) {
+      if (d.KeyWaiting()) continue;
+      d.SetColour(3);
+      d.Write("(");
+      d.SetColour(15);
+      d.Write(entry.Key);
+      d.SetColour(3);
+      d.Write(") ");
+      d.SetColour(11);
+      d.Write(entry.Label);
+      d.NewLine();
+    }
+    d.WriteDivider(30, 3);
+    d.Write("Your Choice? ");
+    const char key = d.GetChoice(kAllowed, 'Q');
+    for (const auto& entry : kEntries) {
+      if (entry.Key == key) d.WriteLine(entry.Echo);
+    }
+    switch (key) {
+      case 'A': Abdicate(g); break;
+      case 'B': RunBank(g); break;
+      case 'E':
+        ShowStatus(g, g.CurrentLetter, true);
+        d.Pause();
+        break;
+      case 'S':
+        ShowScores(g, false);
+        d.Pause();
+        break;
+      case 'T': SetTaxRate(g); break;
+      case 'V': RunTradingMarket(g); break;
+      case '2': SetIndustryShares(g); break;
+      default: return;  // Quit
+    }
+    d.SetColour(7);
+  }
+}
+
+}  // namespace cts

@@ -13,11 +13,14 @@ void WriteWrapped(kit::Screen& screen, std::string_view text) {
   };
   size_t i = 0;
   size_t spaces = 0;
+  bool line_start = true;  // at the start of the text or after a "\n"
+
   while (i < text.size()) {
     char c = text[i];
     if (c == '\n') {
       new_line();
       spaces = 0;
+      line_start = true;
       ++i;
       continue;
     }
@@ -32,11 +35,13 @@ void WriteWrapped(kit::Screen& screen, std::string_view text) {
     int used = con.WhereX() - 1;
     if (used > 0 && used + static_cast<int>(spaces + word.size()) > width) {
       new_line();
-    } else {
+    } else if (used > 0 || line_start) {
+      // Blanks at the start of a line that the window wrapped are dropped.
       for (size_t k = 0; k < spaces; ++k) con.WriteChar(' ');
     }
     con.Write(word);
     spaces = 0;
+    line_start = false;
     i = end;
   }
 }

@@ -1,0 +1,194 @@
+// INSTALL end to end: the built program on a pseudo-terminal in a temporary
+// game directory, driven with the keys a sysop types.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pty_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cts::testing::PtyProgram;
+
+const std::string kInstall = std::string(CTS_PROGRAM_DIR) + "/INSTALL";
+
+class InstallE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/install_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    root_ = templ;
+    game_ = root_ + "/doors/cts";
+    bbs_ = root_ + "/tg";
+    fs::create_directories(game_);
+    fs::create_directories(bbs_);
+    Program("CTS");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Program(const std::string& name) {
+    const std::string path = game_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n";
+    chmod(path.c_str(), 0755);
+  }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (auto& e : fs::recursive_directory_iterator(root_))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), root_).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // From the door menu to the directories window, choosing BBS type `n`.
+  void ChooseBbs(PtyProgram& p, int n) {
+    ASSERT_TRUE(p.WaitFor("Choose a door format")) << p.Screen();
+    p.PgUp();
+    for (int i = 1; i < n; ++i) p.Down();
+    p.Enter();
+  }
+  void AnswerDirectories(PtyProgram& p, const std::string& game, const std::string& baud,
+                         bool ok = true) {
+    ASSERT_TRUE(p.WaitFor("Which directory will you be running")) << p.Screen();
+    ASSERT_TRUE(p.WaitFor("[" + game_ + "]")) << p.Screen();
+    p.Send(game + "\r");
+    ASSERT_TRUE(p.WaitFor("Which directory is your BBS in?")) << p.Screen();
+    p.Send(bbs_ + "\r");
+    ASSERT_TRUE(p.WaitFor("please enter the locked baud rate:")) << p.Screen();
+    p.Send(baud + "\r");
+    ASSERT_TRUE(p.WaitFor("If you'd like an ANSI score file")) << p.Screen();
+    p.Enter();
+    ASSERT_TRUE(p.WaitFor("If you'd like an text score file")) << p.Screen();
+    p.Enter();
+    ASSERT_TRUE(p.WaitFor("Cancel")) << p.Screen();
+    if (ok)
+      p.Enter();
+    else
+      p.Esc();
+  }
+
+  std::string root_, game_, bbs_;
+};
+
+TEST_F(InstallE2e, LowerCaseGameCodeWritesCtsBat) {
+  PtyProgram p(kInstall, {"cts"}, game_);
+  ChooseBbs(p, 15);  // Telegard
+  ASSERT_TRUE(p.WaitFor("MString CTS.BAT")) << p.Screen();
+  p.Enter();
+  AnswerDirectories(p, "", "0");
+  ASSERT_TRUE(p.WaitFor("Batch file written to " + bbs_ + "/CTS.BAT.")) << p.Screen();
+  p.Enter();
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(Read(bbs_ + "/CTS.BAT"),
+            "@Echo Off\nCD " + game_ + "\nQHDOOR\nCTS %1\nCD " + bbs_ + "\n");
+  EXPECT_EQ(Read(game_ + "/SETUP.QH"),
+            bbs_ + "/DOOR.SYS\n"
+                   "10   <- Line # of Username or First name\n"
+                   "0   <- Line # of Last name (0 if previous line was entire name)\n"
+                   "20   <- Line # of IBM characters (1 or Y or G = yes)\n"
+                   "0   <- Line # of ANSI support (1 or Y or G or C = yes)\n"
+                   "21   <- Line # of number of lines on the screen\n"
+                   "2   <- Line # of baud rate\n"
+                   "1   <- Line # of COM port\n"
+                   "19   <- Line # of time left, in minutes\n"
+                   "Enter 0 for any value not supported.\n");
+  // For CTS no RESOURCE.DAT is touched.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"doors/cts/CTS", "doors/cts/SETUP.QH", "tg/CTS.BAT"}));
+}
+
+TEST_F(InstallE2e, EscInTheFirstMenuWritesNothing) {
+  PtyProgram p(kInstall, {"CTS"}, game_);
+  ASSERT_TRUE(p.WaitFor("Choose a door format")) << p.Screen();
+  p.Down();
+  p.Esc();
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(Files(), std::vector<std::string>{"doors/cts/CTS"});
+}
+
+TEST_F(InstallE2e, PcBoardFourteenReturnsToTheDoorMenu) {
+  PtyProgram p(kInstall, {"CTS"}, game_);
+  ChooseBbs(p, 5);
+  ASSERT_TRUE(p.WaitFor("PC-Board support has not been tested")) << p.Screen();
+  p.Enter();
+  ASSERT_TRUE(p.WaitFor("QH Door does not currently support PC-Board 14+.")) << p.Screen();
+  p.Enter();
+  ASSERT_TRUE(p.WaitFor("Choose a door format")) << p.Screen();
+  p.Esc();
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(Files(), std::vector<std::string>{"doors/cts/CTS"});
+}
+
+TEST_F(InstallE2e, CancelInTheDirectoriesWindowReturnsToTheDoorMenu) {
+  PtyProgram p(kInstall, {"CTS"}, game_);
+  ChooseBbs(p, 1);
+  ASSERT_TRUE(p.WaitFor("Unfortunately, I do not have any information")) << p.Screen();
+  p.Enter();
+  AnswerDirectories(p, "", "19200", /*ok=*/false);
+  ASSERT_TRUE(p.WaitFor("Choose a door format")) << p.Screen();
+  EXPECT_EQ(p.Screen().find("Unfortunately"), std::string::npos);
+  p.Esc();
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(Files(), std::vector<std::string>{"doors/cts/CTS"});
+}
+
+TEST_F(InstallE2e, QheIsAskedBothQuestions) {
+  Program("QHE");
+  PtyProgram p(kInstall, {"QHE"}, game_);
+  ChooseBbs(p, 19);  // WWIV
+  ASSERT_TRUE(p.WaitFor("create a Chain")) << p.Screen();
+  p.Enter();
+  AnswerDirectories(p, game_, "38400");
+  ASSERT_TRUE(p.WaitFor("Use Special Effects in QHE?")) << p.Screen();
+  p.Enter();  // Yes
+  ASSERT_TRUE(p.WaitFor("Use BIOS?")) << p.Screen();
+  p.Down();
+  p.Enter();  // Yes
+  ASSERT_TRUE(p.WaitFor("Batch file written to " + bbs_ + "/QHE.BAT.")) << p.Screen();
+  p.Enter();
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(Read(game_ + "/RESOURCE.DAT"),
+            "SpecialEffects          yes\nBIOS                    yes\nLockBaudRate            38400\n");
+  EXPECT_EQ(Read(bbs_ + "/QHE.BAT"),
+            "@Echo Off\nCD " + game_ + "\nQHDOOR\nQHE %1\nCD " + bbs_ + "\n");
+  EXPECT_EQ(Read(game_ + "/SETUP.QH").substr(0, bbs_.size() + 11), bbs_ + "/CHAIN.TXT\n");
+}
+
+TEST_F(InstallE2e, GtOnComTwo) {
+  PtyProgram p(kInstall, {"CTS"}, game_);
+  ChooseBbs(p, 2);
+  ASSERT_TRUE(p.WaitFor("GT")) << p.Screen();
+  p.Enter();
+  AnswerDirectories(p, "", "0");
+  ASSERT_TRUE(p.WaitFor("Which COM port are you using?")) << p.Screen();
+  ASSERT_TRUE(p.WaitFor("COM8")) << p.Screen();
+  p.Down();
+  p.Enter();
+  ASSERT_TRUE(p.WaitFor("Batch file written to")) << p.Screen();
+  p.Enter();
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_NE(Read(bbs_ + "/CTS.BAT").find("\nQHDOOR GTUSER 2\nCTS %1\n"), std::string::npos);
+}
+
+TEST_F(InstallE2e, WrongCommandLinesEndWithOne) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"CTS", "QHE"}, {"QHT"}};
+  for (const auto& args : cases) {
+    PtyProgram p(kInstall, args, game_);
+    ASSERT_TRUE(p.WaitFor("ERROR")) << p.Screen();
+    ASSERT_TRUE(p.WaitFor("Run INSTALL with one")) << p.Screen();
+    p.Enter();
+    EXPECT_EQ(p.WaitExit(), 1);
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"doors/cts/CTS"});
+}
+
+}  // namespace

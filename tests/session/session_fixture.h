@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -79,8 +80,12 @@ class ScriptKeyboard final : public Keyboard {
 
 class ScriptLine final : public CallerLine {
  public:
-  ScriptLine(KeyScript& s, std::string& sent) : s_(s), sent_(sent) {}
-  bool CharWaiting() override { return s_.Waiting(true); }
+  ScriptLine(KeyScript& s, std::string& sent, std::function<void()>* on_poll = nullptr)
+      : s_(s), sent_(sent), on_poll_(on_poll) {}
+  bool CharWaiting() override {
+    if (on_poll_ && *on_poll_) (*on_poll_)();
+    return s_.Waiting(true);
+  }
   uint8_t ReadChar() override { return s_.Take(); }
   void WriteChar(uint8_t byte) override { sent_.push_back(static_cast<char>(byte)); }
   bool CarrierDetect() override { return true; }
@@ -90,6 +95,7 @@ class ScriptLine final : public CallerLine {
  private:
   KeyScript& s_;
   std::string& sent_;
+  std::function<void()>* on_poll_;
 };
 
 inline std::string ReadFileBytes(const std::filesystem::path& p) {
@@ -142,7 +148,7 @@ class SessionTest : public ::testing::Test {
     g.door_settings.BaudRate = 2400;
     g.door_settings.MinutesLeft = 60;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) -> std::unique_ptr<CallerLine> {
-      return std::make_unique<ScriptLine>(keys_, sent_);
+      return std::make_unique<ScriptLine>(keys_, sent_, &on_poll_);
     });
     g.door.AssignDoor(1, 2400);
     g.door.OpenForOutput();
@@ -203,6 +209,8 @@ class SessionTest : public ::testing::Test {
   ScriptedClock clock_{kStart};
   ScriptedRandom random_;
   std::string sent_;
+  // Run whenever the door looks for a key from the caller.
+  std::function<void()> on_poll_;
   std::filesystem::path dir_;
   std::unique_ptr<Game> game_;
 };

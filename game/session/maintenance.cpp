@@ -1,0 +1,110 @@
+#include "game/session/maintenance.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/context.h"
+#include "game/data/game_files.h"
+#include "game/data/news.h"
+#include "game/data/settings_store.h"
+#include "game/door/door_session.h"
+#include "game/economy/investments.h"
+#include "game/session/joining.h"
+
+namespace cts {
+
+namespace {
+
+// Whole days: the game decides every "new day" question on these.
+double WholeDay(double day_number) { return std::trunc(day_number); }
+
+// A turn period is at least one day long, also when GAMEDATA.CT says less.
+int16_t PeriodDays(const GameData& d) { return d.DaysBetweenTurns < 1 ? 1 : d.DaysBetweenTurns; }
+
+bool StaysAway(const EmpireRecord& e, double today, int inactive_days) {
+  return WholeDay(e.LastPlayDay) + inactive_days < WholeDay(today);
+}
+
+// Frees one slot: first everything that still refers to the empire, then the
+// record itself.
+void RemoveEmpire(Game& g, char letter) {
+  EmpireRecord& e = g.rec.Empire(letter);
+  if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
+    // its trade deals are cancelled here
+    // its covert operations are voided here
+    VoidInvestments(g, e.EmpireId);
+    // its treaties are voided and its relations cleared here
+  }
+  InitEmpireRecord(g, e);
+}
+
+}  // namespace
+
+void EnterGame(Game& g) {
+  LoadExtraSettings(g);
+  g.door.ClearScreen();
+  LoadGameFiles(g);
+
+  FindOrFoundEmpire(g);
+  SaveGameFiles(g);  // a newly founded empire is on disk at once
+
+  if (TotalRegions(g.CurrentEmpire()) <= 0) {
+    g.door.WriteLine("Sorry.  Your empire is dead right now.  Please play again tomorrow!");
+    EndProgram(0);
+  }
+
+  g.door.ShowRawFile(g.File(g.door_settings.AnsiEnabled ? "CTS.ANS" : "CTS.MSG"));
+  g.door.NewLine();
+
+  DrawBottomStatusLine(g, std::string(1, g.CurrentLetter), g.CurrentEmpire().EmpireName, 0x1F,
+                       0x10);
+
+  const bool new_day = WholeDay(g.rec.Data.LastMaintenanceDay) < WholeDay(g.Today);
+  if (new_day) {
+    g.door.WriteLine("Please wait...Running Daily Maintainance");
+    RunDailyMaintenance(g);
+  }
+  g.rec.Data.LastMaintenanceDay = g.Today;
+  RenewTurns(g);
+  // The day's maintenance is on disk before anything else can happen: a
+  // caller who leaves without playing a turn must not leave it to be run
+  // (and the news rolled) a second time.
+  if (new_day) SaveGameFiles(g);
+}
+
+void RunDailyMaintenance(Game& g) {
+  GameData& d = g.rec.Data;
+  RollNews(g);
+  d.MarketLand += d.LandPerDay;
+  RemoveInactiveEmpires(g);
+  // the covert operations are settled here
+  CompactInvestments(g);
+  // the trade deals are compacted here
+  // the covert operations are compacted here
+  // the treaties are compacted here
+  d.MarketLand += d.LandPerDay;
+  // Planetary play: recons refreshed, settings broadcast every tenth day.
+}
+
+void RemoveInactiveEmpires(Game& g) {
+  for (int i = 0; i < kEmpireCount; ++i) {
+    char letter = IndexLetter(i);
+    const EmpireRecord& e = g.rec.Empire(letter);
+    if (StaysAway(e, g.Today, g.extra.InactiveDays) || TotalRegions(e) < 1 || e.Population < 1)
+      RemoveEmpire(g, letter);
+  }
+}
+
+void RenewTurns(Game& g) {
+  EmpireRecord& e = g.CurrentEmpire();
+  const GameData& d = g.rec.Data;
+  double period = PeriodDays(d);
+  if (std::trunc(e.LastPlayDay / period) < std::trunc(g.Today / period)) {
+    e.TurnsLeft = d.TurnsPerDay;
+    e.TerrorOpsToday = 0;
+    e.GroupStrikesToday = 0;
+    e.SingleStrikesToday = 0;
+  }
+}
+
+}  // namespace cts

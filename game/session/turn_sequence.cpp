@@ -1,0 +1,105 @@
+#include "game/session/turn_sequence.h"
+
+#include "game/context.h"
+#include "game/data/game_files.h"
+#include "game/data/news.h"
+#include "game/economy/bank.h"
+#include "game/economy/economy_math.h"
+#include "game/economy/food_market.h"
+#include "game/economy/income.h"
+#include "game/economy/investments.h"
+#include "game/economy/lottery.h"
+#include "game/economy/regions.h"
+#include "game/economy/spending.h"
+#include "game/economy/upkeep.h"
+#include "game/session/end_of_turn.h"
+#include "game/session/status.h"
+
+namespace cts {
+
+namespace {
+
+// Minutes since the program started, by the wall clock.
+double MinutesPlayed(Game& g) { return (DayNumber(ReadClock(g.GetClock())) - g.Today) * 24.0 * 60.0; }
+
+// Starts a turn: the turn-wide values and the covert tries are cleared.
+void ClearTurnValues(Game& g) {
+  g.CurrentEmpire().CovertTriedThisTurn.fill(0);
+  g.PeopleShortfall = 0;
+  g.ArmyShortfall = 0;
+  g.CivilWarFlag = false;
+}
+
+// What happened since the last visit, before the first turn. The steps that
+// belong to other features are called here in this order as they exist.
+void BeforeTheTurns(Game& g) {
+  Door& d = g.door;
+  if (FirstVisitOfPeriod(g)) RunLottery(g);
+  d.SetColour(7);
+  d.Write("The following has happened since your last game...");
+  d.NewLine();
+  d.NewLine();
+  if (TurnsAvailable(g)) {
+    PayInvestments(g);
+    // then the trade fleets and trade deals, then the treaty mail
+  }
+  if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
+  ShowReports(g);
+  // The waiting messages, then the waiting inter-planet messages.
+  d.Pause();
+  if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
+  if (TurnsAvailable(g)) {
+    // the treaty menu
+    SetIndustryShares(g);
+  }
+}
+
+// One turn: every phase in its order.
+void PlayOneTurn(Game& g) {
+  EmpireRecord& e = g.CurrentEmpire();
+  ClearTurnValues(g);
+  AddClamped(e.Score, 213);
+  CollectIncome(g);
+  ShowStatus(g, g.CurrentLetter, true);
+  DemandUpkeep(g);
+  RunFoodMarket(g);
+  // Covert operations, offered again while agents remain.
+  RunBank(g);
+  // Bribed-agent alarm.
+  RunSpendingMenu(g);
+  // Attack menu.
+  // Colour 7; trade deals.
+  // Planetary operations.
+  // Sending messages.
+  EndOfTurnStatistics(g);
+  AddClamped(e.Year, 1);
+  AddClamped(e.TurnsLeft, -1);
+  SaveGameFiles(g);
+}
+
+}  // namespace
+
+bool TurnsAvailable(Game& g) { return g.CurrentEmpire().TurnsLeft > 0 || g.UnlimitedTurns; }
+
+bool FirstVisitOfPeriod(Game& g) { return g.CurrentEmpire().TurnsLeft >= g.rec.Data.TurnsPerDay; }
+
+void PlayTurns(Game& g) {
+  Door& d = g.door;
+  BeforeTheTurns(g);
+  for (;;) {
+    if (!TurnsAvailable(g)) {
+      d.WriteLine("Sorry, you have used all of your turns today.");
+      return;
+    }
+    if (g.door_settings.CheckTimeSwitch && MinutesPlayed(g) > g.door_settings.MinutesLeft) {
+      d.WriteLine("Sorry - You have run out of time today.");
+      return;
+    }
+    PlayOneTurn(g);
+    if (TotalRegions(g.CurrentEmpire()) == 0) return;
+    d.Write("Do you wish to continue?");
+    if (d.AskYesNo() == 'N') return;
+  }
+}
+
+}  // namespace cts

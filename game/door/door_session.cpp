@@ -159,7 +159,9 @@ void DrawTopStatusLine(Game& g, std::string_view title, std::string_view version
                        uint8_t title_colour, uint8_t line_colour) {
   LocalConsole& con = g.platform.console;
   const DoorSettings& s = g.door_settings;
-  uint8_t saved_attr = con.TextAttr();
+  const int col = con.CursorCol();
+  const int row = con.CursorRow();
+  const uint8_t saved_attr = con.TextAttr();
   con.Window(1, 1, kScreenCols, 1);
   con.SetTextAttr(line_colour);
   con.ClrScr();
@@ -173,7 +175,8 @@ void DrawTopStatusLine(Game& g, std::string_view title, std::string_view version
   WriteAt(con, 40 - static_cast<int>(title.size()) / 2, title_colour, title);
   WriteAt(con, 70, line_colour, version);
   con.Window(1, 2, kScreenCols, kScreenRows - 1);
-  // The door's own output goes on in the colour it had.
+  // The door's own output goes on where it was, in the colour it had.
+  con.GotoXY(col, row - 1);
   con.SetTextAttr(saved_attr);
   con.Present();
 }

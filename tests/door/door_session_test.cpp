@@ -296,6 +296,7 @@ TEST_F(NodeLockTest, ReleaseIgnoresAMissingLock) {
 TEST_F(DoorSessionTest, TopStatusLine) {
   game_.door_settings.ComPort = 1;
   game_.door_settings.BaudRate = 2400;
+  console_.GotoXY(5, 3);
   console_.SetTextAttr(7);
   DrawTopStatusLine(game_, "Cinder Thrones Supreme", "v0.0601\xE2", 0x1B, 0x19);
   const std::string row = console_.RowText(1);
@@ -309,9 +310,12 @@ TEST_F(DoorSessionTest, TopStatusLine) {
   EXPECT_EQ(console_.At(51, 1).attr, 0x19);
   EXPECT_EQ(console_.At(70, 1).attr, 0x19);
   EXPECT_EQ(console_.At(80, 1).attr, 0x19);
-  // Door output keeps to rows 2-24.
+  // Door output keeps to rows 2-24 and goes on where it was.
   EXPECT_EQ(console_.WindowTop(), 2);
   EXPECT_EQ(console_.WindowBottom(), 24);
+  EXPECT_EQ(console_.CursorCol(), 5);
+  EXPECT_EQ(console_.CursorRow(), 3);
+  EXPECT_EQ(console_.TextAttr(), 7);
 
   game_.door_settings.ComPort = 4;
   game_.door_settings.BaudRate = 38400;

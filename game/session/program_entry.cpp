@@ -1,0 +1,113 @@
+#include "game/session/program_entry.h"
+
+#include <string>
+
+#include "game/context.h"
+#include "game/data/editor.h"
+#include "game/data/game_files.h"
+#include "game/data/reset.h"
+#include "game/data/settings_store.h"
+#include "game/data/text.h"
+#include "game/door/door_session.h"
+#include "game/session/main_menu.h"
+#include "platform/exit.h"
+#include "platform/random.h"
+
+namespace cts {
+
+namespace {
+
+// A job done: the output device is closed and the program ends normally.
+[[noreturn]] void EndJob(Game& g) {
+  g.door.Close();
+  EndProgram(0);
+}
+
+// The inter-BBS jobs need the planetary subsystem, which this version does
+// not have: say so on the sysop's screen instead of pretending to run them.
+[[noreturn]] void PlanetaryJobUnavailable(Game& g, std::string_view word) {
+  g.door.WriteLine("The planetary job " + std::string(word) + " is not available in this version.");
+  EndJob(g);
+}
+
+}  // namespace
+
+bool CommandWordPresent(const Game& g, std::string_view word) {
+  for (const std::string& arg : g.args) {
+    if (UpperText(arg).compare(0, word.size(), word) == 0) return true;
+  }
+  return false;
+}
+
+void DispatchCommandLine(Game& g) {
+  Door& d = g.door;
+  DoorSettings& s = g.door_settings;
+  d.AssignDoor(0, 2400);
+  d.OpenForOutput();
+
+  if (CommandWordPresent(g, "RESET")) {
+    RunReset(g);
+    EndJob(g);
+  }
+  if (CommandWordPresent(g, "EDIT")) {
+    LoadGameFiles(g);
+    RunSysopEditor(g);
+    EndJob(g);
+  }
+  if (CommandWordPresent(g, "/NOSPECIALEFFECTS")) {
+    d.SetColour(1);
+    d.Write(">");
+    d.SetColour(7);
+    d.Write("No special effects function implemented");
+    d.SetColour(1);
+    d.Write("<");
+    d.SetColour(7);
+    d.NewLine();
+    s.SpecialEffects = false;
+    d.Delay(100);
+  }
+  if (CommandWordPresent(g, "/LOCAL")) s.LocalSwitch = true;
+  if (CommandWordPresent(g, "/CHECKTIME")) s.CheckTimeSwitch = true;
+
+  for (std::string_view job : {"PLANETARY", "UPDATE", "P_SETUP"}) {
+    if (CommandWordPresent(g, job)) PlanetaryJobUnavailable(g, job);
+  }
+  if (CommandWordPresent(g, "##&##")) g.UnlimitedTurns = true;
+  d.Close();
+}
+
+void RunGameProgram(Game& g) {
+  // Start values.
+  g.Rng().Reseed(SeedFromClock(g.GetClock()));
+  TakeToday(g);
+  g.door_settings = DoorSettings{};
+  g.UnlimitedTurns = false;
+  g.CurrentLetter = 'A' - 1;
+  // The serial line is restored on every way out, after the node lock is
+  // released (handlers run newest first).
+  g.exits.Push([&g] { g.door.CloseLine(); });
+
+  LoadExtraSettings(g);
+  DispatchCommandLine(g);
+  LoadGameFiles(g);
+  OpenDoor(g);
+
+  Door& d = g.door;
+  DoorSettings& s = g.door_settings;
+  if (!s.AnsiEnabled) {
+    d.Write("Do you want ANSI Graphics?");
+    s.AnsiEnabled = d.AskYesNo() != 'N';
+  }
+  if (s.SpecialEffects) {
+    s.SpecialEffects = false;
+    d.Write("Do you want Special Effects?");
+    s.SpecialEffects = d.AskYesNo() != 'N';
+  }
+
+  DrawBottomStatusLine(g, "UNKNOWN", "Who knows! :)", 0x1F, 0x10);
+  DrawTopStatusLine(g, kGameTitle, kGameVersion, 0x1B, 0x19);
+
+  RunMainMenu(g);
+}
+
+}  // namespace cts

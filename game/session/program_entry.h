@@ -1,0 +1,29 @@
+// The start of the game program: start values, the sysop jobs named on the
+// command line, and for a caller the door session up to the main menu.
+#pragma once
+
+#include <string_view>
+
+namespace cts {
+
+struct Game;
+
+// The program's title and version as the sysop's top status line shows them.
+inline constexpr std::string_view kGameTitle = "Cinder Thrones Supreme";
+inline constexpr std::string_view kGameVersion = "v0.0601\xE2";
+
+// True when at least one command-line parameter, upper-cased, begins with
+// `word` (parameters reset and RESETNOW both count as RESET).
+bool CommandWordPresent(const Game& g, std::string_view word);
+
+// Runs the sysop job the command line names and ends the program, or sets the
+// session switches the command line asks for and returns.
+void DispatchCommandLine(Game& g);
+
+// The whole run of the game program for g.args: start values, the command
+// line, the game files, the door, the two display questions, the status
+// lines and the main menu. Returns normally at the caller's normal end (exit
+// code 0); every other end throws ProgramExit.
+void RunGameProgram(Game& g);
+
+}  // namespace cts

@@ -1,0 +1,211 @@
+#include "tests/e2e/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace cts::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A new directory of a name nobody else has.
+fs::path MakeUniqueDir(std::string_view tag) {
+  std::string pattern =
+      (fs::temp_directory_path() / ("cts_e2e_" + std::string(tag) + "_XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  return pattern;
+}
+
+}  // namespace
+
+TempDir::TempDir(std::string_view tag) : path_(MakeUniqueDir(tag)) {}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path ProgramPath(std::string_view name) { return fs::path(CTS_PROGRAM_DIR) / std::string(name); }
+
+// --- the caller's modem ---
+
+CallerModem::CallerModem() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  char name[128] = {};
+  if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no pseudo-terminal name");
+  slave_name_ = name;
+  slave_keep_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+CallerModem::~CallerModem() {
+  HangUp();
+  if (slave_keep_ >= 0) close(slave_keep_);
+}
+
+void CallerModem::Type(std::string_view bytes) {
+  if (master_ < 0) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void CallerModem::ReadSome(int wait_ms) {
+  if (master_ < 0) return;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) > 0 && (p.revents & POLLIN)) {
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) received_.append(buf, static_cast<size_t>(n));
+  } else if (p.revents & (POLLHUP | POLLERR)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  }
+}
+
+bool CallerModem::WaitFor(std::string_view text, Seconds limit) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
+  size_t from = 0;
+  while (true) {
+    if (received_.find(text, from) != std::string::npos) return true;
+    if (Clock::now() >= end) return false;
+    ReadSome(20);
+  }
+}
+
+void CallerModem::Drain(Seconds how_long) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(how_long);
+  while (Clock::now() < end) ReadSome(20);
+}
+
+void CallerModem::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  // Our own hold on the slave side goes too, so nothing keeps the line up.
+  if (slave_keep_ >= 0) close(slave_keep_);
+  slave_keep_ = -1;
+}
+
+// --- running a program ---
+
+Running::Running(const ProgramRun& run) {
+  out_dir_ = MakeUniqueDir("output");
+  out_file_ = out_dir_ / "stdout";
+  err_file_ = out_dir_ / "stderr";
+  const std::string program = ProgramPath(run.program).string();
+
+  std::vector<std::string> argv_s{run.program};
+  argv_s.insert(argv_s.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
+  env_s.insert(env_s.end(), run.env.begin(), run.env.end());
+  // Leak reports of a sanitized build are about the program, not the test.
+  env_s.push_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0");
+  std::vector<char*> envp;
+  for (std::string& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int keys[2];
+  if (pipe2(keys, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const std::string dir = run.dir.string();
+  const std::string out = out_file_.string(), err = err_file_.string();
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(121);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0) _exit(122);
+    dup2(keys[0], 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    setsid();  // no controlling terminal: the caller's line must not become one
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(keys[0]);
+  // The sysop's keys, then the end of the keyboard's input.
+  size_t done = 0;
+  while (done < run.sysop_keys.size()) {
+    ssize_t n = write(keys[1], run.sysop_keys.data() + done, run.sysop_keys.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(keys[1]);
+}
+
+Running::~Running() {
+  if (!code_ && pid_ > 0) Wait(Seconds(0));
+  std::error_code ec;
+  fs::remove_all(out_dir_, ec);
+}
+
+bool Running::Alive() {
+  if (code_ || pid_ <= 0) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> Running::Wait(Seconds limit) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
+  while (Alive()) {
+    if (Clock::now() >= end) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      code_.reset();
+      pid_ = -1;
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return code_;
+}
+
+std::string Running::Screen() const { return ReadFile(out_file_); }
+std::string Running::Errors() const { return ReadFile(err_file_); }
+
+int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
+  Running r(run);
+  std::optional<int> code = r.Wait(limit);
+  if (screen) *screen = r.Screen();
+  return code.value_or(-1);
+}
+
+}  // namespace cts::e2e

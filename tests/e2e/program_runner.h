@@ -1,0 +1,105 @@
+// Runs the built programs the way a BBS does: in a game directory of their
+// own, with the caller on one end of a pseudo-terminal pair (the test holds
+// the other end), the sysop's keys from a pipe and the sysop's screen
+// collected from standard output. Every wait has a time limit.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cts::e2e {
+
+namespace fs = std::filesystem;
+
+using Seconds = std::chrono::duration<double>;
+
+// A fresh directory under the system's temporary directory, removed again.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view tag);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return path_; }
+  fs::path operator/(std::string_view name) const { return path_ / std::string(name); }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& p);
+void WriteFile(const fs::path& p, std::string_view bytes);
+
+// The caller's modem: the master side of a pseudo-terminal pair. The slave
+// side is what the program opens as its COM port.
+class CallerModem {
+ public:
+  CallerModem();
+  ~CallerModem();
+  CallerModem(const CallerModem&) = delete;
+  CallerModem& operator=(const CallerModem&) = delete;
+
+  const std::string& DeviceName() const { return slave_name_; }
+  void Type(std::string_view bytes);
+  // Collects what the program sent until `text` has arrived (true) or the
+  // time is up (false). Everything received stays in Received().
+  bool WaitFor(std::string_view text, Seconds limit = Seconds(10));
+  // Collects for a while (used to see that nothing more comes).
+  void Drain(Seconds how_long);
+  const std::string& Received() const { return received_; }
+  // The caller hangs up: the master side is closed.
+  void HangUp();
+
+ private:
+  void ReadSome(int wait_ms);
+
+  int master_ = -1;
+  int slave_keep_ = -1;  // keeps the pair alive until the program opens it
+  std::string slave_name_;
+  std::string received_;
+};
+
+struct ProgramRun {
+  std::string program;  // CTS, QHLOCK, ...
+  std::vector<std::string> args;
+  fs::path dir;                      // the game directory
+  std::string sysop_keys;            // piped to standard input, then end of input
+  std::vector<std::string> env;      // NAME=value, added to the environment
+};
+
+// A started program.
+class Running {
+ public:
+  explicit Running(const ProgramRun& run);
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // The exit code once the program has ended within the limit; nothing if it
+  // is still running (it is then killed, so the test goes on).
+  std::optional<int> Wait(Seconds limit = Seconds(20));
+  // The sysop's screen as the program left it on standard output.
+  std::string Screen() const;
+  std::string Errors() const;
+  bool Alive();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> code_;
+  fs::path out_dir_, out_file_, err_file_;
+};
+
+// Runs a program to its end; returns the exit code (-1 when it had to be
+// killed) and puts its screen into *screen.
+int RunToEnd(const ProgramRun& run, std::string* screen = nullptr, Seconds limit = Seconds(20));
+
+// The program's path in the build.
+fs::path ProgramPath(std::string_view name);
+
+}  // namespace cts::e2e

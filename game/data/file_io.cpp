@@ -48,10 +48,14 @@ int WriteAll(int fd, std::span<const uint8_t> bytes) {
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, int* error) {
   out.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ReadStatus::Missing;
+  if (fd < 0) {
+    if (error) *error = FileErrorCode(errno, false);
+    return ReadStatus::Missing;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    if (error) *error = kErrAccessDenied;
     return ReadStatus::Missing;
   }
   uint8_t buf[8192];

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit.h"
+
 namespace cts {
 
 // Run-time error codes of the file system, as the program's exit codes.
@@ -21,13 +23,16 @@ int FileErrorCode(int errno_value, bool writing);
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-// Reads the whole file. Missing: the file cannot be opened (it does not
-// exist, or is not a readable file). Failed: it was opened but reading
-// failed; *error gets the run-time error code.
+// Reads the whole file. Missing: the file cannot be opened; *error then tells
+// why (kErrFileNotFound or kErrPathNotFound when it does not exist,
+// kErrAccessDenied for no permission or a directory). Failed: it was opened
+// but reading failed; *error gets the run-time error code.
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
                          int* error = nullptr);
 
 bool FileExists(const std::filesystem::path& path);
+// The Missing of ReadWholeFile was for a file that is not there at all.
+inline bool IsNotThere(int error) { return error == kErrFileNotFound || error == kErrPathNotFound; }
 
 // Replaces the file's contents as one step: the bytes are written to a
 // temporary file beside it (the same name with the extension "$$$"), flushed

@@ -119,6 +119,8 @@ void CreatePiratesFile(Game& g) {
   int err = 0;
   switch (ReadWholeFile(path, bytes, &err)) {
     case ReadStatus::Missing:
+      // A file that is there but cannot be read is not replaced by the defaults.
+      if (!IsNotThere(err)) EndProgram(err);
       for (size_t i = 0; i < table.size(); ++i) {
         InitPirateTeam(table[i]);
         table[i].TeamName = kDefaultPirateTeams[i].Name;

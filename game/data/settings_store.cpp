@@ -77,6 +77,8 @@ void LoadExtraSettings(Game& g) {
   int err = 0;
   switch (ReadWholeFile(path, bytes, &err)) {
     case ReadStatus::Missing:
+      // A store that is there but cannot be read is not replaced by the defaults.
+      if (!IsNotThere(err)) EndProgram(err);
       g.extra = ExtraSettings{};
       SaveExtraSettings(g);
       return;

@@ -193,3 +193,15 @@ TEST_F(SettingsStoreTest, DamagedStoreStopsWithAMessage) {
 
 }  // namespace
 }  // namespace cts::test
+
+namespace cts::test {
+namespace {
+
+TEST_F(SettingsStoreTest, AStoreThatCannotBeOpenedIsNotReplacedByTheDefaults) {
+  std::filesystem::create_directory(Path("CTSETUP.DAT"));
+  EXPECT_EQ(ExitCodeOf([&] { LoadExtraSettings(game_); }), 5);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("CTSETUP.DAT")));
+}
+
+}  // namespace
+}  // namespace cts::test

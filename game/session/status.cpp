@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/economy/trading_market.h"
 
 namespace cts {
 
@@ -168,7 +169,10 @@ void ShowTargetList(Game& g, char listKind) {
     case 'N':
       ShowScores(g, true);
       break;
-    // '1'..'9': the sellers of that item on the trading market.
+    case '1': case '2': case '3': case '4': case '5':
+    case '6': case '7': case '8': case '9':
+      ShowSellers(g, listKind);  // the sellers of that item on the trading market
+      break;
     // 'R': the relations of the own empire.
     default:
       break;

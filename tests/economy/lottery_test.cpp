@@ -62,6 +62,19 @@ TEST(RunLottery, AMatchedLetterCannotMatchAgain) {
   }
 }
 
+TEST(RunLottery, MatchedLettersShowInYellowAndMissesInRed) {
+  TurnTestGame t(/*ansi=*/true);
+  t.Empire().Coins = 5000;
+  DrawWinners(t, "ABAAAA");
+  t.Type("YAAAAAZ");
+  RunLottery(t.g);
+  const std::string yellow = "\x1b[1;33m", red = "\x1b[0;40;31m";
+  EXPECT_THAT(t.Screen(), ::testing::HasSubstr("Winning Letters: " + yellow + "A" + red + "B" +
+                                               yellow + "A" + yellow + "A" + yellow + "A" +
+                                               yellow + "A" + "\n"));
+  EXPECT_EQ(t.Empire().Bank, 40000000);
+}
+
 TEST(RunLottery, NoPrizeIsSaidSo) {
   TurnTestGame t;
   t.Empire().Coins = 5000;

@@ -1,6 +1,6 @@
 // A game for dialogue tests of the turn's phases: scripted keys from the
 // caller's line, scripted random draws, a clock that never waits, and the
-// caller's empire 'A' set up as a newly founded empire.
+// caller's empire 'A' founded with the default settings.
 #pragma once
 
 #include <memory>
@@ -8,31 +8,10 @@
 #include <string_view>
 
 #include "game/context.h"
+#include "game/data/game_files.h"
 #include "platform/line.h"
 
 namespace cts::testing {
-
-// The values of a newly founded empire.
-inline void MakeNewEmpire(EmpireRecord& e) {
-  e = EmpireRecord{};
-  e.PlayerName = "TEST PLAYER";
-  e.EmpireName = "Testland";
-  e.EmpireId = 1;
-  e.TaxRate = 15;
-  e.Population = 100;
-  e.Coins = 0;
-  e.Bank = 0;
-  e.Food = 30000;
-  e.Soldiers = 50;
-  e.Commanders = 2;
-  e.Morale = 100;
-  e.PopularSupport = 100;
-  e.MountainRegions = 2;
-  e.UnitPrice = {1000, 15000, 1400, 2000, 6000, 18000};
-  e.IndustryShare = {20, 20, 20, 20, 20};
-  e.Year = -20;
-  e.TurnsLeft = 5;
-}
 
 class TurnTestGame {
  public:
@@ -46,14 +25,18 @@ class TurnTestGame {
     });
     g.door.AssignDoor(1, 2400);
     g.door.OpenForOutput();
-    g.CurrentLetter = 'A';
-    MakeNewEmpire(g.CurrentEmpire());
     GameData& d = g.rec.Data;
     d.TurnsPerDay = 5;
     d.ProtectionTurns = 20;
     d.BankInterest = 10;
     d.PlanetaryTax = 50;
     d.MarketFood = 100000;
+    g.CurrentLetter = 'A';
+    EmpireRecord& e = g.CurrentEmpire();
+    InitEmpireRecord(g, e);
+    e.PlayerName = "TEST PLAYER";
+    e.EmpireName = "Testland";
+    e.EmpireId = 1;
   }
 
   EmpireRecord& Empire() { return g.CurrentEmpire(); }

@@ -1,0 +1,344 @@
+#include "qhdoor/converter.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace cts::qhdoor {
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 1 << 20;  // drop files are a few hundred bytes
+
+const char* const kLineLabels[8] = {
+    "the caller's name", "the last name", "IBM characters", "ANSI support",
+    "the screen lines",  "the baud rate", "the COM port",   "the time left",
+};
+enum { kName, kLastName, kIbm, kAnsi, kScreenLines, kBaud, kComPort, kTimeLeft };
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string UpperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+// The whole number at the start of a value: an optional sign and digits,
+// where anything after the digits (",N,8,1", " BAUD", ":") is passed over.
+TextNumber<int64_t> LeadingNumber(std::string_view value, int64_t minimum, int64_t maximum) {
+  std::string v = Trim(value);
+  size_t end = 0;
+  if (end < v.size() && (v[end] == '-' || v[end] == '+')) ++end;
+  size_t digits_from = end;
+  while (end < v.size() && v[end] >= '0' && v[end] <= '9') ++end;
+  if (end == digits_from) return {0, TextNumberError::NotNumeric};
+  return ParseDecimal(std::string_view(v).substr(0, end), minimum, maximum);
+}
+
+bool ReadFile(const std::string& path, std::string* bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes->clear();
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+    if (bytes->size() >= kMaxFileBytes) break;
+  }
+  ::close(fd);
+  return true;
+}
+
+// Opens the drop file by its name, or by the same name in another case in
+// its directory (boards on this system often write door.sys).
+bool ReadDropFile(const std::string& path, std::string* bytes, std::string* found) {
+  if (ReadFile(path, bytes)) {
+    *found = path;
+    return true;
+  }
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return false;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  std::string match;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, base.c_str()) == 0) {
+      match = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  if (match.empty()) return false;
+  std::string full = slash == std::string::npos ? match : dir + match;
+  if (!ReadFile(full, bytes)) return false;
+  *found = full;
+  return true;
+}
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool WriteDoorFile(const std::string& dir, const DoorFile& door, std::string* message) {
+  const std::string path = dir + kDoorFileName;
+  const std::string tmp = dir + "DOORFILE.$$$";
+  const std::string bytes = FormatDoorFile(door);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  int err = errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    std::remove(tmp.c_str());
+    *message = "QHDOOR: cannot write " + path + ": " + std::strerror(err) + ".";
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  size_t z = bytes.find('\x1a');
+  if (z != std::string_view::npos) bytes = bytes.substr(0, z);
+  std::vector<std::string> lines;
+  std::string cur;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+Result<SetupQh> ParseSetupQh(std::string_view bytes) {
+  std::vector<std::string> lines = SplitLines(bytes);
+  if (lines.size() < 9)
+    return {{}, "QHDOOR: SETUP.QH has " + std::to_string(lines.size()) +
+                    " lines; it needs the drop file and eight line numbers.  Run INSTALL again."};
+  SetupQh s;
+  s.DropFilePath = Trim(lines[0]);
+  if (s.DropFilePath.empty())
+    return {{}, "QHDOOR: the first line of SETUP.QH names no drop file.  Run INSTALL again."};
+  for (int i = 0; i < 8; ++i) {
+    const std::string& line = lines[static_cast<size_t>(i) + 1];
+    std::string word = Trim(line);
+    word = word.substr(0, word.find_first_of(" \t"));
+    auto n = ParseDecimal(word, 0, 65535);
+    if (!n.ok())
+      return {{}, "QHDOOR: line " + std::to_string(i + 2) + " of SETUP.QH reads " +
+                      Quote(line) + ", which is not a line number.  Run INSTALL again."};
+    s.Lines[static_cast<size_t>(i)] = static_cast<uint16_t>(n.value);
+  }
+  return {s, ""};
+}
+
+bool IbmYes(std::string_view value) {
+  std::string v = UpperText(Trim(value));
+  if (v.empty()) return false;
+  if (v == "TRUE") return true;
+  return v[0] == '1' || v[0] == 'Y' || v[0] == 'G';
+}
+
+bool AnsiYes(std::string_view value) {
+  std::string v = UpperText(Trim(value));
+  if (v.empty()) return false;
+  return IbmYes(v) || v[0] == 'C';
+}
+
+Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop_bytes,
+                                     std::string_view file_label) {
+  const std::vector<std::string> lines = SplitLines(drop_bytes);
+  const std::string label(file_label);
+  // Every line that SETUP.QH names must be there.
+  for (int i = 0; i < 8; ++i) {
+    uint16_t n = setup.Lines[static_cast<size_t>(i)];
+    if (n > lines.size())
+      return {{}, "QHDOOR: " + label + " has only " + std::to_string(lines.size()) +
+                      " lines, but SETUP.QH names line " + std::to_string(n) + " for " +
+                      kLineLabels[i] + ".  The drop file is too short."};
+  }
+  auto line = [&](int which) -> const std::string& {
+    return lines[setup.Lines[static_cast<size_t>(which)] - 1u];
+  };
+  auto has = [&](int which) { return setup.Lines[static_cast<size_t>(which)] != 0; };
+  std::string error;
+  auto number = [&](int which, int64_t minimum, int64_t maximum, std::string_view value,
+                    int64_t* out) {
+    auto n = LeadingNumber(value, minimum, maximum);
+    if (n.ok()) {
+      *out = n.value;
+      return true;
+    }
+    if (error.empty())
+      error = "QHDOOR: line " + std::to_string(setup.Lines[static_cast<size_t>(which)]) + " of " +
+              label + " (" + kLineLabels[which] + ") reads " + Quote(Trim(value)) + ", which " +
+              (n.error == TextNumberError::OutOfRange ? "is out of range." : "is not a number.");
+    return false;
+  };
+
+  DoorFile door;
+  if (!has(kName))
+    return {{}, "QHDOOR: SETUP.QH gives no line for the caller's name.  Run INSTALL again."};
+  door.Name = Trim(line(kName));
+  if (has(kLastName)) {
+    std::string last = Trim(line(kLastName));
+    if (!last.empty()) door.Name += (door.Name.empty() ? "" : " ") + last;
+  }
+  if (door.Name.empty())
+    return {{}, "QHDOOR: line " + std::to_string(setup.Lines[kName]) + " of " + label +
+                    " (the caller's name) is empty."};
+
+  bool ansi = false;
+  if (has(kAnsi)) ansi = AnsiYes(line(kAnsi));
+  else if (has(kIbm)) ansi = IbmYes(line(kIbm));
+  door.Graphics = ansi ? 1 : 0;
+  door.Graphics2 = door.Graphics;
+
+  int64_t v = 25;
+  if (has(kScreenLines) && !number(kScreenLines, std::numeric_limits<int16_t>::min(),
+                                   std::numeric_limits<int16_t>::max(), line(kScreenLines), &v))
+    return {{}, error};
+  door.ScreenLines = static_cast<int16_t>(v);
+
+  v = 0;
+  if (has(kBaud) && !number(kBaud, 0, std::numeric_limits<int32_t>::max(), line(kBaud), &v))
+    return {{}, error};
+  // The door file's baud line holds at most 65535; faster links are cut to it.
+  door.Baud = static_cast<uint16_t>(v > 65535 ? 65535 : v);
+
+  v = 0;
+  if (has(kComPort)) {
+    std::string port = UpperText(Trim(line(kComPort)));
+    if (port.rfind("COM", 0) == 0) port = port.substr(3);  // COM1: / COM0: = local
+    if (!number(kComPort, 0, 65535, port, &v)) return {{}, error};
+  }
+  door.ComPort = static_cast<uint16_t>(v);
+
+  v = 0;
+  if (has(kTimeLeft) && !number(kTimeLeft, std::numeric_limits<int32_t>::min(),
+                                std::numeric_limits<int32_t>::max(), line(kTimeLeft), &v))
+    return {{}, error};
+  door.Minutes = static_cast<int32_t>(v);
+  return {door, ""};
+}
+
+Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
+  // The fields taken from the fixed record: graphics mode at offset 11 ('Y'
+  // for ANSI), the connect speed at 18 (5 characters, "Local" for a local
+  // caller), the first name at 25 (15), the full name at 84 (25) and the
+  // minutes left at 109 (16-bit little-endian).
+  constexpr size_t kNeeded = 111;
+  if (bytes.size() < kNeeded)
+    return {{}, "QHDOOR: PCBOARD.SYS holds " + std::to_string(bytes.size()) +
+                    " bytes; at least " + std::to_string(kNeeded) +
+                    " are needed.  The drop file is too short."};
+  auto field = [&](size_t at, size_t len) { return Trim(bytes.substr(at, len)); };
+  DoorFile door;
+  door.Name = field(84, 25);
+  if (door.Name.empty()) door.Name = field(25, 15);
+  if (door.Name.empty())
+    return {{}, "QHDOOR: PCBOARD.SYS holds no caller's name."};
+  door.Graphics = Upper(bytes[11]) == 'Y' ? 1 : 0;
+  door.Graphics2 = door.Graphics;
+  door.ScreenLines = 25;
+  std::string speed = field(18, 5);
+  if (UpperText(speed) == "LOCAL") {
+    door.Baud = 0;
+    door.ComPort = 0;
+  } else {
+    auto n = LeadingNumber(speed, 0, std::numeric_limits<int32_t>::max());
+    if (!n.ok())
+      return {{}, "QHDOOR: the connect speed in PCBOARD.SYS reads " + Quote(speed) +
+                      ", which is not a number."};
+    door.Baud = static_cast<uint16_t>(n.value > 65535 ? 65535 : n.value);
+    door.ComPort = com_port;
+  }
+  door.Minutes = static_cast<int16_t>(static_cast<uint8_t>(bytes[109]) |
+                                      (static_cast<uint8_t>(bytes[110]) << 8));
+  return {door, ""};
+}
+
+int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
+              std::string* message) {
+  message->clear();
+  const std::string door_path = dir + kDoorFileName;
+  auto fail = [&](std::string text) {
+    // A door file left from the last caller must not be taken for this one.
+    std::remove(door_path.c_str());
+    *message = std::move(text);
+    return 1;
+  };
+
+  enum class Mode { Setup, PcBoard, GtUser } mode = Mode::Setup;
+  uint16_t port = 0;
+  if (!args.empty()) {
+    std::string word = UpperText(args[0]);
+    auto digit = args.size() == 2 ? ParseDecimal(args[1], 0, 255) : TextNumber<int64_t>{};
+    if ((word != "PCBOARD2" && word != "GTUSER") || args.size() != 2 || !digit.ok())
+      return fail(
+          "QHDOOR: run it without parameters (it then follows SETUP.QH), or as QHDOOR GTUSER n "
+          "or QHDOOR PCBOARD2 n with the COM port n.");
+    mode = word == "PCBOARD2" ? Mode::PcBoard : Mode::GtUser;
+    port = static_cast<uint16_t>(digit.value);
+  }
+
+  std::string setup_bytes;
+  if (!ReadFile(dir + "SETUP.QH", &setup_bytes))
+    return fail("QHDOOR: cannot open SETUP.QH in the game directory.  Run INSTALL first.");
+  Result<SetupQh> setup = ParseSetupQh(setup_bytes);
+  if (!setup.ok()) return fail(setup.Error);
+
+  if (mode == Mode::GtUser)
+    return fail(
+        "QHDOOR: this converter does not read GTUSER.BBS.  Have GT BBS write DOOR.SYS and "
+        "choose \"GAP - DOOR.SYS\" in INSTALL instead.");
+
+  std::string drop, found;
+  if (!ReadDropFile(setup.Value->DropFilePath, &drop, &found))
+    return fail("QHDOOR: cannot open the drop file " + setup.Value->DropFilePath +
+                " that SETUP.QH names.");
+
+  Result<DoorFile> door = mode == Mode::PcBoard
+                              ? ConvertPcBoardSys(drop, port)
+                              : ConvertTextDropFile(*setup.Value, drop, found);
+  if (!door.ok()) return fail(door.Error);
+  std::string write_error;
+  if (!WriteDoorFile(dir, *door.Value, &write_error)) return fail(write_error);
+  return 0;
+}
+
+}  // namespace cts::qhdoor

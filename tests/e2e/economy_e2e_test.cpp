@@ -1,0 +1,117 @@
+// A whole turn of a new empire, played through a pseudo-terminal: every
+// prompt from the door questions to the main menu's Quit is answered, and the
+// record file afterwards holds what the turn did.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "game/data/codec.h"
+#include "game/data/records.h"
+#include "tests/e2e/program_runner.h"
+
+namespace cts::e2e {
+namespace {
+
+struct Answer {
+  std::string_view prompt;
+  std::string_view keys;
+};
+
+// What the caller answers to each prompt of one turn (plain text, no special
+// effects). The first main-menu prompt plays, the second quits.
+constexpr std::array<Answer, 16> kAnswers = {{
+    {"Do you want ANSI Graphics? (Y/n) ", "n"},
+    {"Do you want Special Effects? (Y/n) ", "n"},
+    {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
+    {"Name Your Empire Ashland? (Y/n) ", "y"},
+    {"Would you like Instructions? (y/N) ", "\r"},
+    {"Would you like to buy a lottery ticket? (y/N) ", "\r"},
+    {"-=<Paused>=-", " "},
+    {"Change Production? (y/N) ", "\r"},
+    {"Do you wish to visit the Bank? (y/N) ", "\r"},
+    {"How much will you give? ", "\r"},
+    {"Would you like to reconsider? (Y/n) ", "n"},
+    {"ontinue? ", "C"},
+    {"[D,W,I,L,Q] ", "Q"},
+    {"Your Choice? ", "0"},
+    {"Do you wish to continue? (Y/n) ", "n"},
+    {"Enter Choice [", ""},  // answered below
+}};
+
+class EconomyE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string screen;
+    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
+        << screen;
+    WriteFile(game_ / "DOORFILE.QH", "Economy Tester\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+  }
+  TempDir game_{"economy"};
+};
+
+TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
+  CallerModem modem;
+  Running cts({"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
+
+  // Answer prompts in the order they come until the program ends.
+  size_t pos = 0;
+  int menus = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (cts.Alive() && std::chrono::steady_clock::now() < give_up) {
+    modem.Drain(Seconds(0.05));
+    const std::string& got = modem.Received();
+    size_t best = std::string::npos;
+    const Answer* answer = nullptr;
+    for (const Answer& a : kAnswers) {
+      const size_t at = got.find(a.prompt, pos);
+      if (at != std::string::npos && (best == std::string::npos || at < best)) {
+        best = at;
+        answer = &a;
+      }
+    }
+    if (answer == nullptr) continue;
+    pos = best + answer->prompt.size();
+    if (answer->prompt == "Enter Choice [") {
+      modem.Type(++menus == 1 ? "1" : "0");
+    } else {
+      modem.Type(answer->keys);
+    }
+  }
+  const std::optional<int> code = cts.Wait(Seconds(20));
+  ASSERT_TRUE(code.has_value()) << modem.Received();
+  EXPECT_EQ(*code, 0) << modem.Received() << cts.Screen();
+  EXPECT_EQ(menus, 2) << modem.Received();
+
+  const std::string& sent = modem.Received();
+  // The coins the spending menu showed are the coins the turn ends with.
+  std::smatch m;
+  const std::regex coins_line("You have (\\d+) coins and 4 turns\\.\\r\\n");
+  ASSERT_TRUE(std::regex_search(sent, m, coins_line)) << sent;
+  const int32_t shown = std::stoi(m[1].str());
+  EXPECT_NE(sent.find("End of Turn Statistics"), std::string::npos);
+
+  EmpireTable empires;
+  ASSERT_TRUE(DecodeEmpireTable(
+      [&] {
+        const std::string bytes = ReadFile(game_ / "EMPIRES.CT");
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+      }(),
+      empires));
+  const EmpireRecord& e = empires[0];
+  EXPECT_EQ(e.EmpireName, "Ashland");
+  EXPECT_EQ(e.PlayerName, "ECONOMY TESTER");
+  EXPECT_EQ(e.Score, 213);
+  EXPECT_EQ(e.Year, -19);
+  EXPECT_EQ(e.TurnsLeft, 4);
+  EXPECT_EQ(e.Coins, shown);
+  EXPECT_GT(e.Coins, 0);
+  if (::testing::Test::HasFailure()) ADD_FAILURE() << sent;
+  EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
+}
+
+}  // namespace
+}  // namespace cts::e2e

@@ -9,6 +9,7 @@
 #include "game/data/settings_store.h"
 #include "game/data/text.h"
 #include "game/door/door_session.h"
+#include "game/session/chat.h"
 #include "game/session/main_menu.h"
 #include "platform/exit.h"
 #include "platform/random.h"
@@ -83,6 +84,7 @@ void RunGameProgram(Game& g) {
   g.door_settings = DoorSettings{};
   g.UnlimitedTurns = false;
   g.CurrentLetter = 'A' - 1;
+  InstallChatHook(g);  // F10 on the sysop's keyboard opens the chat
   // The serial line is restored on every way out, after the node lock is
   // released (handlers run newest first).
   g.exits.Push([&g] { g.door.CloseLine(); });

@@ -1,0 +1,204 @@
+// A whole game through the built program: the sysop resets it, a caller
+// founds an empire on a pseudo-terminal, looks at the status and the scores
+// and quits; the next day (the clock faked for the run) the first caller
+// runs the daily maintenance.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ctime>
+#include <fstream>
+#include <glob.h>
+#include <string>
+
+#include "game/data/news.h"
+#include "tests/e2e/program_runner.h"
+
+namespace cts::e2e {
+namespace {
+
+// What the caller received without its colour sequences.
+std::string WithoutColours(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+      if (j < bytes.size()) {
+        i = j;  // the command letter
+        continue;
+      }
+    }
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
+// Waits for text (colours left out) after *from and moves *from past it.
+bool Next(CallerModem& modem, std::string_view text, size_t* from, Seconds limit = Seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+  for (;;) {
+    size_t at = WithoutColours(modem.Received()).find(text, *from);
+    if (at != std::string::npos) {
+      *from = at + text.size();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    modem.Drain(Seconds(0.02));
+  }
+}
+
+// The library that fakes the clock for one run (Debian's faketime).
+std::string FaketimeLibrary() {
+  glob_t found{};
+  std::string path;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+    path = found.gl_pathv[0];
+  globfree(&found);
+  if (path.empty() && fs::exists("/usr/lib/faketime/libfaketime.so.1"))
+    path = "/usr/lib/faketime/libfaketime.so.1";
+  return path;
+}
+
+// A sanitized program needs its sanitizer runtime loaded before anything
+// else: take the one this test runs with, when it runs with one.
+std::string SanitizerRuntime() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    size_t at = line.find('/');
+    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
+      return line.substr(at);
+  }
+  return "";
+}
+
+class SessionE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string screen;
+    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
+        << screen;
+    for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST"})
+      fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game_ / name);
+    WriteFile(game_ / "DOORFILE.QH", "John Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n60\r\n");
+  }
+
+  // A caller on the modem; days_later fakes the clock that many days ahead.
+  ProgramRun Caller(const CallerModem& modem, int days_later = 0) {
+    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
+    if (days_later > 0) {
+      std::string preload = SanitizerRuntime();
+      if (!preload.empty()) preload += " ";
+      preload += FaketimeLibrary();
+      run.env.push_back("LD_PRELOAD=" + preload);
+      run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
+      run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    }
+    return run;
+  }
+
+  // The first menu prompt after entering, then "Quit Game".
+  void QuitAtTheMenu(CallerModem& modem, size_t* at, Running& cts) {
+    ASSERT_TRUE(Next(modem, "Enter Choice [", at)) << modem.Received() << cts.Screen();
+    modem.Type("0");
+    ASSERT_TRUE(Next(modem, "Quit Game\r\n", at)) << modem.Received();
+    EXPECT_EQ(cts.Wait(), 0) << cts.Screen();
+  }
+
+  TempDir game_{"session"};
+};
+
+TEST_F(SessionE2eTest, FoundPlayQuitAndTheNextDaysMaintenance) {
+  if (FaketimeLibrary().empty()) GTEST_SKIP() << "faketime is not installed (scripts/setup.sh installs it)";
+
+  // --- the first day: a caller founds an empire ---
+  {
+    CallerModem modem;
+    Running cts(Caller(modem));
+    size_t at = 0;
+    ASSERT_TRUE(Next(modem, "Do you want Special Effects? (Y/n) ", &at)) << modem.Received() << cts.Screen();
+    modem.Type("n");
+    ASSERT_TRUE(Next(modem, "Name your Dominion, ", &at)) << modem.Received() << cts.Screen();
+    ASSERT_TRUE(Next(modem, "JOHN SMITH", &at));
+    modem.Type("Avalon\r");
+    ASSERT_TRUE(Next(modem, "Name Your Empire ", &at));
+    ASSERT_TRUE(Next(modem, "(Y/n) ", &at));
+    modem.Type("\r");
+    ASSERT_TRUE(Next(modem, "Would you like Instructions?", &at));
+    ASSERT_TRUE(Next(modem, "(y/N) ", &at));
+    modem.Type("y");
+    ASSERT_TRUE(Next(modem, "How to rule in Cinder Thrones Supreme", &at)) << modem.Received();
+    // The instructions pause every 22 lines.
+    for (int page = 0; page < 3; ++page) {
+      ASSERT_TRUE(Next(modem, "Paused", &at)) << modem.Received();
+      modem.Type("x");
+    }
+    ASSERT_TRUE(Next(modem, "May your reign be long!", &at)) << modem.Received();
+    ASSERT_TRUE(Next(modem, "C I N D E R   T H R O N E S", &at)) << "the welcome screen";
+
+    ASSERT_TRUE(Next(modem, "Enter Choice [", &at)) << modem.Received();
+    modem.Type("2");
+    ASSERT_TRUE(Next(modem, "See Status", &at));
+    ASSERT_TRUE(Next(modem, "Avalon", &at));
+    ASSERT_TRUE(Next(modem, "Years of Protection Left.", &at)) << modem.Received();
+    ASSERT_TRUE(Next(modem, "Paused", &at));
+    modem.Type("x");
+
+    ASSERT_TRUE(Next(modem, "Enter Choice [", &at));
+    modem.Type("3");
+    ASSERT_TRUE(Next(modem, "See Scores", &at));
+    ASSERT_TRUE(Next(modem, "Net Worth", &at));
+    ASSERT_TRUE(Next(modem, "Avalon", &at)) << modem.Received();
+    ASSERT_TRUE(Next(modem, "Paused", &at));
+    modem.Type("x");
+    QuitAtTheMenu(modem, &at, cts);
+  }
+  const std::string scores = ReadFile(game_ / "CTSCORES.TXT");
+  EXPECT_NE(scores.find("Id   Empire Name                          Territory     Score    Net Worth\r\n"),
+            std::string::npos)
+      << scores;
+  EXPECT_NE(scores.find("(A)  Avalon                                       2         0         206\r\n"),
+            std::string::npos)
+      << scores;
+  EXPECT_EQ(scores.find('\x1b'), std::string::npos);
+  EXPECT_NE(ReadFile(game_ / "CTSCORES.ANS").find("\x1b["), std::string::npos);
+  EXPECT_FALSE(fs::exists(game_ / "CTNEWS.YES"));
+
+  // The day's news, as the game's events write it.
+  const std::string day_one_news = "Avalon rose from the plains.\r\n\r\n";
+  WriteFile(game_ / "CTNEWS.TOD", day_one_news);
+
+  // --- the next day: the first caller runs the daily maintenance ---
+  {
+    CallerModem modem;
+    Running cts(Caller(modem, 1));
+    size_t at = 0;
+    ASSERT_TRUE(Next(modem, "Do you want Special Effects? (Y/n) ", &at)) << modem.Received() << cts.Screen() << cts.Errors();
+    modem.Type("n");
+    ASSERT_TRUE(Next(modem, "Please wait...Running Daily Maintainance\r\n", &at)) << modem.Received();
+    QuitAtTheMenu(modem, &at, cts);
+  }
+  EXPECT_EQ(ReadFile(game_ / "CTNEWS.YES"), day_one_news);
+  std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+  std::tm t{};
+  localtime_r(&tomorrow, &t);
+  const DateTime7 date{static_cast<int16_t>(t.tm_year + 1900), static_cast<int16_t>(t.tm_mon + 1),
+                       static_cast<int16_t>(t.tm_mday), static_cast<int16_t>(t.tm_wday), 0, 0, 0};
+  EXPECT_EQ(ReadFile(game_ / "CTNEWS.TOD"), NewsHeaderLine(date) + "\r\n\r\n\r\n");
+
+  // --- a second caller that day: no second maintenance ---
+  {
+    CallerModem modem;
+    Running cts(Caller(modem, 1));
+    size_t at = 0;
+    ASSERT_TRUE(Next(modem, "Do you want Special Effects? (Y/n) ", &at)) << modem.Received();
+    modem.Type("n");
+    QuitAtTheMenu(modem, &at, cts);
+    EXPECT_EQ(WithoutColours(modem.Received()).find("Running Daily"), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(game_ / "CTNEWS.YES"), day_one_news);
+}
+
+}  // namespace
+}  // namespace cts::e2e

@@ -335,6 +335,33 @@ TEST_F(SystemMenu, TheMenuAndQuit) {
                         div + "Your Choice? Quit\r\n");
 }
 
+TEST_F(SystemMenu, EveryEntryReachesItsScreen) {
+  keys.Push("BQ");   // the bank, left at once
+  keys.Push("E ");   // the own status, then a key for the pause
+  keys.Push("S ");   // the scores, then the pause
+  keys.Push("V\r");  // the trading market, left at once
+  keys.Push("2\r");  // the production split, unchanged
+  keys.Push("Q");
+  RunSystemMenu(g);
+  const std::string out = Sent();
+  const size_t bank = out.find("Your Choice? Visit Bank\r\nWelcome to The Planetary Bank!");
+  const size_t status = out.find("Your Choice? Empire Status\r\n");
+  const size_t scores = out.find("Your Choice? See Scores\r\n");
+  const size_t market = out.find("Your Choice? Trading Market\r\nTrading Market\r\n");
+  const size_t industry = out.find("Your Choice? Set Industry\r\n\r\n*Industrial Production*");
+  ASSERT_NE(bank, std::string::npos) << out;
+  ASSERT_NE(status, std::string::npos) << out;
+  ASSERT_NE(scores, std::string::npos) << out;
+  ASSERT_NE(market, std::string::npos) << out;
+  ASSERT_NE(industry, std::string::npos) << out;
+  EXPECT_LT(bank, status);
+  EXPECT_NE(out.find("-*Avalon*-", status), std::string::npos);
+  EXPECT_NE(out.find("Turns: 5", status), std::string::npos);  // the owner's own view
+  EXPECT_NE(out.find("Cinder Thrones Supreme", scores), std::string::npos);
+  EXPECT_EQ(Count(out, "-=<Paused>=-"), 2);
+  EXPECT_EQ(Count(out, "Your Choice? "), 7);  // six choices, one of them in the market
+}
+
 TEST_F(SystemMenu, SetTaxRate) {
   keys.Push("T150\rT\rT30\rQ");
   RunSystemMenu(g);

@@ -74,8 +74,7 @@ uint8_t Door::GetKey() { return GetKeySince(clock_.MonotonicMs()); }
 
 uint8_t Door::GetKeySince(int64_t since_ms) {
   console_.Present();  // the sysop sees everything before the wait
-  for (int polls = 0; polls < kKeyPolls && clock_.MonotonicMs() - since_ms < kKeyTimeoutMs;
-       ++polls) {
+  for (int polls = 0; polls < kKeyPolls; ++polls) {
     if (!Connected()) break;
     if (keyboard_.KeyPressed()) {
       const uint8_t first = keyboard_.ReadKey();
@@ -90,6 +89,8 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
       last_key_remote_ = true;
       return line_->ReadChar();
     }
+    // A key that is there is taken even at the last moment.
+    if (clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs) break;
     clock_.SleepMs(kPollMs);
   }
   KeyTimeOut();
@@ -122,8 +123,10 @@ char Door::GetChoice(std::string_view allowed, char default_choice) {
     }
   }
   char c;
-  for (;;) {
-    c = static_cast<char>(std::toupper(GetKeySince(since)));
+  // The first key's wait began with the spinner; every key after a refused
+  // one (or after the chat) has five minutes of its own.
+  for (int64_t wait_from = since;; wait_from = clock_.MonotonicMs()) {
+    c = static_cast<char>(std::toupper(GetKeySince(wait_from)));
     if (c == static_cast<char>(kEnter)) c = default_choice;
     if (c != 0 && allowed.find(c) != std::string_view::npos) break;
   }

@@ -123,31 +123,33 @@ void LocalAnsi::RunCommand(uint8_t command) {
   std::string params = pending_.substr(2);  // after ESC "["
   const bool no_params = params.empty();
   drawn_as_text_ = false;
-  const int x = console_.WhereX();
-  const int y = console_.WhereY();
+  // The cursor as it stands once the parameters are taken (a sequence drawn
+  // as text has moved it).
+  const auto x = [this] { return console_.WhereX(); };
+  const auto y = [this] { return console_.WhereY(); };
   switch (command) {
     case 'A': {
       int n = NextParam(params, command);
       if (n == kNone) n = 1;
-      console_.GotoXY(x, std::max(1, y - n));
+      console_.GotoXY(x(), std::max(1, y() - n));
       break;
     }
     case 'B': {
       int n = NextParam(params, command);
       if (n == kNone) n = 1;
-      console_.GotoXY(x, std::min(std::min(kLastRow, WindowHeight()), y + n));
+      console_.GotoXY(x(), std::min(std::min(kLastRow, WindowHeight()), y() + n));
       break;
     }
     case 'C': {
       int n = NextParam(params, command);
       if (n == kNone) n = 1;
-      console_.GotoXY(std::min(std::min(kLastCol, WindowWidth()), x + n), y);
+      console_.GotoXY(std::min(std::min(kLastCol, WindowWidth()), x() + n), y());
       break;
     }
     case 'D': {
       int n = NextParam(params, command);
       if (n == kNone) n = 1;
-      console_.GotoXY(std::max(1, x - n), y);
+      console_.GotoXY(std::max(1, x() - n), y());
       break;
     }
     case 'H':
@@ -165,13 +167,14 @@ void LocalAnsi::RunCommand(uint8_t command) {
         console_.TextBackground(0);
         console_.ClrScr();
       } else if (p == 0 || p == 1) {
-        const int from = p == 0 ? y : 1;
-        const int to = p == 0 ? WindowHeight() : y;
+        const int col = x(), row = y();
+        const int from = p == 0 ? row : 1;
+        const int to = p == 0 ? WindowHeight() : row;
         for (int r = from; r <= to; ++r) {
           console_.GotoXY(1, r);
           console_.ClrEol();
         }
-        console_.GotoXY(x, y);
+        console_.GotoXY(col, row);
       }
       break;
     }
@@ -199,13 +202,15 @@ void LocalAnsi::RunCommand(uint8_t command) {
         } else if (p >= 40 && p <= 47) {
           background_ = kAnsiToPc[p - 40];
           changed_ = true;
+        } else if (p >= 38 && p <= 39) {
+          changed_ = true;  // no colour, but the attributes are set again
         }
       }
       break;
     }
     case 's':
-      saved_col_ = x;
-      saved_row_ = y;
+      saved_col_ = x();
+      saved_row_ = y();
       break;
     case 'u':
       if (saved_row_ != -1) console_.GotoXY(saved_col_, saved_row_);

@@ -2,6 +2,7 @@
 // the local interpreter's cursor after a sequence drawn as text, and the
 // attribute rules of the local screen.
 #include <string>
+#include <vector>
 
 #include "tests/door/door_fixture.h"
 
@@ -65,6 +66,44 @@ TEST_F(DoorEdgeTest, FiveMinutesAfterARefusedKeyEndTheCall) {
   EXPECT_GE(clock.MonotonicMs(), 6 * kMinute);
   EXPECT_LE(clock.MonotonicMs(), 6 * kMinute + Door::kPollMs);
   EXPECT_EQ(line->HangUps(), 1);
+}
+
+class LocalEdgeTest : public DoorTest {
+ protected:
+  LocalEdgeTest() {
+    door.AssignDoor(0, 2400);
+    door.OpenForOutput();
+  }
+};
+
+// A sequence with a parameter of three digits is drawn as text; its command
+// then moves the cursor on from the end of that text.
+TEST_F(LocalEdgeTest, ACommandDrawnAsTextMovesOnFromTheText) {
+  struct Case {
+    std::string written, shown;
+  };
+  const std::vector<Case> cases = {
+      {kEsc + "[123Cz", kEsc + "[123C z"},
+      {"ab" + kEsc + "[100Dz", "ab" + kEsc + "[100z"},
+      {kEsc + "[3;4H" + kEsc + "[999Az", ""},
+  };
+  for (const Case& c : cases) {
+    console.ClrScr();
+    door.Write(c.written);
+    EXPECT_EQ(Row(1), c.shown) << c.written.substr(1);
+  }
+  // up one row from the end of the text on row 3
+  EXPECT_EQ(Row(2), std::string(9, ' ') + "z");
+  EXPECT_EQ(Row(3), "   " + kEsc + "[999A");
+}
+
+// Colour parameters 38 and 39 set no colour but make the attributes count
+// again, so text after a line end shows its background once more.
+TEST_F(LocalEdgeTest, ParametersUpTo47SetTheAttributesAgain) {
+  door.Write(kEsc + "[44mA\r\n" + kEsc + "[39mB\r\n" + kEsc + "[38;5mC");
+  EXPECT_EQ(console.At(1, 1).attr, 0x17);
+  EXPECT_EQ(console.At(1, 2).attr, 0x17);
+  EXPECT_EQ(console.At(1, 3).attr, 0x97);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game program run as a BBS runs it: a game directory of its own, the
 // caller on a pseudo-terminal as COM1, the test playing the caller.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -151,6 +152,19 @@ TEST_F(DoorE2eTest, RecentLockOfAnotherCallerIsRespected) {
   modem.Type("x");
   EXPECT_EQ(cts.Wait(), 0);
   EXPECT_EQ(LockFile(), lock);
+}
+
+TEST_F(DoorE2eTest, StoppedBySignalLikeAHangUp) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    DoorFile("Smith", 1, 2400, 1, 30);
+    CallerModem modem;
+    Running cts(Caller(modem));
+    ASSERT_TRUE(modem.WaitFor("Do you want Special Effects?")) << modem.Received() << cts.Screen();
+    ASSERT_TRUE(fs::exists(game_ / "INUSE.FLG"));
+    cts.Signal(sig);
+    EXPECT_EQ(cts.Wait(), 1) << sig;
+    EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG")) << sig;
+  }
 }
 
 TEST_F(DoorE2eTest, DoorFilesTheDoorCannotUse) {

@@ -198,6 +198,10 @@ std::optional<int> Running::Wait(Seconds limit) {
   return code_;
 }
 
+void Running::Signal(int sig) {
+  if (Alive()) kill(pid_, sig);
+}
+
 std::string Running::Screen() const { return ReadFile(out_file_); }
 std::string Running::Errors() const { return ReadFile(err_file_); }
 

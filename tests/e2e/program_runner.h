@@ -88,6 +88,8 @@ class Running {
   std::string Screen() const;
   std::string Errors() const;
   bool Alive();
+  // Sends the program a signal (as a BBS or the system does to stop it).
+  void Signal(int sig);
 
  private:
   pid_t pid_ = -1;

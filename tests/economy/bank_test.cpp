@@ -354,6 +354,14 @@ TEST_F(Investments, DamagedFileNeverCrashes) {
   EXPECT_EQ(OnDisk()[1].Payback, 77);
 }
 
+TEST_F(Investments, AFileThatCannotBeWrittenEndsTheProgram) {
+  std::filesystem::create_directory(File("INVEST.CT"));
+  PayInvestments(g);  // nothing to read: no investments
+  EXPECT_NE(ExitCodeOf([&] { AppendInvestment(g, Record(1, 'A', 5, 12001.0)); }), -1);
+  EXPECT_NE(ExitCodeOf([&] { AppendInvestment(g, Record(1, 'A', 5, 12001.0)); }), 0);
+  EXPECT_EQ(Me().Bank, 0);
+}
+
 TEST_F(Investments, PaybackTakesTheBankNoFurtherThanItsRange) {
   Me().Bank = 2147000000;
   AppendInvestment(g, Record(1, 'A', 200000000, 11000.0));

@@ -167,6 +167,13 @@ TEST_F(QhDoor, FastLinksAreCutToTheDoorFilesLimit) {
   EXPECT_EQ(Read("DOORFILE.QH"), "Ada\r\n0\r\n0\r\n25\r\n65535\r\n1\r\n0\r\n");
 }
 
+TEST_F(QhDoor, ControlCharactersAreLeftOutOfTheName) {
+  Put("ESC.SYS", "COM1:\r\n2400\r\n\x1b[2JEvil\x07 Caller\t\r\n");
+  Setup(dir_, "ESC.SYS", {3, 0, 0, 0, 0, 2, 1, 0});
+  ASSERT_EQ(Run(), 0) << message_;
+  EXPECT_EQ(Read("DOORFILE.QH"), "[2JEvil Caller\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n0\r\n");
+}
+
 TEST(QhDoorValues, YesValuesOfTheGraphicsLines) {
   const std::pair<const char*, bool> ansi[] = {
       {"1", true},  {"Y", true},     {"y", true},  {"GR", true},   {"C", true},

@@ -186,6 +186,16 @@ TEST_F(EnterGameTest, WelcomeScreenByGraphicsMode) {
   EXPECT_NE(Sent().find("\x1b[1;33mANSI WELCOME\r\n"), std::string::npos);
 }
 
+TEST_F(EnterGameTest, TheSysopsBottomLineNamesTheEmpire) {
+  PrepareFiles(0);
+  EnterGame(g());
+  const std::string row = console_.RowText(25);
+  EXPECT_NE(row.find(" JOHN SMITH"), std::string::npos) << row;
+  EXPECT_NE(row.find("\xB3 B "), std::string::npos) << row;
+  EXPECT_NE(row.find("\xB3 Brigadoon "), std::string::npos) << row;
+  EXPECT_EQ(Sent().find("Brigadoon"), std::string::npos) << "the caller never sees it";
+}
+
 TEST_F(EnterGameTest, TheMaintenanceReachesTheDiskAtOnce) {
   PrepareFiles(1);
   EnterGame(g());

@@ -8,6 +8,7 @@
 
 #include "game/data/codec.h"
 #include "game/data/game_files.h"
+#include "game/data/news.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {
@@ -72,10 +73,12 @@ TEST_F(TurnTest, EveryTurnAddsScoreAndYearAndIsSavedAtItsEnd) {
 
 TEST_F(TurnTest, NoTurnsLeftStillShowsWhatHappened) {
   g().CurrentEmpire().TurnsLeft = 0;
+  AddReport(g(), "Brigadoon raided your farms!", static_cast<int16_t>(g().CurrentEmpire().EmpireId));
   keys_.Remote("x");  // the pause after the reports
   PlayTurns(g());
   EXPECT_EQ(Sent(),
             "The following has happened since your last game...\r\n\r\n"
+            "\r\nBrigadoon raided your farms!\r\n"
             "-=<Paused>=-\b\b\b\b\b\b\b\b\b\b\b\b"
             "Sorry, you have used all of your turns today.\r\n");
   EXPECT_EQ(g().CurrentEmpire().Score, 0);

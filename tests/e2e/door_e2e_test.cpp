@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "game/data/game_files.h"
 #include "game/door/door_session.h"
@@ -165,6 +167,20 @@ TEST_F(DoorE2eTest, StoppedBySignalLikeAHangUp) {
     EXPECT_EQ(cts.Wait(), 1) << sig;
     EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG")) << sig;
   }
+}
+
+TEST_F(DoorE2eTest, LocalSwitchPlaysAtTheConsoleWhateverPortTheDoorFileNames) {
+  DoorFile("Sysop", 1, 2400, 2, 30);  // COM2 has no device here
+  Running cts({"CTS", {"/local"}, game_.Path(), "n", {"CTS_COM2=/nonexistent/tty"}});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(fs::exists(game_ / "INUSE.FLG"));
+  cts.Signal(SIGTERM);
+  EXPECT_EQ(cts.Wait(), 1);
+  const std::string screen = cts.Screen();
+  EXPECT_EQ(screen.rfind("LOCAL      ", 0), 0u) << screen;
+  EXPECT_NE(screen.find(" SYSOP               \u2502 UNKNOWN \u2502"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Cannot open"), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
 }
 
 TEST_F(DoorE2eTest, DoorFilesTheDoorCannotUse) {

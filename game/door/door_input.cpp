@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackspace = 8;
+constexpr int kPresentPolls = 20;  // every 100 ms of a key wait
 
 struct SpinnerStep {
   char ch;
@@ -92,6 +93,9 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
     // A key that is there is taken even at the last moment.
     if (clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs) break;
     clock_.SleepMs(kPollMs);
+    // The sysop's screen is kept drawn while the wait lasts (a resized
+    // terminal is drawn again).
+    if (polls % kPresentPolls == kPresentPolls - 1) console_.Present();
   }
   KeyTimeOut();
 }

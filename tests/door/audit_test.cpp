@@ -68,6 +68,22 @@ TEST_F(DoorEdgeTest, FiveMinutesAfterARefusedKeyEndTheCall) {
   EXPECT_EQ(line->HangUps(), 1);
 }
 
+// While a key is awaited the local screen is handed to its presenter again
+// and again, so a terminal resized meanwhile is drawn again at once.
+TEST_F(DoorEdgeTest, TheLocalScreenIsPresentedWhileAKeyIsAwaited) {
+  struct Counting final : ConsolePresenter {
+    void Present(const LocalConsole&) override { ++presents; }
+    void Tone(int, int) override {}
+    int presents = 0;
+  } counting;
+  console.SetPresenter(&counting);
+  timed.At(1000, 'k');
+  EXPECT_EQ(d.GetKey(), 'k');
+  console.SetPresenter(nullptr);
+  EXPECT_GE(counting.presents, 10);
+  EXPECT_LE(counting.presents, 12);
+}
+
 class LocalEdgeTest : public DoorTest {
  protected:
   LocalEdgeTest() {

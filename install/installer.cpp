@@ -30,7 +30,7 @@ void WaitForEnterOrEsc(kit::Screen& screen) {
 void ShowError(kit::Screen& screen) {
   screen.DrawBackground();
   kit::Window w(screen);
-  w.OpenFramedWindow(15, 10, 65, 13, kWindowAttr, kFrameAttr, kTitleAttr, " ERROR ");
+  w.OpenFramedWindow(15, 10, 65, 13, kWindowAttr, kFrameAttr, kTitleAttr, "ERROR");
   WriteWrapped(screen, kUsage);
   WaitForEnterOrEsc(screen);
   w.CloseWindow();

@@ -471,7 +471,7 @@ TEST_F(Wizard, ErrorWindowSaysHowToRunInstall) {
   } peek(r_, screen);
   kit::Screen sc(r_.console, peek, r_.clock, r_.bios);
   EXPECT_EQ(RunInstall(sc, {}, game_, "/g", SystemBatchEnvironment()), 1);
-  EXPECT_NE(screen.find(" ERROR "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\xC4" "ERROR" "\xC4"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Run INSTALL with one"), std::string::npos) << screen;
   EXPECT_NE(screen.find("INSTALL QHE"), std::string::npos) << screen;
 }

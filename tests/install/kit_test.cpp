@@ -330,18 +330,20 @@ TEST(KitDisplay, DetectionMapsTheAdapterAnswers) {
   EXPECT_FALSE(IsVgaClass(DetectDisplay(terminal)));
 }
 
-TEST(KitDisplay, ColourGraphicsDisplayChangesNothing) {
+TEST(KitDisplay, MonochromeAndColourGraphicsDisplaysChangeNothing) {
+ for (bool mono : {true, false}) {
   LocalConsole con;
   testing::StrictKeyboard keys;
   ScriptedClock clock;
-  RecordingBios bios;  // answers nothing: a colour display of the oldest kind
+  RecordingBios bios;  // answers nothing: a display of the oldest kind
+  bios.equipment_mono = mono;
   Screen s(con, keys, clock, bios);
   s.Start();
   s.DrawBackground();
   s.SetPaletteColour(6, 10, 20, 30);
   s.SetBorder(3);
   s.LoadGlyph(65, {});
-  EXPECT_EQ(s.Display(), kDisplayColourGraphics);
+  EXPECT_EQ(s.Display(), mono ? kDisplayMonochrome : kDisplayColourGraphics);
   EXPECT_EQ(bios.calls_that_change, 0);
   EXPECT_FALSE(bios.saved);
   EXPECT_EQ(s.Frames().Chars, DefaultFrameSet().Chars);
@@ -353,6 +355,7 @@ TEST(KitDisplay, ColourGraphicsDisplayChangesNothing) {
   s.End();
   EXPECT_FALSE(bios.restored);
   EXPECT_TRUE(s.CursorVisible());
+ }
 }
 
 TEST(KitDisplay, VgaDisplayGetsGlyphsPaletteBorderAndHatchedBackground) {

@@ -45,7 +45,8 @@ void RunChat(Game& g) {
       if (!remote) break;  // only the sysop ends the chat
       continue;            // the caller's terminal sends Esc in its own sequences
     }
-    if (key == 0) continue;  // an extended key of the local keyboard
+    if (key == 0) continue;   // an extended key of the local keyboard
+    if (key == 10) continue;  // the LF of a terminal that sends CR LF
     if (remote != colour_remote) {
       d.SetColour(remote ? kCallerColour : kSysopColour);
       colour_remote = remote;

@@ -14,13 +14,13 @@ TEST_F(ChatTest, F10OpensTheChatAndLocalEscEndsIt) {
   InstallChatHook(g());
   keys_.LocalExtended(scan::F10);
   keys_.Local("hi");
-  keys_.Remote("yo\x1b");  // the caller's Esc does not end the chat
+  keys_.Remote("yo\x1b\r\n");  // the caller's Esc does not end the chat
   keys_.Local("\r");
   keys_.LocalExtended(scan::F10);  // no chat inside the chat
   keys_.Local("\b!\x1b");
   keys_.Remote("Q");
   EXPECT_EQ(g().door.GetChoice("Q", 'Q'), 'Q');
-  EXPECT_EQ(Sent(), "\r\n*Entering Alpha Chat*\r\nhiyo\r\n\b \b!\r\n*Exiting Alpha Chat*\r\n");
+  EXPECT_EQ(Sent(), "\r\n*Entering Alpha Chat*\r\nhiyo\r\n\r\n\b \b!\r\n*Exiting Alpha Chat*\r\n");
 
   // The hook is back in place afterwards.
   keys_.LocalExtended(scan::F10);

@@ -142,6 +142,21 @@ TEST(HelpScreens, WrappedTextStaysInsideTheWindow) {
   EXPECT_EQ(screen.find("swappin\n"), std::string::npos);
 }
 
+TEST(HelpScreens, EveryPageFitsItsWindowWithRoomForThePageLine) {
+  for (int type = 1; type <= kBbsTypes; ++type) {
+    for (const std::string& page : HelpPages(type, "CTS")) {
+      Rig r;
+      kit::Window w(r.screen);
+      w.OpenWindow(6, 4, 75, 21, kWindowAttr);
+      WriteWrapped(r.screen, page);
+      // Nothing scrolled away and the last row stays free.
+      EXPECT_LT(r.console.WhereY(), w.Height()) << type << ": " << page.substr(0, 40);
+      std::string first = page.substr(0, std::min<size_t>(20, page.find('\n')));
+      EXPECT_EQ(r.console.RowText(4).substr(5, first.size()), first) << type;
+    }
+  }
+}
+
 // --- the wizard, headless ---
 
 class Wizard : public ::testing::Test {

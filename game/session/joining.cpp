@@ -4,6 +4,7 @@
 
 #include "game/context.h"
 #include "game/data/game_files.h"
+#include "game/economy/economy_math.h"
 
 namespace cts {
 
@@ -71,7 +72,7 @@ void FindOrFoundEmpire(Game& g) {
 
   e.PlayerName = OwnerKey(user);
   e.EmpireId = g.rec.Data.NextEmpireId;
-  ++g.rec.Data.NextEmpireId;
+  AddClamped(g.rec.Data.NextEmpireId, 1);  // a damaged GAMEDATA.CT never makes it wrap
 
   d.Write("Would you like Instructions?");
   if (d.AskNoYes() == 'Y') d.ShowCodedFile(g.File("CTSINS.TXT"));

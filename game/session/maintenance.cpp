@@ -8,6 +8,7 @@
 #include "game/data/news.h"
 #include "game/data/settings_store.h"
 #include "game/door/door_session.h"
+#include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
 #include "game/session/joining.h"
 
@@ -75,14 +76,15 @@ void EnterGame(Game& g) {
 void RunDailyMaintenance(Game& g) {
   GameData& d = g.rec.Data;
   RollNews(g);
-  d.MarketLand += d.LandPerDay;
+  // The land market never wraps round, whatever GAMEDATA.CT holds.
+  AddClamped(d.MarketLand, d.LandPerDay);
   RemoveInactiveEmpires(g);
   // the covert operations are settled here
   CompactInvestments(g);
   // the trade deals are compacted here
   // the covert operations are compacted here
   // the treaties are compacted here
-  d.MarketLand += d.LandPerDay;
+  AddClamped(d.MarketLand, d.LandPerDay);
   // Planetary play: recons refreshed, settings broadcast every tenth day.
 }
 

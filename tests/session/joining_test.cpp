@@ -49,6 +49,14 @@ TEST_F(JoiningTest, FoundingAnEmpireAsksAgainAfterNo) {
                         "Would you like Instructions? (y/N) No\r\n");
 }
 
+TEST_F(JoiningTest, ADamagedIdCounterDoesNotWrap) {
+  g().rec.Data.NextEmpireId = INT32_MAX;
+  keys_.Remote("Avalon\r\r\r");
+  FindOrFoundEmpire(g());
+  EXPECT_EQ(g().CurrentEmpire().EmpireId, INT32_MAX);
+  EXPECT_EQ(g().rec.Data.NextEmpireId, INT32_MAX);
+}
+
 TEST_F(JoiningTest, InstructionsAreShownOnRequest) {
   WriteFileBytes(File("CTSINS.TXT"), "^\\0FHow to rule\r\nTax wisely.\r\n");
   keys_.Remote("Avalon\r\rY");

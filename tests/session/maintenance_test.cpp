@@ -110,6 +110,12 @@ TEST_F(MaintenanceTest, MaintenanceAddsLandTwice) {
   g().rec.Data.MarketLand = 10;
   RunDailyMaintenance(g());
   EXPECT_EQ(g().rec.Data.MarketLand, 410);
+
+  // A damaged GAMEDATA.CT with a market near the top of the range: the
+  // market stays at the top instead of wrapping round to a negative size.
+  g().rec.Data.MarketLand = INT32_MAX - 250;
+  RunDailyMaintenance(g());
+  EXPECT_EQ(g().rec.Data.MarketLand, INT32_MAX);
 }
 
 class EnterGameTest : public SessionTest {

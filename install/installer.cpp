@@ -8,6 +8,7 @@
 
 #include "install/resource.h"
 #include "install/screens.h"
+#include "platform/exit.h"
 
 namespace cts::install {
 
@@ -477,18 +478,24 @@ int RunInstall(kit::Screen& screen, const std::vector<std::string>& args,
   int code = 0;
   InstallerState state;
   state.WorkDir = work_dir;
-  if (args.size() != 1) {
-    ShowError(screen);
-    code = 1;
-  } else {
-    state.GameCode = Upper(args[0].substr(0, 31));
-    if (!ProgramFilePresent(work_dir, state.GameCode)) {
-      ShowError(screen);
+  try {
+    if (args.size() != 1) {
       code = 1;
+      ShowError(screen);
     } else {
-      Installer installer(screen, state, env, current_dir);
-      installer.Run();
+      state.GameCode = Upper(args[0].substr(0, 31));
+      if (!ProgramFilePresent(work_dir, state.GameCode)) {
+        code = 1;
+        ShowError(screen);
+      } else {
+        Installer installer(screen, state, env, current_dir);
+        installer.Run();
+      }
     }
+  } catch (const ProgramExit& e) {
+    // The keyboard's input ended: the run stops where it stood, with the
+    // exit code it had (1 for the error window).
+    if (code == 0) code = e.code;
   }
   screen.End();
   return code;

@@ -41,6 +41,9 @@ class Keyboard {
   virtual bool KeyPressed() = 0;
   // The next byte; only called after KeyPressed() said yes.
   virtual uint8_t ReadKey() = 0;
+  // The input has ended (its file or pipe is at its end, the terminal hung
+  // up) and every key it gave has been read: no key will ever come.
+  virtual bool InputEnded() { return false; }
 };
 
 // Keys pushed by a test (or nothing at all: a sysop who never types).
@@ -62,9 +65,13 @@ class ScriptedKeyboard final : public Keyboard {
     return k;
   }
   size_t Left() const { return keys_.size(); }
+  // After the keys pushed so far, the input ends (as a file would).
+  void EndInput() { ended_ = true; }
+  bool InputEnded() override { return ended_ && keys_.empty(); }
 
  private:
   std::deque<uint8_t> keys_;
+  bool ended_ = false;
 };
 
 }  // namespace cts

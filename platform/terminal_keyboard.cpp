@@ -105,13 +105,18 @@ bool TerminalKeyboard::ReadAvailable(int wait_ms) {
   do {
     r = poll(&p, 1, wait_ms);
   } while (r < 0 && errno == EINTR);
+  if (r > 0 && !(p.revents & (POLLIN | POLLHUP)) && (p.revents & (POLLNVAL | POLLERR)))
+    ended_ = true;  // no input there at all (a closed descriptor)
   if (r <= 0 || !(p.revents & (POLLIN | POLLHUP))) return false;
   char buf[256];
   ssize_t n;
   do {
     n = read(fd_, buf, sizeof buf);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;  // nothing, or the end of the input
+  // poll() said there is something to read: nothing at all is the end of the
+  // input, and so is an error other than "try again" (a hung-up terminal).
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ended_ = true;
+  if (n <= 0) return false;
   in_.append(buf, static_cast<size_t>(n));
   return true;
 }
@@ -256,6 +261,10 @@ bool TerminalKeyboard::KeyPressed() {
     while (keys_.empty() && !in_.empty()) DecodeOne(true);
   }
   return !keys_.empty();
+}
+
+bool TerminalKeyboard::InputEnded() {
+  return ended_ && keys_.empty() && in_.empty();
 }
 
 uint8_t TerminalKeyboard::ReadKey() {

@@ -39,6 +39,9 @@ class TerminalKeyboard final : public Keyboard {
 
   bool KeyPressed() override;
   uint8_t ReadKey() override;
+  // The descriptor reached its end (a file or pipe, /dev/null) or the
+  // terminal hung up, and every key read before has been taken.
+  bool InputEnded() override;
 
   // The terminal's settings as they were before raw mode. Safe to call twice.
   void Restore();
@@ -53,6 +56,7 @@ class TerminalKeyboard final : public Keyboard {
 
   int fd_;
   bool raw_ = false;
+  bool ended_ = false;  // read() said the input is over
   termios saved_{};
   std::string in_;            // bytes read, not yet decoded
   std::deque<uint8_t> keys_;  // decoded keys in the PC's form

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/exit.h"
+
 namespace cts::kit {
 
 namespace {
@@ -147,6 +149,8 @@ void Screen::LoadGlyph(uint8_t code, const std::array<uint8_t, 16>& rows) {
 uint8_t Screen::ReadKey(const std::function<void()>& idle) {
   console_.Present();
   while (!keyboard_.KeyPressed()) {
+    // Keys that will never come: leave the way Esc would, not wait forever.
+    if (keyboard_.InputEnded()) EndProgram(0);
     if (idle) {
       idle();
       console_.Present();

@@ -124,7 +124,9 @@ class Screen {
   void LoadGlyph(uint8_t code, const std::array<uint8_t, 16>& rows);
 
   // Waits for a key byte: while none is waiting, calls idle (if any) and
-  // sleeps 25 ms. The console is presented before the wait.
+  // sleeps 25 ms. The console is presented before the wait. When the
+  // keyboard's input has ended the program ends (EndProgram(0)): the
+  // installer then stops as Esc would, writing nothing more.
   uint8_t ReadKey(const std::function<void()>& idle = {});
 
  private:

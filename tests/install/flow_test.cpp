@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "install/installer.h"
@@ -469,6 +470,53 @@ TEST_F(Wizard, WrongCommandLineShowsTheErrorAndEndsWithOne) {
   EXPECT_EQ(RunInstall(r.screen, {"WD4"}, game_, "/g", SystemBatchEnvironment()), 1);
   EXPECT_EQ(r.keys.Left(), 0u);
   EXPECT_EQ(Files(), std::vector<std::string>{"game/CTS"});
+}
+
+TEST_F(Wizard, InputThatEndsStopsTheRunAsEscWould) {
+  // Input over in the door menu, in a help screen, in the directories window
+  // (after the game directory) and in the result window: the run ends with
+  // exit code 0 and, before the result window, nothing is written.
+  struct Case {
+    const char* where;
+    std::function<void()> keys;
+    std::vector<std::string> files;
+  };
+  const std::vector<std::string> nothing = {"game/CTS"};
+  const Case cases[] = {
+      {"door menu", [this] { r_.keys.Down(); }, nothing},
+      {"help screen", [this] { Pick(15); }, nothing},
+      {"directories",
+       [this] {
+         Pick(15);
+         r_.keys.Enter();
+         r_.keys.Push("\r");
+       },
+       nothing},
+      {"result window",
+       [this] {
+         Pick(15);
+         r_.keys.Enter();
+         Directories("", bbs_, "0");
+         r_.keys.Enter();
+       },
+       {"bbs/CTS.BAT", "game/CTS", "game/SETUP.QH"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(bbs_);
+    fs::create_directories(bbs_);
+    fs::remove(game_ + "SETUP.QH");
+    r_.keys = kit::testing::StrictKeyboard();
+    c.keys();
+    r_.keys.EndInput();
+    EXPECT_EQ(Run({"CTS"}), 0) << c.where;
+    EXPECT_EQ(r_.keys.Left(), 0u) << c.where;
+    EXPECT_EQ(Files(), c.files) << c.where;
+    EXPECT_TRUE(r_.screen.CursorVisible()) << c.where;  // the screen was put back
+  }
+  // The error window keeps its exit code.
+  Rig r;
+  r.keys.EndInput();
+  EXPECT_EQ(RunInstall(r.screen, {}, game_, "/g", SystemBatchEnvironment()), 1);
 }
 
 TEST_F(Wizard, ErrorWindowSaysHowToRunInstall) {

@@ -1,7 +1,11 @@
 // INSTALL end to end: the built program on a pseudo-terminal in a temporary
 // game directory, driven with the keys a sysop types.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -177,6 +181,57 @@ TEST_F(InstallE2e, GtOnComTwo) {
   p.Enter();
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_NE(Read(bbs_ + "/CTS.BAT").find("\nQHDOOR GTUSER 2\nCTS %1\n"), std::string::npos);
+}
+
+// Runs INSTALL with `keys` on standard input, then the end of the input (no
+// terminal at all); the exit code, or -1 when it had not ended within 10 s.
+int RunWithEndingInput(const std::vector<std::string>& args, const std::string& keys,
+                       const std::string& dir) {
+  int in[2];
+  if (pipe(in) != 0) return -2;
+  pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    dup2(in[0], 0);
+    close(in[0]);
+    close(in[1]);
+    int out = open("/dev/null", O_WRONLY);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> argv_s = {kInstall};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(kInstall.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  // The pipe holds these few keys; a short write shows as a wrong result.
+  ssize_t written = write(in[1], keys.data(), keys.size());
+  (void)written;
+  close(in[1]);
+  for (int waited = 0; waited < 10000; waited += 20) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    usleep(20000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST_F(InstallE2e, InputThatEndsEndsTheRun) {
+  // Nothing at all on standard input (/dev/null, a closed pipe): out at once.
+  EXPECT_EQ(RunWithEndingInput({"CTS"}, "", game_), 0);
+  EXPECT_EQ(RunWithEndingInput({}, "", game_), 1);
+  // Keys up to the BBS directory (Telegard, help OK, game directory), then
+  // no more: the run stops without writing anything.
+  std::string keys = "\x1b[6~\x1b[A\x1b[A\x1b[A\x1b[A\r\r\r" + bbs_;
+  EXPECT_EQ(RunWithEndingInput({"CTS"}, keys, game_), 0);
+  EXPECT_EQ(Files(), std::vector<std::string>{"doors/cts/CTS"});
 }
 
 TEST_F(InstallE2e, WrongCommandLinesEndWithOne) {

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 #include "install/kit/kit.h"
 #include "kit_test_support.h"
+#include "platform/exit.h"
 
 namespace cts::kit {
 namespace {
@@ -301,6 +304,37 @@ TEST(KitField, RunningOutOfScriptedKeysEndsTheTest) {
   Rig r;
   r.keys.Push("ab");
   EXPECT_THROW(ReadLineField(r.screen, 10), KeyboardRanDry);
+}
+
+TEST(KitInput, EndOfInputEndsTheProgramInsteadOfWaiting) {
+  // A menu, the bar and both fields, each with some keys and then no more
+  // input: the wait ends the program (exit code 0) at once.
+  const std::vector<std::pair<const char*, std::function<void(Screen&)>>> waits = {
+      {"menu",
+       [](Screen& s) {
+         PickMenu m(s, 0x1F, 0x70);
+         m.Add(" one");
+         m.Add(" two");
+         m.Run();
+       }},
+      {"bar", [](Screen& s) { OkCancelBar(s); }},
+      {"line field", [](Screen& s) { ReadLineField(s, 10); }},
+      {"number field", [](Screen& s) { ReadNumberField(s, 0); }},
+  };
+  for (const auto& [name, wait] : waits) {
+    Rig r;
+    r.keys.Push("1x");
+    r.keys.EndInput();
+    int code = -1;
+    try {
+      wait(r.screen);
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 0) << name;
+    EXPECT_EQ(r.keys.Left(), 0u) << name;
+    EXPECT_EQ(r.clock.SleptMs(), 0) << name;  // no waiting once the input is over
+  }
 }
 
 // --- the display ---

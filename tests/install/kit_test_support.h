@@ -51,6 +51,9 @@ class StrictKeyboard final : public Keyboard {
   }
   uint8_t ReadKey() override { return keys_.ReadKey(); }
   size_t Left() const { return keys_.Left(); }
+  // After the keys pushed so far the input ends, as a file's would.
+  void EndInput() { keys_.EndInput(); }
+  bool InputEnded() override { return keys_.InputEnded(); }
 
  private:
   ScriptedKeyboard keys_;

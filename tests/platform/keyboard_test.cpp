@@ -23,6 +23,10 @@ class Pipe {
   void Send(std::string_view bytes) {
     ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  void CloseWriteEnd() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
 
  private:
   int fds_[2] = {-1, -1};
@@ -87,6 +91,33 @@ TEST(TerminalKeyboardTest, DecodesEscapeSequencesIntoPcKeys) {
     EXPECT_FALSE(kb.RawMode());  // a pipe is not a terminal
     EXPECT_EQ(AllKeys(kb), c.keys) << c.name;
   }
+}
+
+TEST(TerminalKeyboardTest, InputEndsOnlyOnceItsKeysAreRead) {
+  Pipe p;
+  TerminalKeyboard kb(p.ReadEnd());
+  EXPECT_FALSE(kb.KeyPressed());
+  EXPECT_FALSE(kb.InputEnded());  // an open pipe with nothing in it yet
+  p.Send("ab\x1b[B");
+  p.CloseWriteEnd();
+  EXPECT_FALSE(kb.InputEnded());
+  EXPECT_EQ(AllKeys(kb), (std::vector<int>{'a', 'b', 0, 80}));
+  EXPECT_TRUE(kb.InputEnded());
+  EXPECT_FALSE(kb.KeyPressed());
+
+  // /dev/null, and a descriptor that is not open at all.
+  int null_fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(null_fd, 0);
+  TerminalKeyboard from_null(null_fd);
+  EXPECT_FALSE(from_null.KeyPressed());
+  EXPECT_TRUE(from_null.InputEnded());
+  close(null_fd);
+  int closed_fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(closed_fd, 0);
+  close(closed_fd);
+  TerminalKeyboard from_closed(closed_fd);
+  EXPECT_FALSE(from_closed.KeyPressed());
+  EXPECT_TRUE(from_closed.InputEnded());
 }
 
 TEST(TerminalKeyboardTest, LoneEscapeWaitsBrieflyForTheRest) {

@@ -1,6 +1,7 @@
 #include "install/batch.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "install/resource.h"
 #include "install/screens.h"
@@ -54,11 +55,19 @@ void StoreLockedRate(const InstallerState& s) {
     SetResource(s.WorkDir, "LockBaudRate", std::nullopt);
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
+// Writes a whole file; returns "" when it was written, else the sentence the
+// result window shows instead of claiming it was.
+std::string WriteFile(const std::string& path, const std::string& text) {
   kit::OutFile f;
-  f.Open(path);  // a file that cannot be created is not reported
+  f.Open(path);
   f.Write(text);
   f.Close();
+  if (f.Error() == 0) return "";
+  return "Could not write " + path + ": " + std::strerror(f.Error()) + ".";
+}
+
+void Note(std::vector<std::string>& failures, std::string failure) {
+  if (!failure.empty()) failures.push_back(std::move(failure));
 }
 
 std::string BatchPath(const InstallerState& s) { return s.BbsDir + s.GameCode + ".BAT"; }
@@ -138,15 +147,30 @@ std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment
   return Lines(lines);
 }
 
-int ShowBatchWritten(kit::Screen& screen, const InstallerState& s) {
-  std::string text = "Batch file written to " + BatchPath(s) + ".";
+int ShowBatchWritten(kit::Screen& screen, const InstallerState& s,
+                     const std::vector<std::string>& failures) {
+  std::vector<std::string> texts = failures;
+  if (texts.empty()) texts.push_back("Batch file written to " + BatchPath(s) + ".");
+  // Each text on a line of its own, centred; one longer than the window goes
+  // on over the next lines, so a long path is never cut off.
+  constexpr int kWidth = 76;  // columns 3-78
+  std::vector<std::string> lines;
+  for (const std::string& t : texts)
+    for (size_t at = 0; at < t.size(); at += kWidth) lines.push_back(t.substr(at, kWidth));
+  const int rows = std::min(static_cast<int>(lines.size()), 8);
   kit::Window w(screen);
-  w.OpenFramedWindow(3, 12, 78, 12, kWindowAttr, kFrameAttr, kTitleAttr, "");
-  int width = w.Width();
-  if (static_cast<int>(text.size()) < width)
-    text.insert(0, static_cast<size_t>(width - static_cast<int>(text.size())) / 2, ' ');
-  kit::WindowText out(screen);
-  out.Write(text.substr(0, static_cast<size_t>(width)));
+  w.OpenFramedWindow(3, 12, 78, 12 + rows - 1, kWindowAttr, kFrameAttr, kTitleAttr, "");
+  const int width = w.Width();
+  LocalConsole& con = screen.Console();
+  for (int i = 0; i < rows; ++i) {
+    // Placed cell by cell: a line as wide as the window must not scroll it.
+    const std::string& text = lines[static_cast<size_t>(i)];
+    const int shown = std::min(static_cast<int>(text.size()), width);
+    const int left = con.WindowLeft() + (width - shown) / 2;
+    for (int k = 0; k < shown; ++k)
+      con.Put(left + k, con.WindowTop() + i,
+              Cell{static_cast<uint8_t>(text[static_cast<size_t>(k)]), kWindowAttr});
+  }
   int answer = kit::OkCancelBar(screen);
   w.CloseWindow();
   return answer;
@@ -154,10 +178,11 @@ int ShowBatchWritten(kit::Screen& screen, const InstallerState& s) {
 
 int WriteConverterBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
                         std::string_view converter_command) {
-  WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s));
+  std::vector<std::string> failures;
+  Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s)));
   StoreLockedRate(s);
-  WriteFile(BatchPath(s), ConverterBatchText(s, env, converter_command));
-  return ShowBatchWritten(screen, s);
+  Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, converter_command)));
+  return ShowBatchWritten(screen, s, failures);
 }
 
 int WriteComPortBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
@@ -184,8 +209,9 @@ int WriteComPortBatch(kit::Screen& screen, const InstallerState& s, const BatchE
 int WriteCommandLineBatch(kit::Screen& screen, const InstallerState& s,
                           const BatchEnvironment& env) {
   StoreLockedRate(s);
-  WriteFile(BatchPath(s), CommandLineBatchText(s, env));
-  return ShowBatchWritten(screen, s);
+  std::vector<std::string> failures;
+  Note(failures, WriteFile(BatchPath(s), CommandLineBatchText(s, env)));
+  return ShowBatchWritten(screen, s, failures);
 }
 
 }  // namespace cts::install

@@ -42,11 +42,15 @@ std::string ConverterBatchText(const InstallerState& s, const BatchEnvironment& 
 std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment& env);
 
 // "Batch file written to " BbsDir GameCode ".BAT." in a one-line window with
-// the OK/Cancel bar; +1 for OK, -1 for Cancel.
-int ShowBatchWritten(kit::Screen& screen, const InstallerState& s);
+// the OK/Cancel bar; +1 for OK, -1 for Cancel. When a file could not be
+// written the window says so instead, one line per file (`failures`), so the
+// sysop can go back (Cancel) and give another directory.
+int ShowBatchWritten(kit::Screen& screen, const InstallerState& s,
+                     const std::vector<std::string>& failures = {});
 
 // Writes SETUP.QH and the batch file (and, for the family's other game,
-// LockBaudRate into RESOURCE.DAT), then shows where the batch file went.
+// LockBaudRate into RESOURCE.DAT), then shows where the batch file went, or
+// which file could not be written.
 int WriteConverterBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
                         std::string_view converter_command);
 // Asks for the COM port ("  COM1" .. "  COM8"); the digit replaces the x of

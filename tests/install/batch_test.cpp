@@ -247,12 +247,41 @@ TEST_F(BatchFiles, SearchlightWritesNoSetupFile) {
   EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
 }
 
-TEST_F(BatchFiles, ADirectoryThatCannotBeWrittenIsNotReported) {
+TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
+  auto screen = [&] {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += rig_.console.RowText(row) + "\n";
+    return text;
+  };
+  // A BBS directory that does not exist: SETUP.QH is written, the batch file
+  // is not, and the result window says so; Cancel still goes back.
   s_.BbsDir = root_ + "/no/such/dir/";
-  rig_.keys.Enter();
-  EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
+  rig_.keys.Esc();
+  EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), -1);
   EXPECT_FALSE(fs::exists(s_.BbsDir));
   EXPECT_TRUE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
+  std::string shown = screen();
+  // Longer than the window: it goes on over the next row.
+  const std::string said = "Could not write " + s_.BbsDir + "CTS.BAT: No such file or directory.";
+  ASSERT_GT(said.size(), 76u);
+  size_t first = shown.find(said.substr(0, 76));
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_NE(shown.find(said.substr(76), first + 76), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Batch file written"), std::string::npos) << shown;
+
+  // Neither directory there: both files are named, one line each.
+  s_.GameDir = root_ + "/no/game/";
+  rig_.keys.Enter();
+  EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
+  shown = screen();
+  EXPECT_NE(shown.find("Could not write " + s_.GameDir + "SETUP.QH: No"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Could not write " + s_.BbsDir + "CTS.BAT: No"), std::string::npos) << shown;
+
+  // The Searchlight batch the same way.
+  rig_.keys.Enter();
+  EXPECT_EQ(WriteCommandLineBatch(rig_.screen, s_, SystemBatchEnvironment()), 1);
+  EXPECT_NE(screen().find("Could not write " + s_.BbsDir + "CTS.BAT"), std::string::npos);
 }
 
 }  // namespace

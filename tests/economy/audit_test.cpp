@@ -1,0 +1,197 @@
+// Cross-checks of the economy inside a whole visit: when the lottery is
+// offered at the start of a visit, and which menu rows a caller on the line
+// sees when typing at the prompts or ahead of them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "econ_dialogue.h"
+#include "game/context.h"
+#include "game/economy/spending.h"
+#include "game/session/turn_sequence.h"
+#include "platform/line.h"
+
+namespace cts::econ_test {
+namespace {
+
+// --- the lottery at the start of a visit ---
+
+using VisitStart = EconDialogue;
+
+// The keys of one whole turn of a new empire that pays and feeds everything
+// at the defaults, then stops at "Do you wish to continue?".
+constexpr const char* kOneTurn =
+    " "       // the pause after the reports
+    "\r"      // production split unchanged
+    " "       // the pause after the income
+    "\r\r\r"  // no bank; forces and regions paid
+    "C\r\r"   // food market left; people and army fed
+    "Q"       // the bank of the turn
+    "0"       // the spending menu
+    "n";      // no further turn
+
+TEST_F(VisitStart, TheLotteryNeedsTheFirstVisitAndFiveThousandCoins) {
+  struct Case {
+    int32_t coins;
+    int16_t turns_left;
+    bool offered;
+  };
+  // A new empire holds no coins when its first visit starts, so it is not
+  // offered a ticket; a richer empire on the first visit of the period is;
+  // after one turn of the period nobody is.
+  for (const Case& c : {Case{0, 5, false}, Case{4999, 5, false}, Case{5000, 5, true},
+                        Case{1000000, 4, false}}) {
+    Me().Coins = c.coins;
+    Me().TurnsLeft = c.turns_left;
+    Me().Score = 0;
+    if (c.offered) keys.Push("\r");  // no ticket
+    keys.Push(kOneTurn);
+    PlayTurns(g);
+    const std::string out = Sent();
+    const std::string since = "The following has happened since your last game...\r\n";
+    const std::string start =
+        c.offered ? "Would you like to buy a lottery ticket? (y/N) No\r\n" + since : since;
+    EXPECT_EQ(out.substr(0, start.size()), start) << c.coins << " " << c.turns_left;
+    EXPECT_EQ(Count(out, "lottery"), c.offered ? 1 : 0);
+    EXPECT_EQ(Me().TurnsLeft, c.turns_left - 1);
+    EXPECT_EQ(Me().Score, 213);
+    EXPECT_EQ(keys.Left(), 0u);
+  }
+}
+
+// --- menu rows for a caller on the line ---
+
+// The caller's line with keys that arrive one at a time: a key is only in
+// the receive ring once the game has begun to wait for it (the clock moved
+// since the last key was read), as when a caller reads each prompt before
+// answering it. Ahead() puts every key in the ring at once.
+class PacedLine final : public CallerLine {
+ public:
+  explicit PacedLine(Clock& clock) : clock_(clock) {}
+  void Type(std::string_view bytes) {
+    for (char c : bytes) keys_.push_back(static_cast<uint8_t>(c));
+  }
+  void Ahead() { ahead_ = true; }
+  bool CharWaiting() override {
+    return !keys_.empty() && (ahead_ || clock_.MonotonicMs() > last_read_ms_);
+  }
+  uint8_t ReadChar() override {
+    if (keys_.empty()) return 0;
+    const uint8_t k = keys_.front();
+    keys_.pop_front();
+    last_read_ms_ = clock_.MonotonicMs();
+    return k;
+  }
+  void WriteChar(uint8_t byte) override { sent_.push_back(static_cast<char>(byte)); }
+  bool CarrierDetect() override { return true; }
+  void HangUp() override {}
+  void Close() override {}
+
+  std::string TakeSent() {
+    std::string s;
+    s.swap(sent_);
+    return s;
+  }
+  size_t Left() const { return keys_.size(); }
+
+ private:
+  Clock& clock_;
+  std::deque<uint8_t> keys_;
+  std::string sent_;
+  int64_t last_read_ms_ = 0;
+  bool ahead_ = false;
+};
+
+class LineRows : public ::testing::Test {
+ protected:
+  LineRows() : g(Platform{console, keyboard, clock, rng}, MakeDir()) {
+    g.door_settings.AnsiEnabled = false;
+    g.door_settings.SpecialEffects = false;
+    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+      auto l = std::make_unique<PacedLine>(clock);
+      line = l.get();
+      return std::unique_ptr<CallerLine>(std::move(l));
+    });
+    g.door.AssignDoor(1, 2400);
+    g.door.OpenForOutput();
+    g.rec.Data.MarketLand = 1000;
+    g.CurrentLetter = 'A';
+    EmpireRecord& e = g.CurrentEmpire();
+    e.EmpireId = 1;
+    e.PlayerName = "PLAYER";
+    e.EmpireName = "Avalon";
+    e.Soldiers = 50;
+    e.MountainRegions = 2;
+    e.TurnsLeft = 5;
+    e.UnitPrice = {1000, 15000, 1400, 1900, 6000, 19000};
+  }
+  ~LineRows() override {
+    std::error_code ec;
+    std::filesystem::remove_all(g.dir, ec);
+  }
+
+  static std::filesystem::path MakeDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "cts_audit_XXXXXX").string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const char* made = ::mkdtemp(buf.data());
+    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+  }
+
+  LocalConsole console;
+  ScriptedKeyboard keyboard;  // the sysop types nothing
+  ScriptedClock clock;
+  ScriptedRandom rng;
+  PacedLine* line = nullptr;
+  Game g;
+};
+
+// Spending menu, system menu, trading market, system menu again, sell menu,
+// spending menu, Done.
+constexpr const char* kMenuWalk = "*V\rQSB0";
+
+const std::vector<std::string> kRows = {
+    // the spending menu
+    "(*) System Menu\r\n", "(S) Sell\r\n", "(1) Soldiers ", "(2) Jets ", "(3) Missile Bases ",
+    "(4) Commanders ", "(5) HeadQuarters ", "(6) Regions ", "(7) Covert Agents ", "(8) Tanks ",
+    "(9) Carriers ", "(0) Done\r\n",
+    // the system menu
+    "(A) Abdicate\r\n", "(B) Visit Bank\r\n", "(E) Empire Status\r\n", "(S) See Scores\r\n",
+    "(T) Set Tax Rate\r\n", "(V) Visit Trading Market!\r\n", "(2) Set Industries\r\n",
+    "(Q) Quit\r\n",
+    // the trading market
+    "(3) MissileBases  ", "(5) Food          ", "(7) Agents        ",
+    // the sell menu
+    "(B) Buy\r\n"};
+
+TEST_F(LineRows, ACallerAnsweringEachPromptSeesEveryRow) {
+  line->Type(kMenuWalk);
+  RunSpendingMenu(g);
+  const std::string out = line->TakeSent();
+  for (const std::string& row : kRows) EXPECT_NE(out.find(row), std::string::npos) << row;
+  // The spending menu came three times, the sell menu once: each drew its rows.
+  EXPECT_EQ(Count(out, "(1) Soldiers                1000          50\r\n"), 3);
+  EXPECT_EQ(Count(out, "(1) Soldiers                 250          50\r\n"), 1);
+  EXPECT_EQ(line->Left(), 0u);
+}
+
+TEST_F(LineRows, KeysTypedAheadOnTheLineSkipTheRows) {
+  line->Ahead();
+  line->Type(kMenuWalk);
+  RunSpendingMenu(g);
+  const std::string out = line->TakeSent();
+  for (const std::string& row : kRows) EXPECT_EQ(out.find(row), std::string::npos) << row;
+  // Titles, headers and prompts are written all the same.
+  EXPECT_EQ(Count(out, "*Spending Menu*\r\n"), 4);
+  EXPECT_EQ(Count(out, "Trading Market\r\nKey Name "), 1);
+  EXPECT_EQ(Count(out, "You have 0 coins and 4 turns.\r\nYour Choice? "), 4);
+  EXPECT_EQ(line->Left(), 0u);
+}
+
+}  // namespace
+}  // namespace cts::econ_test

@@ -23,13 +23,12 @@ struct Answer {
 
 // What the caller answers to each prompt of one turn (plain text, no special
 // effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 16> kAnswers = {{
+constexpr std::array<Answer, 15> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
     {"Name Your Empire Ashland? (Y/n) ", "y"},
     {"Would you like Instructions? (y/N) ", "\r"},
-    {"Would you like to buy a lottery ticket? (y/N) ", "\r"},
     {"-=<Paused>=-", " "},
     {"Change Production? (y/N) ", "\r"},
     {"Do you wish to visit the Bank? (y/N) ", "\r"},
@@ -93,6 +92,13 @@ TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   ASSERT_TRUE(std::regex_search(sent, m, coins_line)) << sent;
   const int32_t shown = std::stoi(m[1].str());
   EXPECT_NE(sent.find("End of Turn Statistics"), std::string::npos);
+  // A new empire starts its first visit without coins: no lottery ticket.
+  EXPECT_EQ(sent.find("lottery"), std::string::npos);
+  // A caller who answers each prompt sees every row of the spending menu.
+  for (const char* row : {"(*) System Menu\r\n", "(S) Sell\r\n", "(1) Soldiers ", "(5) HeadQuarters ",
+                          "(9) Carriers ", "(0) Done\r\n"}) {
+    EXPECT_NE(sent.find(row), std::string::npos) << row;
+  }
 
   EmpireTable empires;
   ASSERT_TRUE(DecodeEmpireTable(

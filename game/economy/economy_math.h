@@ -32,13 +32,20 @@ inline int64_t TruncToInt64(double v) {
 // A real value cut toward zero into the 32-bit range; not-a-number gives 0.
 inline int32_t TruncToInt32(double v) { return ClampToInt32(TruncToInt64(v)); }
 
+// An amount held far beyond what any count can take, so that adding it to a
+// 32-bit value cannot leave the 64-bit range.
+inline int64_t Bounded(int64_t amount) {
+  constexpr int64_t kLimit = int64_t{1} << 40;
+  return amount > kLimit ? kLimit : amount < -kLimit ? -kLimit : amount;
+}
+
 // field += amount, held within the 32-bit range.
 inline void AddClamped(int32_t& field, int64_t amount) {
-  field = ClampToInt32(static_cast<int64_t>(field) + amount);
+  field = ClampToInt32(static_cast<int64_t>(field) + Bounded(amount));
 }
 
 inline void AddClamped(int16_t& field, int64_t amount) {
-  field = ClampToInt16(static_cast<int64_t>(field) + amount);
+  field = ClampToInt16(static_cast<int64_t>(field) + Bounded(amount));
 }
 
 }  // namespace cts

@@ -142,7 +142,7 @@ void RunFoodMarket(Game& g) {
           amount = 0;
         }
         data.MarketFood -= amount;
-        working_food += amount;
+        AddClamped(working_food, amount);
         e.Food = working_food;
         e.Coins -= amount * prices.Selling;
         d.Write(d.HighlightNumber(amount));

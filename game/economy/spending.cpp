@@ -270,8 +270,10 @@ void RunSpendingMenu(Game& g) {
     if (static_cast<int64_t>(total) + g.rec.Data.MarketLand < 300) {
       g.LandFloor.Active = true;
       g.LandFloor.Remembered = g.rec.Data.MarketLand;
-      g.LandFloor.PoolAtEntry = 300 - total;
-      g.rec.Data.MarketLand = 300 - total;
+      // A damaged record's region count far below 0 tops up no further
+      // than the 32-bit range.
+      g.LandFloor.PoolAtEntry = ClampToInt32(300 - static_cast<int64_t>(total));
+      g.rec.Data.MarketLand = g.LandFloor.PoolAtEntry;
     }
   }
 

@@ -118,6 +118,9 @@ void DemandUpkeep(Game& g) {
       const double owed = std::abs(static_cast<double>(p.Bank));
       int32_t required = ClampToInt32(
           TruncToInt64(owed * (static_cast<double>(data.BankInterest) * 2 / 100 / 5)) * 2 + 1);
+      // A damaged interest setting below 0 asks nothing rather than paying
+      // coins out.
+      required = std::max<int32_t>(0, required);
       if (p.Coins < required) required = std::max<int32_t>(0, p.Coins);
       BeginDemand(d);
       d.Write("The Coins Bank Requires you pay ");

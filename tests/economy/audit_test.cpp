@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <deque>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,7 +13,10 @@
 
 #include "econ_dialogue.h"
 #include "game/context.h"
+#include "game/economy/food_market.h"
+#include "game/economy/income.h"
 #include "game/economy/spending.h"
+#include "game/economy/upkeep.h"
 #include "game/session/turn_sequence.h"
 #include "platform/line.h"
 
@@ -61,6 +65,58 @@ TEST_F(VisitStart, TheLotteryNeedsTheFirstVisitAndFiveThousandCoins) {
     EXPECT_EQ(Me().TurnsLeft, c.turns_left - 1);
     EXPECT_EQ(Me().Score, 213);
     EXPECT_EQ(keys.Left(), 0u);
+  }
+}
+
+// --- records at the ends of the range ---
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+
+using AtTheLimits = EconDialogue;
+
+TEST_F(AtTheLimits, ARegionCountFarBelowZeroTopsUpTheLandWithinRange) {
+  Me().CoastalRegions = kMin;  // a damaged record
+  keys.Push("0");
+  RunSpendingMenu(g);
+  EXPECT_EQ(g.rec.Data.MarketLand, 1000);
+  EXPECT_FALSE(g.LandFloor.Active);
+}
+
+TEST_F(AtTheLimits, TaxesBeyondEveryRangeFillTheCoins) {
+  Me().Population = kMax;
+  Me().TaxRate = 32767;
+  Me().PopularSupport = kMax;  // damaged
+  Me().MountainRegions = 0;
+  Me().Relation[1] = 2;  // and an ally on top
+  NewEmpire('B', 2, "Brine").Population = kMax;
+  keys.Push(" ");
+  CollectIncome(g);
+  EXPECT_EQ(Me().Coins, kMax);
+}
+
+TEST_F(AtTheLimits, FoodBoughtAtTheMostFoodHeldStaysInRange) {
+  Me().Food = kMax;
+  Me().Coins = 1000;
+  g.rec.Data.MarketFood = 100000;
+  keys.Push("B1\rC\r\r");  // buy one megaton; feed the defaults
+  RunFoodMarket(g);
+  EXPECT_EQ(Me().Food, kMax - 3300 - 50);
+  EXPECT_EQ(Me().Coins, 998);
+  EXPECT_EQ(g.rec.Data.MarketFood, 99999);
+}
+
+TEST_F(AtTheLimits, ALoanUnderADamagedInterestRateAsksNothing) {
+  for (int16_t interest : {int16_t{-5}, int16_t{-32768}}) {
+    g.rec.Data.BankInterest = interest;
+    Me().Coins = kMax;
+    Me().Bank = -10000;
+    keys.Push("\r\r\r\r");  // no bank visit; forces, regions, loan
+    DemandUpkeep(g);
+    EXPECT_NE(Sent().find("The Coins Bank Requires you pay 0 Coins towards your loan."),
+              std::string::npos);
+    EXPECT_EQ(Me().Bank, -10000);
+    EXPECT_EQ(Me().Coins, kMax - 2100 - 20000);
   }
 }
 

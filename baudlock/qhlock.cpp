@@ -1,9 +1,12 @@
 #include "baudlock/qhlock.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
-#include <optional>
 
 #include "common/doorfile.h"
 #include "platform/cp437.h"
@@ -104,6 +107,34 @@ ReadResult ReadForLock(std::string_view bytes) {
   return r;
 }
 
+enum class ReadStatus { Ok, Missing, Failed };
+
+// The door file's bytes. Anything that cannot be opened as a plain file (not
+// there, no permission, a directory, a pipe or a device) counts as missing;
+// a pipe with no writer is not waited for.
+ReadStatus ReadRegularFile(const std::filesystem::path& path, std::string* out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ReadStatus::Missing;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadStatus::Missing;
+  }
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return ReadStatus::Failed;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadStatus::Ok;
+}
+
 }  // namespace
 
 int RunQhlock(LocalConsole& console, const std::filesystem::path& dir,
@@ -112,22 +143,17 @@ int RunQhlock(LocalConsole& console, const std::filesystem::path& dir,
   DrawHeader(s);
   const std::filesystem::path path = dir / kDoorFileName;
 
-  std::optional<std::string> bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      bytes.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in.bad()) return kErrDiskRead;
-    }
-  }
-  if (!bytes || std::filesystem::is_directory(path)) {
+  std::string bytes;
+  const ReadStatus status = ReadRegularFile(path, &bytes);
+  if (status == ReadStatus::Failed) return kErrDiskRead;
+  if (status == ReadStatus::Missing) {
     s.Marker();
     s.Text("Error:  \"DOORFILE.QH\" not found");
     DrawFooter(s);
     return 0;
   }
 
-  ReadResult file = ReadForLock(*bytes);
+  ReadResult file = ReadForLock(bytes);
   if (file.bad_line != 0) {
     // A number line the utility cannot keep: the file is left as it is.
     s.Marker();

@@ -1,6 +1,7 @@
 #include "baudlock/qhlock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -127,6 +128,23 @@ TEST_F(QhlockTest, MissingDoorFile) {
   EXPECT_FALSE(fs::exists(dir_ / "DOORFILE.QH"));
   EXPECT_EQ(Row(2), " \xFE Error:  \"DOORFILE.QH\" not found");
   EXPECT_EQ(Row(3), kRule);
+}
+
+TEST_F(QhlockTest, DoorFileThatIsNoPlainFileCountsAsMissing) {
+  // A directory once made the utility abort while reading it; a pipe with no
+  // writer must not keep it waiting.
+  fs::create_directory(dir_ / "DOORFILE.QH");
+  EXPECT_EQ(Run({"19200"}), 0);
+  EXPECT_EQ(Row(2), " \xFE Error:  \"DOORFILE.QH\" not found");
+  EXPECT_EQ(Row(3), kRule);
+  EXPECT_TRUE(fs::is_directory(dir_ / "DOORFILE.QH"));
+  fs::remove(dir_ / "DOORFILE.QH");
+
+  ASSERT_EQ(::mkfifo((dir_ / "DOORFILE.QH").c_str(), 0600), 0);
+  console_ = LocalConsole();
+  EXPECT_EQ(Run({"19200"}), 0);
+  EXPECT_EQ(Row(2), " \xFE Error:  \"DOORFILE.QH\" not found");
+  EXPECT_EQ(fs::status(dir_ / "DOORFILE.QH").type(), fs::file_type::fifo);
 }
 
 TEST_F(QhlockTest, NumberLinesTheUtilityCannotKeep) {

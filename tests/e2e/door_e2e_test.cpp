@@ -172,8 +172,14 @@ TEST_F(DoorE2eTest, StoppedBySignalLikeAHangUp) {
 TEST_F(DoorE2eTest, LocalSwitchPlaysAtTheConsoleWhateverPortTheDoorFileNames) {
   DoorFile("Sysop", 1, 2400, 2, 30);  // COM2 has no device here
   Running cts({"CTS", {"/local"}, game_.Path(), "n", {"CTS_COM2=/nonexistent/tty"}});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The lock is taken once the door is open; a loaded machine may need a while.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(game_ / "INUSE.FLG") && cts.Alive() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_TRUE(fs::exists(game_ / "INUSE.FLG"));
+  // Time for the piped answer and the status lines.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   cts.Signal(SIGTERM);
   EXPECT_EQ(cts.Wait(), 1);
   const std::string screen = cts.Screen();

@@ -204,6 +204,12 @@ TEST_F(ProgramEntryTest, PlainTextCallerIsAskedAboutAnsiThenEffects) {
   EXPECT_NE(console_.RowText(1).find("Cinder Thrones Supreme"), std::string::npos);
   EXPECT_EQ(console_.RowText(1).substr(69, 8), "v0.0601\xE2");
   EXPECT_EQ(console_.At(1, 1).attr, 0x19);
+  EXPECT_EQ(console_.At(29, 1).attr, 0x1B) << "the title, centred";
+  const std::string bottom = " SMITH" + std::string(15, ' ') + "\xB3 UNKNOWN \xB3 Who knows! :) \xB3";
+  EXPECT_EQ(console_.RowText(25).substr(0, bottom.size()), bottom);
+  EXPECT_EQ(console_.At(2, 25).attr, 0x1F);
+  EXPECT_EQ(console_.At(22, 25).attr, 0x10);
+  EXPECT_EQ(console_.At(24, 25).attr, 0x1F);
   // The node lock went before the caller's line was restored.
   EXPECT_EQ(lock_at_close_, 0);
   EXPECT_FALSE(fs::exists(dir_ / "INUSE.FLG"));

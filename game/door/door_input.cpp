@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/data/text.h"
 #include "game/door/door.h"
 #include "platform/exit.h"
 
@@ -22,29 +23,6 @@ struct SpinnerStep {
   uint8_t colour;
 };
 constexpr SpinnerStep kSpinner[4] = {{'\xB3', 14}, {'/', 7}, {'\xC4', 15}, {'\\', 8}};
-
-// A whole number as the player types it: optional blanks, an optional sign,
-// decimal digits, nothing after them; it must fit 32 bits.
-bool ParseNumber(const std::string& text, int32_t* out) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i >= text.size()) return false;
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-    if (value > int64_t{2147483648}) return false;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX || value < INT32_MIN) return false;
-  *out = static_cast<int32_t>(value);
-  return true;
-}
 
 // A menu entry holds at most 30 characters of name and 10 of note.
 std::string_view NameOf(const MenuItem& item) { return std::string_view(item.Name).substr(0, 30); }
@@ -197,7 +175,7 @@ int32_t Door::ReadNumber(int32_t default_value) {
   for (;;) {
     text = ReadLine(10);
     if (text.empty()) break;
-    if (ParseNumber(text, &value) && value >= 0) break;
+    if (TextToInt(text, value) && value >= 0) break;
     Write("Huh? ");
   }
   if (text.empty()) {

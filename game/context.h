@@ -12,6 +12,7 @@
 #include "game/data/records.h"
 #include "game/door/door.h"
 #include "game/door/door_settings.h"
+#include "game/economy/investments.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -60,6 +61,19 @@ struct Game {
     int32_t PoolAtEntry = 0;
   };
   LandFloorState LandFloor;
+
+  // Changes to INVEST.CT that belong with coins held in memory until the next
+  // save of the record files: an investment's record goes with the coins it
+  // took, a settled record with the payback it paid. SaveGameFiles carries
+  // them out once EMPIRES.CT, GAMEDATA.CT and PIRATES.CT are written, and
+  // clears the list; a program that ends before that save drops them together
+  // with the coins (economy/investments).
+  struct AfterSaveChanges {
+    std::vector<InvestmentRecord> InvestmentsToFile;    // appended to INVEST.CT
+    std::vector<InvestmentRecord> InvestmentsToSettle;  // paid, to be marked settled
+    bool Empty() const { return InvestmentsToFile.empty() && InvestmentsToSettle.empty(); }
+  };
+  AfterSaveChanges AfterSave;
 
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

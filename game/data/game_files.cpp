@@ -6,6 +6,7 @@
 
 #include "game/data/codec.h"
 #include "game/data/file_io.h"
+#include "game/economy/investments.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -209,6 +210,8 @@ void SaveGameFiles(Game& g) {
   WriteFileAtomicallyOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
   WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data));
   WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));
+  // The pending-file changes that belong with what was just written.
+  CarryOutInvestmentChanges(g);
 }
 
 }  // namespace cts

@@ -56,7 +56,8 @@ void CreatePiratesFile(Game& g);
 void LoadGameFiles(Game& g);
 // Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, each put
 // in place whole (WriteFileAtomically). A failed write leaves the old file and
-// ends the program with the run-time error.
+// ends the program with the run-time error. Once all three are written, the
+// pending-file changes waiting in g.AfterSave are carried out and cleared.
 void SaveGameFiles(Game& g);
 
 }  // namespace cts

@@ -65,7 +65,8 @@ void Invest(Game& g) {
   r.Amount = amount;
   r.Payback = InvestmentPayback(amount, hours);
   r.DueTime = g.Today + hours / 24.0;
-  AppendInvestment(g, r);
+  // Filed with the save that also takes the coins from the empire on disk.
+  FileInvestmentAtNextSave(g, r);
 }
 
 // What the bank lends against: the worth of the land, the empire and its

@@ -75,6 +75,18 @@ void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
 
 bool InRange(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 
+// Removes from list one record with the same bytes as r; false when none.
+bool TakeSame(std::vector<InvestmentRecord>& list, const InvestmentRecord& r) {
+  const auto bytes = EncodeInvestment(r);
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (EncodeInvestment(*it) == bytes) {
+      list.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void AppendInvestment(Game& g, const InvestmentRecord& r) {
@@ -82,13 +94,19 @@ void AppendInvestment(Game& g, const InvestmentRecord& r) {
   AppendPendingRecord(g.File(kInvestFile), kInvestmentRecordSize, bytes);
 }
 
+void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r) {
+  g.AfterSave.InvestmentsToFile.push_back(r);
+}
+
 void PayInvestments(Game& g) {
   auto image = ReadPendingFile(g.File(kInvestFile));
   if (!image) return;
-  auto records = DecodeInvestmentFile(*image);
-  bool changed = false;
-  for (auto& r : records) {
+  // Records paid since the last save are still due on disk; each of them
+  // accounts for one such record, so that it is not paid twice.
+  std::vector<InvestmentRecord> already_paid = g.AfterSave.InvestmentsToSettle;
+  for (const auto& r : DecodeInvestmentFile(*image)) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
+    if (TakeSame(already_paid, r)) continue;
     // A void record (id -1) is never paid, whatever its other bytes say.
     if (r.OwnerId != -1 && InRange(r.OwnerLetter)) {
       EmpireRecord& owner = g.rec.Empire(static_cast<char>(r.OwnerLetter));
@@ -98,11 +116,32 @@ void PayInvestments(Game& g) {
                   static_cast<int16_t>(r.OwnerId));
       }
     }
-    r.DueTime = 0;
-    changed = true;
+    g.AfterSave.InvestmentsToSettle.push_back(r);
   }
-  // The whole file is replaced at once, so a record is never left half paid.
-  if (changed) Rewrite(g, records);
+}
+
+void CarryOutInvestmentChanges(Game& g) {
+  // Taken out first: whatever happens below, nothing is carried out twice.
+  std::vector<InvestmentRecord> to_settle;
+  std::vector<InvestmentRecord> to_file;
+  to_settle.swap(g.AfterSave.InvestmentsToSettle);
+  to_file.swap(g.AfterSave.InvestmentsToFile);
+
+  if (!to_settle.empty()) {
+    if (auto image = ReadPendingFile(g.File(kInvestFile))) {
+      auto records = DecodeInvestmentFile(*image);
+      bool changed = false;
+      // By contents, not by place: the record is settled wherever it stands.
+      for (auto& r : records) {
+        if (r.DueTime == 0 || !TakeSame(to_settle, r)) continue;
+        r.DueTime = 0;
+        changed = true;
+      }
+      // The whole file is replaced at once, so a record is never left half paid.
+      if (changed) Rewrite(g, records);
+    }
+  }
+  for (const auto& r : to_file) AppendInvestment(g, r);
 }
 
 void CompactInvestments(Game& g) {

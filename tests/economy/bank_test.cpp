@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "econ_dialogue.h"
+#include "game/data/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/investments.h"
 
@@ -120,6 +121,8 @@ TEST_F(Bank, InvestFor24And240Hours) {
                      "Investment made.\r\n"),
             std::string::npos);
   EXPECT_EQ(Me().Coins, 3000);
+  EXPECT_FALSE(Exists("INVEST.CT"));  // filed with the next save of the records
+  SaveGameFiles(g);
   const auto records = DecodeInvestmentFile(ReadBytes("INVEST.CT"));
   ASSERT_EQ(ReadBytes("INVEST.CT").size(), 38u);
   ASSERT_EQ(records.size(), 2u);
@@ -153,6 +156,7 @@ TEST_F(Bank, InvestDefaultsTo48Hours) {
   keys.Push("I100\r\rYQ");
   RunBank(g);
   EXPECT_NE(Sent().find("Range: 24-240]: 48\r\nInvest 100 coins for 48 hours?"), std::string::npos);
+  SaveGameFiles(g);
   const auto records = DecodeInvestmentFile(ReadBytes("INVEST.CT"));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Payback, InvestmentPayback(100, 48));
@@ -247,6 +251,7 @@ TEST_F(Investments, PaybackIsPaidOnceOverTwoVisits) {
   PayInvestments(g);
   EXPECT_EQ(g.rec.Empire('A').Bank, 1168);
   EXPECT_EQ(g.rec.Empire('C').Bank, 500);
+  SaveGameFiles(g);  // the first turn's save
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].DueTime, 0.0);
@@ -258,6 +263,7 @@ TEST_F(Investments, PaybackIsPaidOnceOverTwoVisits) {
 
   // The next visit, the same day: nothing more.
   PayInvestments(g);
+  SaveGameFiles(g);
   EXPECT_EQ(g.rec.Empire('A').Bank, 1168);
   EXPECT_EQ(g.rec.Empire('C').Bank, 500);
   EXPECT_EQ(ReadBytes("REPORTS.CT").size(), 2u * 1220u);
@@ -265,7 +271,9 @@ TEST_F(Investments, PaybackIsPaidOnceOverTwoVisits) {
   // A day later the third falls due.
   g.Today = 12001.0;
   PayInvestments(g);
+  SaveGameFiles(g);
   EXPECT_EQ(g.rec.Empire('A').Bank, 2068);
+  for (const auto& r : OnDisk()) EXPECT_EQ(r.DueTime, 0.0);
   EXPECT_EQ(ReadBytes("REPORTS.CT").size(), 3u * 1220u);
 }
 
@@ -285,6 +293,7 @@ TEST_F(Investments, AReusedSlotIsNotPaid) {
   // The owner (id 7) was removed and slot A now holds empire 1.
   AppendInvestment(g, Record(7, 'A', 1168, 11000.0));
   PayInvestments(g);
+  SaveGameFiles(g);
   EXPECT_EQ(Me().Bank, 0);
   EXPECT_FALSE(Exists("REPORTS.CT"));
   ASSERT_EQ(OnDisk().size(), 1u);
@@ -341,6 +350,7 @@ TEST_F(Investments, DamagedFileNeverCrashes) {
   WriteBytes("INVEST.CT", bytes);
 
   PayInvestments(g);
+  SaveGameFiles(g);
   EXPECT_EQ(Me().Bank, 5);
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 6u);

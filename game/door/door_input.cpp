@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackspace = 8;
+// Most terminals of today send DEL for their Backspace key; the caller means
+// the same as a PC's Backspace.
+constexpr uint8_t kDelete = 127;
 constexpr int kPresentPolls = 20;  // every 100 ms of a key wait
 
 struct SpinnerStep {
@@ -153,7 +156,7 @@ std::string Door::ReadLine(int maximum) {
   for (;;) {
     const uint8_t key = GetKey();
     if (key == kEnter) break;
-    if (key == kBackspace) {
+    if (key == kBackspace || key == kDelete) {
       if (!line.empty()) {
         line.pop_back();
         Write("\b \b");

@@ -50,6 +50,15 @@ void EnterGame(Game& g) {
   SaveGameFiles(g);  // a newly founded empire is on disk at once
 
   if (TotalRegions(g.CurrentEmpire()) <= 0) {
+    // The owner of a dead empire who is the first caller of a new day still
+    // runs the day's maintenance, which frees the dead slot: otherwise a
+    // game whose only caller is that owner would keep the empire dead for
+    // good, and "tomorrow" would never come.
+    if (WholeDay(g.rec.Data.LastMaintenanceDay) < WholeDay(g.Today)) {
+      RunDailyMaintenance(g);
+      g.rec.Data.LastMaintenanceDay = g.Today;
+      SaveGameFiles(g);
+    }
     g.door.WriteLine("Sorry.  Your empire is dead right now.  Please play again tomorrow!");
     EndProgram(0);
   }

@@ -1,0 +1,63 @@
+// What a sysop and a caller met when playing the game for real.
+#include <cmath>
+#include <string>
+
+#include "game/data/game_files.h"
+#include "game/data/records.h"
+#include "game/session/maintenance.h"
+#include "tests/session/session_fixture.h"
+
+namespace cts::test {
+namespace {
+
+class PlaytestSessionTest : public SessionTest {};
+
+// An empire that abdicated (or was crushed) in a game where its owner is the
+// only caller: the owner's call on the next day runs the day's maintenance,
+// which frees the slot, and the owner can found a new empire.
+TEST_F(PlaytestSessionTest, TheOwnerOfADeadEmpireIsNotLockedOutForGood) {
+  EmpireRecord& e = Found('A', "JOHN SMITH", "Ashes");
+  e.LastPlayDay = g().Today - 1;
+  e.MountainRegions = 0;
+  e.Population = 0;
+  g().rec.Data.LastMaintenanceDay = g().Today - 1;
+  g().rec.Data.MarketLand = 0;
+  WriteFileBytes(File("CTNEWS.TOD"), "Ashes abdicated.\r\n\r\n");
+  SaveGameFiles(g());
+
+  EXPECT_PROGRAM_EXIT(EnterGame(g()), 0);
+  EXPECT_NE(Sent().find("Sorry.  Your empire is dead right now.  Please play again tomorrow!\r\n"),
+            std::string::npos);
+  // The maintenance ran once and is on disk: the slot is free, the land and
+  // the news moved on.
+  LoadGameFiles(g());
+  EXPECT_EQ(g().rec.Empire('A').PlayerName, "");
+  EXPECT_EQ(g().rec.Empire('A').EmpireId, -1);
+  EXPECT_EQ(g().rec.Data.MarketLand, 400);
+  EXPECT_EQ(std::trunc(g().rec.Data.LastMaintenanceDay), std::trunc(g().Today));
+  EXPECT_EQ(ReadFileBytes(File("CTNEWS.YES")), "Ashes abdicated.\r\n\r\n");
+
+  // Calling back the same day founds a new empire; no second maintenance.
+  keys_.Remote("Phoenix\r\r\r");
+  EnterGame(g());
+  EXPECT_EQ(g().CurrentLetter, 'A');
+  EXPECT_EQ(g().CurrentEmpire().EmpireName, "Phoenix");
+  EXPECT_EQ(g().CurrentEmpire().PlayerName, "JOHN SMITH");
+  EXPECT_EQ(g().CurrentEmpire().EmpireId, 2);
+  EXPECT_EQ(Sent().find("Running Daily"), std::string::npos);
+  EXPECT_EQ(g().rec.Data.MarketLand, 400);
+}
+
+// The same day a dead empire's owner changes nothing.
+TEST_F(PlaytestSessionTest, ADeadEmpireOnTheSameDayStaysAsItIs) {
+  EmpireRecord& e = Found('A', "JOHN SMITH", "Ashes");
+  e.MountainRegions = 0;
+  SaveGameFiles(g());
+  EXPECT_PROGRAM_EXIT(EnterGame(g()), 0);
+  LoadGameFiles(g());
+  EXPECT_EQ(g().rec.Empire('A').EmpireName, "Ashes");
+  EXPECT_EQ(g().rec.Data.MarketLand, 0);
+}
+
+}  // namespace
+}  // namespace cts::test

@@ -1,0 +1,113 @@
+// A whole visit of a caller whose BBS asks for AVATAR graphics (plain text to
+// the game), through a pseudo-terminal: the ANSI question, founding, the
+// instructions, status, scores, one turn and Quit. Everything that reaches
+// the caller's line ends its lines with CR LF and holds no escape sequence.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/program_runner.h"
+
+namespace cts::e2e {
+namespace {
+
+struct Answer {
+  std::string_view prompt;
+  std::string_view keys;
+};
+
+constexpr std::array<Answer, 15> kAnswers = {{
+    {"Do you want ANSI Graphics? (Y/n) ", "n"},
+    {"Do you want Special Effects? (Y/n) ", "n"},
+    {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},
+    {"Name Your Empire Plainland? (Y/n) ", "y"},
+    {"Would you like Instructions? (y/N) ", "y"},
+    {"-=<Paused>=-", " "},
+    {"Change Production? (y/N) ", "\r"},
+    {"Do you wish to visit the Bank? (y/N) ", "\r"},
+    {"How much will you give? ", "\r"},
+    {"Would you like to reconsider? (Y/n) ", "n"},
+    {"ontinue? ", "C"},
+    {"[D,W,I,L,Q] ", "Q"},
+    {"Your Choice? ", "0"},
+    {"Do you wish to continue? (Y/n) ", "n"},
+    {"Enter Choice [", ""},  // status, scores, play, quit
+}};
+
+// Positions of LF bytes that do not follow a CR.
+std::vector<size_t> BareLineFeeds(const std::string& bytes) {
+  std::vector<size_t> bare;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) bare.push_back(i);
+  return bare;
+}
+
+size_t Count(const std::string& s, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(PlainLineE2e, EveryNewLineOfAWholeVisitIsCrLfAndNoEscapeReachesTheCaller) {
+  TempDir game("plainline");
+  std::string screen;
+  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+  for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST", "CTREGION.HLP"})
+    fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game / name);
+  // Graphics 2 (AVATAR) counts as plain text: the caller is asked about ANSI.
+  WriteFile(game / "DOORFILE.QH", "Plain Caller\r\n2\r\n2\r\n25\r\n2400\r\n1\r\n60\r\n");
+
+  CallerModem modem;
+  Running cts({"CTS", {}, game.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
+  const char* const menu_keys[] = {"2", "3", "1", "0"};
+  size_t menus = 0;
+  size_t pos = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (cts.Alive() && std::chrono::steady_clock::now() < give_up) {
+    modem.Drain(Seconds(0.05));
+    const std::string& got = modem.Received();
+    size_t best = std::string::npos;
+    const Answer* answer = nullptr;
+    for (const Answer& a : kAnswers) {
+      const size_t at = got.find(a.prompt, pos);
+      if (at != std::string::npos && (best == std::string::npos || at < best)) {
+        best = at;
+        answer = &a;
+      }
+    }
+    if (answer == nullptr) continue;
+    pos = best + answer->prompt.size();
+    if (answer->prompt == "Enter Choice [") {
+      if (menus < std::size(menu_keys)) modem.Type(menu_keys[menus]);
+      ++menus;
+    } else {
+      modem.Type(answer->keys);
+    }
+  }
+  const std::optional<int> code = cts.Wait(Seconds(20));
+  ASSERT_TRUE(code.has_value()) << modem.Received();
+  EXPECT_EQ(*code, 0) << cts.Screen();
+  EXPECT_EQ(menus, 4u) << modem.Received();
+
+  const std::string& sent = modem.Received();
+  // The visit really went through every screen named above.
+  for (const char* seen : {"Do you want ANSI Graphics? (Y/n) ", "No\r\nDo you want Special Effects? (Y/n) ",
+                           "How to rule in Cinder Thrones Supreme",
+                           "Years of Protection Left.", "Net Worth", "End of Turn Statistics",
+                           "Do you wish to continue? (Y/n) No\r\n"})
+    EXPECT_NE(sent.find(seen), std::string::npos) << seen;
+  EXPECT_GT(Count(sent, "\r\n"), 150u);
+
+  const std::vector<size_t> bare = BareLineFeeds(sent);
+  EXPECT_TRUE(bare.empty()) << bare.size() << " bare line feeds, the first after \""
+                            << (bare.empty() ? "" : sent.substr(bare[0] < 60 ? 0 : bare[0] - 60, 60))
+                            << "\"";
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << "an escape sequence reached a plain-text caller";
+  EXPECT_FALSE(fs::exists(game / "INUSE.FLG"));
+}
+
+}  // namespace
+}  // namespace cts::e2e

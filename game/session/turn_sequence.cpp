@@ -87,6 +87,14 @@ void PlayTurns(Game& g) {
   Door& d = g.door;
   BeforeTheTurns(g);
   for (;;) {
+    // An empire that lost all of its land earlier in this call (a civil
+    // war, a collapse, a battle) is dead: Play Game chosen again must not
+    // let its owner play it on (and buy land back) before the maintenance
+    // removes it.
+    if (TotalRegions(g.CurrentEmpire()) <= 0) {
+      d.WriteLine("Sorry.  Your empire is dead right now.  Please play again tomorrow!");
+      return;
+    }
     if (!TurnsAvailable(g)) {
       d.WriteLine("Sorry, you have used all of your turns today.");
       return;

@@ -5,6 +5,7 @@
 #include "game/data/game_files.h"
 #include "game/data/records.h"
 #include "game/session/maintenance.h"
+#include "game/session/turn_sequence.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {
@@ -57,6 +58,28 @@ TEST_F(PlaytestSessionTest, ADeadEmpireOnTheSameDayStaysAsItIs) {
   LoadGameFiles(g());
   EXPECT_EQ(g().rec.Empire('A').EmpireName, "Ashes");
   EXPECT_EQ(g().rec.Data.MarketLand, 0);
+}
+
+// An empire whose land was lost in a turn of this call (here a civil war
+// that halved its last region away) cannot be played on by choosing Play
+// Game again in the same call: no turn is played, nothing is bought back.
+TEST_F(PlaytestSessionTest, ADeadEmpireCannotPlayOnInTheSameCall) {
+  EmpireRecord& e = Found('A', "JOHN SMITH", "Ashes");
+  g().CurrentLetter = 'A';
+  e.MountainRegions = 0;
+  e.Coins = 1000000;
+  e.TurnsLeft = 3;
+  for (int i = 0; i < 20; ++i) keys_.Remote("\r");
+  PlayTurns(g());
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Sorry.  Your empire is dead right now.  Please play again tomorrow!\r\n"),
+            std::string::npos);
+  EXPECT_EQ(out.find("coins were earned in taxes"), std::string::npos);
+  EXPECT_EQ(out.find("Spending Menu"), std::string::npos);
+  EXPECT_EQ(e.TurnsLeft, 3);
+  EXPECT_EQ(e.Score, 0);
+  EXPECT_EQ(e.Coins, 1000000);
+  EXPECT_FALSE(std::filesystem::exists(File("EMPIRES.CT")));  // no turn was saved
 }
 
 }  // namespace

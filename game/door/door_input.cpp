@@ -193,14 +193,21 @@ int32_t Door::ReadNumber(int32_t default_value) {
   return value;
 }
 
+// The animated pause works on the row the cursor is on. It moves there by
+// going left (ESC [80D, stopping at column 1) and right, not to a row by its
+// number: the caller's terminal counts its rows differently from the local
+// window (which starts below the status line, and a caller may have 24 or 25
+// rows), and a numbered row would draw over, and clear, a line of text on
+// the caller's screen. The local screen shows the same either way.
 void Door::Pause() {
   if (settings_.AnsiEnabled && settings_.SpecialEffects) {
+    const std::string to_column_1 = "\x1B[80D";
+    const std::string to_column_8 = to_column_1 + "\x1B[7C";
+    const std::string clear_line = to_column_1 + "\x1B[K";
     const int64_t since = clock_.MonotonicMs();
     for (int i = 1; i <= 6 && !KeyWaiting(); ++i) {
       Write(" " + std::string(static_cast<size_t>(i), '\xFA'));
-      const int row = console_.WhereY();
-      GotoXY(1, row);
-      ClearLineAt(1, row);
+      Write(clear_line);
       Delay(10);
     }
     if (!KeyWaiting()) {
@@ -208,18 +215,19 @@ void Door::Pause() {
       Write(" Paused ");
       SetColour(4);
       while (!StopWaiting(since)) {
-        const int row = console_.WhereY();
+        std::string frame;
         for (char c : {'\xFA', '\xFE', '*'}) {
-          GotoXY(1, row);
-          Write(c);
-          GotoXY(8, row);
-          Write(c);
+          frame += to_column_1;
+          frame += c;
+          frame += to_column_8;
+          frame += c;
         }
+        Write(frame);
         Delay(10);
       }
     }
     GetKeySince(since);
-    ClearLineAt(1, console_.WhereY());
+    Write(clear_line);
     NewLine();
     SetColour(7);
     return;

@@ -248,8 +248,8 @@ TEST_F(InputTest, AnimatedPauseWithAKeyAlreadyWaiting) {
   Sent();
   line->Type("x");
   door.Pause();
-  // row 3 of the local window
-  EXPECT_EQ(Sent(), kEsc + "[3;1H" + kEsc + "[K\r\n" + kEsc + "[37m");
+  // the cursor's own row, reached by going left
+  EXPECT_EQ(Sent(), kEsc + "[80D" + kEsc + "[K\r\n" + kEsc + "[37m");
 }
 
 TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
@@ -268,16 +268,18 @@ TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
   // The growing dots, each cleared away again.
   std::string dots;
   for (int i = 1; i <= 6; ++i)
-    dots += " " + std::string(i, '\xFA') + kEsc + "[1;1H" + kEsc + "[1;1H" + kEsc + "[K";
+    dots += " " + std::string(i, '\xFA') + kEsc + "[80D" + kEsc + "[K";
   ASSERT_EQ(sent.substr(0, dots.size()), dots);
   // Then " Paused " in white and the frames in red at columns 1 and 8.
   const std::string paused = kEsc + "[1;37m Paused " + kEsc + "[0;40;31m";
   ASSERT_EQ(sent.substr(dots.size(), paused.size()), paused);
-  const std::string frame = kEsc + "[1;1H\xFA" + kEsc + "[1;8H\xFA" + kEsc + "[1;1H\xFE" + kEsc +
-                            "[1;8H\xFE" + kEsc + "[1;1H*" + kEsc + "[1;8H*";
+  const std::string col1 = kEsc + "[80D";
+  const std::string col8 = col1 + kEsc + "[7C";
+  const std::string frame =
+      col1 + "\xFA" + col8 + "\xFA" + col1 + "\xFE" + col8 + "\xFE" + col1 + "*" + col8 + "*";
   EXPECT_EQ(sent.substr(dots.size() + paused.size(), frame.size()), frame);
   // 60 ms of dots, then 10 ms per frame until the key at 100 ms.
-  const std::string tail = kEsc + "[1;1H" + kEsc + "[K\r\n" + kEsc + "[37m";
+  const std::string tail = kEsc + "[80D" + kEsc + "[K\r\n" + kEsc + "[37m";
   ASSERT_GE(sent.size(), tail.size());
   EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
   EXPECT_EQ(sent.size(), dots.size() + paused.size() + 4 * frame.size() + tail.size());

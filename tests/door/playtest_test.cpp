@@ -1,5 +1,6 @@
 // What a caller met when playing the game for real: keys from terminals of
 // today.
+#include <memory>
 #include <string>
 
 #include "tests/door/door_fixture.h"
@@ -21,6 +22,47 @@ TEST_F(PlaytestDoorTest, DeleteFromTheCallersTerminalErasesLikeBackspace) {
   line->Type("\x7F" "ab\x7F\x7F\x7F" "c\r");
   EXPECT_EQ(door.ReadLine(10), "c");
   EXPECT_EQ(Sent(), "ab\b \b\b \bc\r\n");
+}
+
+// The animated pause on a full screen: the caller's terminal has its own
+// count of rows (here the local window has scrolled, and the caller may have
+// 24 or 25), so the pause must not send a numbered row, which would clear a
+// line of text on the caller's screen. On the local screen the pause runs on
+// the cursor's row, leaves the lines above as they were and ends on the next
+// row.
+TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
+  TimedKeyboard timed(clock);
+  Door d(console, timed, clock, settings);
+  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    auto l = std::make_unique<ScriptedLine>();
+    line = l.get();
+    return l;
+  });
+  d.AssignDoor(1, 2400);
+  d.OpenForOutput();
+  for (int i = 1; i <= 30; ++i) d.Write("Line " + std::to_string(i) + "\r\n");
+  d.Write("Last words.\r\n");
+  Sent();
+  const int row = console.WhereY();
+  timed.At(100, 'k');
+  d.Pause();
+  const std::string sent = Sent();
+  for (size_t i = 0; i + 1 < sent.size(); ++i) {
+    if (sent[i] != '\x1B' || sent[i + 1] != '[') continue;
+    size_t j = i + 2;
+    while (j < sent.size() && ((sent[j] >= '0' && sent[j] <= '9') || sent[j] == ';')) ++j;
+    ASSERT_LT(j, sent.size());
+    EXPECT_NE(sent[j], 'H') << "a numbered row was sent at " << i;
+    EXPECT_NE(sent[j], 'f') << "a numbered row was sent at " << i;
+  }
+  EXPECT_NE(sent.find(" Paused "), std::string::npos);
+  // The screen was full: the pause row, cleared, moved up with the new line.
+  EXPECT_EQ(console.WhereY(), row);
+  EXPECT_EQ(console.WhereX(), 1);
+  EXPECT_EQ(Row(row), "");
+  EXPECT_EQ(Row(row - 1), "");
+  EXPECT_EQ(Row(row - 2), "Last words.");
+  EXPECT_EQ(Row(row - 3), "Line 30");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -138,6 +139,13 @@ void ReleaseNodeLock(Game& g) {
 void OpenDoor(Game& g) {
   ReadDoorFile(g);
   const DoorSettings& s = g.door_settings;
+  // Empires belong to callers by name: a caller without one would found an
+  // empire that looks like a free slot, and the next new player would take
+  // it over.
+  if (s.UserName.find_first_not_of(' ') == std::string::npos) {
+    LocalMessage(g, "DOORFILE.QH names no caller on its first line.  Please check the door set-up.");
+    EndProgram(0);
+  }
   // The serial driver knows COM1 to COM4 and needs a speed to program.
   if (s.ComPort > kHighestPort) {
     LocalMessage(g, "DOORFILE.QH names COM" + std::to_string(s.ComPort) +

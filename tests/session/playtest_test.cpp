@@ -4,6 +4,7 @@
 
 #include "game/data/game_files.h"
 #include "game/data/records.h"
+#include "game/door/door_session.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"
 #include "tests/session/session_fixture.h"
@@ -80,6 +81,31 @@ TEST_F(PlaytestSessionTest, ADeadEmpireCannotPlayOnInTheSameCall) {
   EXPECT_EQ(e.Score, 0);
   EXPECT_EQ(e.Coins, 1000000);
   EXPECT_FALSE(std::filesystem::exists(File("EMPIRES.CT")));  // no turn was saved
+}
+
+// A door file whose first line holds no name (a drop file without the
+// caller's name, or an empty DOORFILE.QH) is refused on the sysop's screen
+// before anything reaches the line: an empire founded without an owner's
+// name would look like a free slot and be taken over by the next new player.
+TEST_F(PlaytestSessionTest, ADoorFileWithoutACallersNameIsRefused) {
+  for (const char* first_line : {"", "   "}) {
+    WriteFileBytes(File("DOORFILE.QH"), std::string(first_line) + "\r\n1\r\n1\r\n25\r\n0\r\n0\r\n30\r\n");
+    console_.ClrScr();
+    Sent();
+    EXPECT_PROGRAM_EXIT(OpenDoor(g()), 0);
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row)
+      if (console_.RowText(row).find("DOORFILE.QH names no caller") != std::string::npos) shown = true;
+    EXPECT_TRUE(shown) << "for a first line of \"" << first_line << "\"";
+    EXPECT_EQ(Sent(), "");
+    EXPECT_FALSE(std::filesystem::exists(File("INUSE.FLG")));
+  }
+  // A name, even a short one, is taken.
+  WriteFileBytes(File("DOORFILE.QH"), "X\r\n1\r\n1\r\n25\r\n0\r\n0\r\n30\r\n");
+  OpenDoor(g());
+  EXPECT_EQ(g().door_settings.UserName, "X");
+  EXPECT_TRUE(std::filesystem::exists(File("INUSE.FLG")));
+  g().exits.RunAll();
 }
 
 }  // namespace

@@ -140,6 +140,12 @@ class Door {
   [[noreturn]] void KeyTimeOut();
   // Writes straight to the local screen (sysop-only texts).
   void WriteLocalOnly(std::string_view text);
+  // A key from the caller's line is waiting. The LF of a terminal that sends
+  // CR LF for its Enter key is taken off the line here: it is not a key of
+  // its own, and left waiting it would count as typed ahead (hiding the next
+  // menu) or answer the next pause.
+  bool LineKeyWaiting();
+  uint8_t TakeLineKey();
 
   LocalConsole& console_;
   Keyboard& keyboard_;
@@ -154,6 +160,10 @@ class Door {
   bool local_mode_ = true;
   uint8_t remote_colour_ = 7;
   bool last_key_remote_ = false;
+  // The caller's line: a key read ahead by LineKeyWaiting, and whether the
+  // last key taken from the line was a CR.
+  int line_key_ = -1;
+  bool after_line_cr_ = false;
 };
 
 }  // namespace cts

@@ -67,9 +67,9 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
       last_key_remote_ = false;
       return first;
     }
-    if (!local_mode_ && line_ && line_->CharWaiting()) {
+    if (!local_mode_ && line_ && LineKeyWaiting()) {
       last_key_remote_ = true;
-      return line_->ReadChar();
+      return TakeLineKey();
     }
     // A key that is there is taken even at the last moment.
     if (clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs) break;
@@ -82,8 +82,29 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
 }
 
 bool Door::KeyWaiting() {
-  if (local_mode_ || !line_ || !line_->CharWaiting()) return keyboard_.KeyPressed();
+  if (local_mode_ || !line_ || !LineKeyWaiting()) return keyboard_.KeyPressed();
   return true;
+}
+
+bool Door::LineKeyWaiting() {
+  if (line_key_ >= 0) return true;
+  while (line_ && line_->CharWaiting()) {
+    const uint8_t c = line_->ReadChar();
+    const bool lf_of_enter = after_line_cr_ && c == 10;
+    after_line_cr_ = false;
+    if (lf_of_enter) continue;
+    line_key_ = c;
+    return true;
+  }
+  return false;
+}
+
+uint8_t Door::TakeLineKey() {
+  if (!LineKeyWaiting()) return 0;
+  const uint8_t c = static_cast<uint8_t>(line_key_);
+  line_key_ = -1;
+  after_line_cr_ = c == kEnter;
+  return c;
 }
 
 bool Door::StopWaiting(int64_t since_ms) {

@@ -67,6 +67,8 @@ void Door::CloseLine() {
     line_->Close();
     line_.reset();
   }
+  line_key_ = -1;
+  after_line_cr_ = false;
   local_mode_ = true;
 }
 

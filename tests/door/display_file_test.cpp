@@ -60,7 +60,8 @@ TEST_F(DisplayFileTest, AWaitingKeyStopsARawFileAndIsLeftForThePrompt) {
   line->Type("n");
   door.ShowRawFile(file);
   EXPECT_EQ(Sent(), "\r\n");
-  EXPECT_TRUE(line->CharWaiting());
+  EXPECT_TRUE(door.KeyWaiting());
+  EXPECT_EQ(door.GetKey(), 'n');  // left for the next prompt
 }
 
 TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBetweenTwoBytes) {
@@ -172,7 +173,8 @@ TEST_F(DisplayFileTest, AWaitingKeyStopsTheTemplate) {
   line->Type("x");
   door.ShowTemplateFile(kFixtures / "NEWS.TOD", "");
   EXPECT_EQ(Sent(), "");
-  EXPECT_TRUE(line->CharWaiting());
+  EXPECT_TRUE(door.KeyWaiting());
+  EXPECT_EQ(door.GetKey(), 'x');  // left for the next prompt
 }
 
 TEST_F(DisplayFileTest, FileSections) {

@@ -65,5 +65,30 @@ TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
   EXPECT_EQ(Row(row - 3), "Line 30");
 }
 
+// A caller's terminal that sends CR LF for its Enter key (as a telnet client
+// does): the LF is no key of its own. It neither counts as typed ahead (which
+// would hide the next menu's lines) nor answers the next pause; an LF that
+// does not follow a CR is still a key, and a CR after a CR is another Enter.
+TEST_F(PlaytestDoorTest, TheLineFeedOfACallersEnterIsNoKey) {
+  settings.AnsiEnabled = false;
+  OpenRemote();
+  line->Type("12\r\n");
+  EXPECT_EQ(door.ReadNumber(0), 12);
+  EXPECT_FALSE(door.KeyWaiting());
+  Sent();
+  line->Type("x");
+  door.Pause();
+  EXPECT_EQ(Sent(), "-=<Paused>=-" + std::string(12, '\b'));
+  EXPECT_FALSE(door.KeyWaiting());
+
+  line->Type("\r\n\r\r\n\n");
+  EXPECT_EQ(door.GetKey(), 13);
+  EXPECT_EQ(door.GetKey(), 13);
+  EXPECT_EQ(door.GetKey(), 13);
+  EXPECT_TRUE(door.KeyWaiting());
+  EXPECT_EQ(door.GetKey(), 10);  // an LF of its own
+  EXPECT_FALSE(door.KeyWaiting());
+}
+
 }  // namespace
 }  // namespace cts::test

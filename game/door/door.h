@@ -141,7 +141,8 @@ class Door {
   // Writes straight to the local screen (sysop-only texts).
   void WriteLocalOnly(std::string_view text);
   // A key from the caller's line is waiting. The LF of a terminal that sends
-  // CR LF for its Enter key is taken off the line here: it is not a key of
+  // CR LF for its Enter key (or the NUL of a telnet client's CR NUL) is taken
+  // off the line here: it is not a key of
   // its own, and left waiting it would count as typed ahead (hiding the next
   // menu) or answer the next pause.
   bool LineKeyWaiting();

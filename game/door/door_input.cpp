@@ -90,7 +90,8 @@ bool Door::LineKeyWaiting() {
   if (line_key_ >= 0) return true;
   while (line_ && line_->CharWaiting()) {
     const uint8_t c = line_->ReadChar();
-    const bool lf_of_enter = after_line_cr_ && c == 10;
+    // CR LF, or a telnet client's CR NUL.
+    const bool lf_of_enter = after_line_cr_ && (c == 10 || c == 0);
     after_line_cr_ = false;
     if (lf_of_enter) continue;
     line_key_ = c;

@@ -66,7 +66,7 @@ TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
 }
 
 // A caller's terminal that sends CR LF for its Enter key (as a telnet client
-// does): the LF is no key of its own. It neither counts as typed ahead (which
+// does, or CR NUL): the LF (or NUL) is no key of its own. It neither counts as typed ahead (which
 // would hide the next menu's lines) nor answers the next pause; an LF that
 // does not follow a CR is still a key, and a CR after a CR is another Enter.
 TEST_F(PlaytestDoorTest, TheLineFeedOfACallersEnterIsNoKey) {
@@ -81,7 +81,7 @@ TEST_F(PlaytestDoorTest, TheLineFeedOfACallersEnterIsNoKey) {
   EXPECT_EQ(Sent(), "-=<Paused>=-" + std::string(12, '\b'));
   EXPECT_FALSE(door.KeyWaiting());
 
-  line->Type("\r\n\r\r\n\n");
+  line->Type(std::string("\r\n\r\r\0\n", 6));
   EXPECT_EQ(door.GetKey(), 13);
   EXPECT_EQ(door.GetKey(), 13);
   EXPECT_EQ(door.GetKey(), 13);

@@ -14,11 +14,16 @@ void WriteWrapped(kit::Screen& screen, std::string_view text) {
   size_t i = 0;
   size_t spaces = 0;
   bool line_start = true;  // at the start of the text or after a "\n"
+  // The last word ended exactly at the right edge, so the window has already
+  // put the cursor on the next row: a "\n" right after it ends that line and
+  // must not leave an empty row.
+  bool wrapped_at_edge = false;
 
   while (i < text.size()) {
     char c = text[i];
     if (c == '\n') {
-      new_line();
+      if (!wrapped_at_edge) new_line();
+      wrapped_at_edge = false;
       spaces = 0;
       line_start = true;
       ++i;
@@ -40,6 +45,7 @@ void WriteWrapped(kit::Screen& screen, std::string_view text) {
       for (size_t k = 0; k < spaces; ++k) con.WriteChar(' ');
     }
     con.Write(word);
+    wrapped_at_edge = !word.empty() && con.WhereX() == 1;
     spaces = 0;
     line_start = false;
     i = end;

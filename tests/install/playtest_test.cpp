@@ -1,0 +1,61 @@
+// Faults a sysop met while driving the installer on a terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "install/installer.h"
+#include "install/screens.h"
+#include "kit_test_support.h"
+
+namespace cts::install {
+namespace {
+
+using kit::testing::Cells;
+using kit::testing::Rig;
+
+// A line whose last word ends exactly at the window's right edge, followed by
+// a line end: the window has already moved to the next row, so the line end
+// must not leave an empty row as well.
+TEST(WrappedText, LineFillingTheWindowThenLineEndLeavesNoEmptyRow) {
+  struct Case {
+    const char* text;
+    int row_of_b;  // window row of the "B" that follows
+  };
+  // Window of 10 columns.
+  const Case cases[] = {
+      {"AAAA AAAAA\nB", 2},        // 10 characters, then one line end
+      {"AAAA AAAAA\n\nB", 3},      // a blank line is still a blank line
+      {"AAAA AAAAA  \nB", 2},      // blanks before the line end are not written
+      {"AAAA AAAA\nB", 2},         // 9 characters: the ordinary case
+      {"AAAA AAAAA B", 2},         // wrapped between words
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    kit::Window w(r.screen);
+    w.OpenWindow(11, 5, 20, 10, kWindowAttr);
+    WriteWrapped(r.screen, c.text);
+    const int row = 5 + c.row_of_b - 1;
+    EXPECT_EQ(Cells(r.console, row, 11, 11), "B") << c.text;
+    for (int other = 5; other <= 10; ++other) {
+      if (other == row) continue;
+      EXPECT_EQ(Cells(r.console, other, 11, 20).find('B'), std::string::npos)
+          << c.text << " row " << other;
+    }
+  }
+}
+
+// The Searchlight page for CTS: its first sentence fills the help window's
+// width exactly, and the DOORS.DEF entry stood two blank rows below it.
+TEST(WrappedText, SearchlightEntryStandsOneBlankRowBelowItsSentence) {
+  Rig r;
+  kit::Window w(r.screen);
+  w.OpenWindow(6, 4, 75, 21, kWindowAttr);
+  WriteWrapped(r.screen, HelpPages(9, "CTS").front());
+  EXPECT_EQ(r.console.RowText(4).substr(5, 70),
+            "To run CTS under Searchlight, create an entry in DOORS.DEF of the form");
+  EXPECT_EQ(r.console.RowText(5).substr(5, 70), std::string(70, ' '));
+  EXPECT_EQ(r.console.RowText(6).substr(5, 42), " 0;0;1;access;CTS;.;CTS.BAT %U %G %T %B %P");
+}
+
+}  // namespace
+}  // namespace cts::install

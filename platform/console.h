@@ -49,6 +49,10 @@ class LocalConsole {
   // Cursor position on the whole screen.
   int CursorCol() const { return cur_x_; }
   int CursorRow() const { return cur_y_; }
+  // Whether the cursor is shown (a full-screen program hides it while its
+  // menus and bars wait); shown unless switched off.
+  bool CursorShown() const { return cursor_shown_; }
+  void SetCursorShown(bool on) { cursor_shown_ = on; }
 
   uint8_t TextAttr() const { return attr_; }
   void SetTextAttr(uint8_t a) { attr_ = a; }
@@ -91,6 +95,7 @@ class LocalConsole {
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenCols, win_y2_ = kScreenRows;
   int cur_x_ = 1, cur_y_ = 1;
+  bool cursor_shown_ = true;
   uint8_t attr_ = 7;
   ConsolePresenter* presenter_ = nullptr;
   int tones_ = 0;

@@ -103,8 +103,9 @@ void TerminalPresenter::Present(const LocalConsole& console) {
   }
   const int cursor_col = console.CursorCol() > cols_ ? cols_ : console.CursorCol();
   const int cursor_row = console.CursorRow() > rows_ ? rows_ : console.CursorRow();
+  const bool cursor_on = console.CursorShown();
   if (started_ && console.Version() == last_version_ && cursor_col == shown_cursor_col_ &&
-      cursor_row == shown_cursor_row_)
+      cursor_row == shown_cursor_row_ && cursor_on == shown_cursor_on_)
     return;
 
   std::string out;
@@ -137,10 +138,11 @@ void TerminalPresenter::Present(const LocalConsole& console) {
   }
   started_ = true;
   MoveTo(cursor_col, cursor_row, &out);
-  out += "\x1b[?25h";
+  if (cursor_on) out += "\x1b[?25h";
   last_version_ = console.Version();
   shown_cursor_col_ = cursor_col;
   shown_cursor_row_ = cursor_row;
+  shown_cursor_on_ = cursor_on;
   Emit(out);
 }
 

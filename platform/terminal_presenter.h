@@ -56,6 +56,7 @@ class TerminalPresenter final : public ConsolePresenter {
   bool started_ = false;  // the screen has been taken (cleared and drawn once)
   uint64_t last_version_ = 0;
   int shown_cursor_col_ = 0, shown_cursor_row_ = 0;  // where the cursor was left
+  bool shown_cursor_on_ = true;                       // and whether it is visible
   int cols_ = kScreenCols, rows_ = kScreenRows;       // of the terminal, as last seen
   // What the terminal shows now.
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};

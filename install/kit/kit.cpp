@@ -94,7 +94,7 @@ void Screen::Start() {
     bios_.SavePalette();
     palette_saved_ = true;
   }
-  cursor_visible_ = false;
+  SetCursorVisible(false);
   if (Vga()) {
     console_.Window(1, 1, kScreenCols, kScreenRows);
     console_.SetTextAttr(7);
@@ -124,7 +124,7 @@ void Screen::End() {
   console_.Window(1, 1, kScreenCols, kScreenRows);
   console_.SetTextAttr(0);
   console_.ClrScr();
-  cursor_visible_ = true;
+  SetCursorVisible(true);
   bios_.SetVideoMode(3);
   // Mode 3 starts in grey on black; the border goes back to black.
   console_.SetTextAttr(7);

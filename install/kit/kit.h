@@ -106,7 +106,10 @@ class Screen {
   bool Vga() const { return IsVgaClass(display_); }
   const FrameSet& Frames() const { return frames_; }
   bool CursorVisible() const { return cursor_visible_; }
-  void SetCursorVisible(bool on) { cursor_visible_ = on; }
+  void SetCursorVisible(bool on) {
+    cursor_visible_ = on;
+    console_.SetCursorShown(on);
+  }
 
   // Detects the display and sets the screen up (cursor off; on a VGA-class
   // display the glyphs, two palette colours and the VGA frame set).

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "install/installer.h"
 #include "install/screens.h"
 #include "kit_test_support.h"
+#include "platform/terminal_presenter.h"
 
 namespace cts::install {
 namespace {
@@ -55,6 +57,61 @@ TEST(WrappedText, SearchlightEntryStandsOneBlankRowBelowItsSentence) {
             "To run CTS under Searchlight, create an entry in DOORS.DEF of the form");
   EXPECT_EQ(r.console.RowText(5).substr(5, 70), std::string(70, ' '));
   EXPECT_EQ(r.console.RowText(6).substr(5, 42), " 0;0;1;access;CTS;.;CTS.BAT %U %G %T %B %P");
+}
+
+// Whether the cursor was shown each time the screen was handed over.
+class CursorRecorder final : public ConsolePresenter {
+ public:
+  std::vector<bool> shown;
+  void Present(const LocalConsole& console) override { shown.push_back(console.CursorShown()); }
+  void Tone(int, int) override {}
+};
+
+// The kit hides the cursor while its menus and the OK/Cancel bar wait; on a
+// terminal the cursor blinked on after the help text and beside the menu.
+TEST(Cursor, HiddenWhileTheMenuAndTheBarWaitAndBackAfterwards) {
+  Rig r;
+  CursorRecorder rec;
+  r.console.SetPresenter(&rec);
+  r.screen.SetCursorVisible(true);
+  r.keys.Enter();
+  kit::OkCancelBar(r.screen);
+  ASSERT_FALSE(rec.shown.empty());
+  for (bool on : rec.shown) EXPECT_FALSE(on);
+  EXPECT_TRUE(r.console.CursorShown());
+
+  rec.shown.clear();
+  kit::PickMenu menu(r.screen, kMenuAttr, kMenuHighlightAttr);
+  menu.Add(" one");
+  menu.Add(" two");
+  r.keys.Down();
+  r.keys.Enter();
+  EXPECT_EQ(menu.Run(), 2);
+  ASSERT_FALSE(rec.shown.empty());
+  for (bool on : rec.shown) EXPECT_FALSE(on);
+  EXPECT_TRUE(r.console.CursorShown());
+  r.console.SetPresenter(nullptr);
+}
+
+// A terminal shows the cursor only when the console has it on, and a change
+// of that alone is drawn.
+TEST(Cursor, TerminalShowsTheCursorOnlyWhenItIsOn) {
+  LocalConsole con;
+  std::string out;
+  TerminalPresenter p(&out);
+  con.SetCursorShown(false);
+  p.Present(con);
+  EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+  out.clear();
+  con.SetCursorShown(true);
+  p.Present(con);
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h");
+  out.clear();
+  p.Present(con);
+  EXPECT_EQ(out, "");  // nothing changed
+  p.Restore();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,9 +49,17 @@ TextNumber<int64_t> LeadingNumber(std::string_view value, int64_t minimum, int64
   return ParseDecimal(std::string_view(v).substr(0, end), minimum, maximum);
 }
 
+// Reads a plain file. A directory, a pipe or a device counts as no file: a
+// pipe with no writer is not waited for, and a directory is not taken for an
+// empty drop file.
 bool ReadFile(const std::string& path, std::string* bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   bytes->clear();
   char buf[4096];
   for (;;) {

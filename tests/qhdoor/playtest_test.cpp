@@ -1,0 +1,81 @@
+// Drop files a sysop's board left in odd shapes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "install/batch.h"
+#include "install/state.h"
+#include "qhdoor/converter.h"
+
+namespace cts::qhdoor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OddDropFile : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char templ[] = "/tmp/qhdoor_odd_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = std::string(templ) + "/";
+    fs::create_directories(dir_ + "bbs");
+    // A door file of the last caller, which must not survive a failed run.
+    std::ofstream(dir_ + "DOORFILE.QH", std::ios::binary)
+        << "OLD CALLER\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Setup(const std::string& drop_path) {
+    install::InstallerState s;
+    s.BbsDir = "";
+    s.DropFileName = drop_path;
+    s.DropFileLayout = {10, 0, 20, 0, 21, 2, 1, 19};
+    std::ofstream(dir_ + "SETUP.QH", std::ios::binary) << install::SetupQhText(s);
+  }
+  // Runs the converter in a child, so that a run that waits forever fails the
+  // test instead of hanging it. Returns the exit code, or -1 after 5 seconds.
+  int RunBounded() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::string message;
+      _exit(RunQhDoor({}, dir_, &message));
+    }
+    for (int i = 0; i < 500; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  std::string dir_;
+};
+
+// A directory where the drop file should be was read as an empty file and
+// reported as "has only 0 lines"; it is no drop file at all.
+TEST_F(OddDropFile, DirectoryIsNoDropFile) {
+  Setup(dir_ + "bbs/DOOR.SYS");
+  fs::create_directories(dir_ + "bbs/DOOR.SYS");
+  std::string message;
+  EXPECT_EQ(RunQhDoor({}, dir_, &message), 1);
+  EXPECT_NE(message.find("cannot open the drop file"), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.QH"));
+}
+
+// A pipe with nothing writing to it is not waited for.
+TEST_F(OddDropFile, PipeWithoutWriterIsNotWaitedFor) {
+  Setup(dir_ + "bbs/door.sys");
+  ASSERT_EQ(mkfifo((dir_ + "bbs/door.sys").c_str(), 0600), 0);
+  EXPECT_EQ(RunBounded(), 1);
+  EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.QH"));
+}
+
+}  // namespace
+}  // namespace cts::qhdoor

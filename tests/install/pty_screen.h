@@ -123,6 +123,13 @@ class PtyProgram {
     return code_;
   }
 
+  // Sends the program a signal, as a kill from another shell would.
+  void Signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+  }
+  // The terminal's modes as the program left them.
+  bool Modes(termios* t) const { return tcgetattr(master_, t) == 0; }
+
   std::string Screen() const {
     std::string s;
     for (const auto& row : cells_) {

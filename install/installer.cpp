@@ -325,10 +325,13 @@ int Installer::SetFormat() {
 int Installer::AskDirectories() {
   LocalConsole& con = screen_.Console();
   kit::Window w(screen_);
-  w.OpenFramedWindow(2, 4, 79, 20, kWindowAttr, kFrameAttr, kTitleAttr,
+  // Down to row 23 (the frame on 24, above the OK/Cancel bar): a current
+  // directory too long for one row takes two for its brackets and two for
+  // its answer, and the first question must not scroll away.
+  w.OpenFramedWindow(2, 4, 79, 23, kWindowAttr, kFrameAttr, kTitleAttr,
                      " Directories and files ");
   kit::Window inner(screen_);  // a blank column inside the frame on each side
-  inner.OpenWindow(3, 4, 78, 20, kWindowAttr);
+  inner.OpenWindow(3, 4, 78, 23, kWindowAttr);
   kit::WindowText out(screen_);
   auto ask_dir = [&](const std::string& prompt, bool show_current) {
     out.Write(prompt).NewLine();

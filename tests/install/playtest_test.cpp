@@ -59,6 +59,34 @@ TEST(WrappedText, SearchlightEntryStandsOneBlankRowBelowItsSentence) {
   EXPECT_EQ(r.console.RowText(6).substr(5, 42), " 0;0;1;access;CTS;.;CTS.BAT %U %G %T %B %P");
 }
 
+// A game directory deeper than one row of the window: its brackets and its
+// answer take two rows each. The window scrolled, the first question went off
+// its top, and the answers were echoed on the wrong rows.
+TEST(DirectoriesWindow, LongCurrentDirectoryKeepsEveryQuestionInTheWindow) {
+  Rig r;
+  std::string cwd = "/home/sysop";
+  while (cwd.size() < 120) cwd += "/doors-and-games";
+  InstallerState s;
+  s.GameCode = "CTS";
+  Installer in(r.screen, s, BatchEnvironment{}, cwd);
+  r.keys.Push("\r/srv/bbs\r19200\r/srv/bbs/cts.ans\r/srv/bbs/cts.txt\r");
+  r.keys.Enter();
+  EXPECT_EQ(in.AskDirectories(), 1);
+  EXPECT_EQ(in.State().GameDir, cwd + "/");
+  EXPECT_EQ(r.console.RowText(4).substr(2, 45), "Which directory will you be running CTS from?");
+  std::string screen;
+  for (int row = 1; row <= kScreenRows; ++row) screen += r.console.RowText(row) + "\n";
+  for (const char* text : {"Which directory is your BBS in?", "/srv/bbs/",
+                           "If you run locked baud rates, please enter the locked baud rate:",
+                           "19200", "/srv/bbs/cts.ans", "/srv/bbs/cts.txt",
+                           "If you'd like an text score file, enter the full path/filename:"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  // Each answer stands right under its question.
+  const size_t q = screen.find("Which directory is your BBS in?");
+  ASSERT_NE(q, std::string::npos);
+  EXPECT_EQ(screen.substr(screen.find('\n', q) + 1 + 2, 9), "/srv/bbs/");
+}
+
 // Whether the cursor was shown each time the screen was handed over.
 class CursorRecorder final : public ConsolePresenter {
  public:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace cts::qhdoor {
@@ -272,7 +273,11 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
   if (has(kTimeLeft) && !number(kTimeLeft, std::numeric_limits<int32_t>::min(),
                                 std::numeric_limits<int32_t>::max(), line(kTimeLeft), &v))
     return {{}, error};
-  door.Minutes = static_cast<int32_t>(v);
+  // QHLOCK, run after the converter on a locked port, holds the time left in
+  // 16 bits and leaves a door file with more untouched, unlocked; 32767
+  // minutes (over three weeks) is as good as unlimited.
+  door.Minutes = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(),
+                                                          std::numeric_limits<int16_t>::max()));
   return {door, ""};
 }
 

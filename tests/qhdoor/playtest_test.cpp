@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "baudlock/qhlock.h"
 #include "install/batch.h"
 #include "install/state.h"
 #include "qhdoor/converter.h"
@@ -75,6 +77,40 @@ TEST_F(OddDropFile, PipeWithoutWriterIsNotWaitedFor) {
   ASSERT_EQ(mkfifo((dir_ + "bbs/door.sys").c_str(), 0600), 0);
   EXPECT_EQ(RunBounded(), 1);
   EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.QH"));
+}
+
+// A sysop's own call: DOOR.SYS gives 99999 minutes left. The converter wrote
+// them as they were, and QHLOCK, which holds that line in 16 bits, then
+// refused the file and left the port unlocked. The time left now stops at
+// 32767 (and -32768), so the lock that follows in the batch file works.
+TEST_F(OddDropFile, TimeLeftBeyondSixteenBitsStillLetsQhlockLockTheRate) {
+  Setup(dir_ + "bbs/DOOR.SYS");
+  for (const char* minutes : {"99999", "-99999"}) {
+    std::string door_sys;
+    for (int line = 1; line <= 31; ++line) {
+      std::string v = "0";
+      if (line == 1) v = "COM1:";
+      if (line == 2) v = "38400";
+      if (line == 10) v = "The Sysop";
+      if (line == 19) v = minutes;
+      if (line == 20) v = "GR";
+      if (line == 21) v = "24";
+      door_sys += v + "\n";
+    }
+    std::ofstream(dir_ + "bbs/door.sys", std::ios::binary) << door_sys;
+    std::string message;
+    ASSERT_EQ(RunQhDoor({}, dir_, &message), 0) << message;
+    LocalConsole console;
+    EXPECT_EQ(RunQhlock(console, dir_, {"115200"}), 0);  // above 16 bits: refused, unchanged
+    EXPECT_EQ(RunQhlock(console, dir_, {"19200"}), 0);
+    std::ifstream in(dir_ + "DOORFILE.QH", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string expected_minutes = minutes[0] == '-' ? "-32768" : "32767";
+    EXPECT_EQ(ss.str(),
+              "The Sysop\r\n1\r\n1\r\n24\r\n19200\r\n1\r\n" + expected_minutes + "\r\n")
+        << minutes;
+  }
 }
 
 }  // namespace

@@ -16,11 +16,6 @@
 namespace cts::e2e {
 namespace {
 
-struct Answer {
-  std::string_view prompt;
-  std::string_view keys;
-};
-
 // What the caller answers to each prompt of one turn (plain text, no special
 // effects). The first main-menu prompt plays, the second quits.
 constexpr std::array<Answer, 15> kAnswers = {{
@@ -38,7 +33,7 @@ constexpr std::array<Answer, 15> kAnswers = {{
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
     {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},  // answered below
+    {"Enter Choice [", ""},  // answered from the menu keys
 }};
 
 class EconomyE2eTest : public ::testing::Test {
@@ -57,33 +52,12 @@ TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   Running cts({"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
 
   // Answer prompts in the order they come until the program ends.
-  size_t pos = 0;
-  int menus = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (cts.Alive() && std::chrono::steady_clock::now() < give_up) {
-    modem.Drain(Seconds(0.05));
-    const std::string& got = modem.Received();
-    size_t best = std::string::npos;
-    const Answer* answer = nullptr;
-    for (const Answer& a : kAnswers) {
-      const size_t at = got.find(a.prompt, pos);
-      if (at != std::string::npos && (best == std::string::npos || at < best)) {
-        best = at;
-        answer = &a;
-      }
-    }
-    if (answer == nullptr) continue;
-    pos = best + answer->prompt.size();
-    if (answer->prompt == "Enter Choice [") {
-      modem.Type(++menus == 1 ? "1" : "0");
-    } else {
-      modem.Type(answer->keys);
-    }
-  }
+  const std::string_view menu_keys[] = {"1", "0"};
+  const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(60));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << modem.Received();
   EXPECT_EQ(*code, 0) << modem.Received() << cts.Screen();
-  EXPECT_EQ(menus, 2) << modem.Received();
+  EXPECT_EQ(menus, 2u) << modem.Received();
 
   const std::string& sent = modem.Received();
   // The coins the spending menu showed are the coins the turn ends with.

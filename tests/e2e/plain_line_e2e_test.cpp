@@ -14,11 +14,6 @@
 namespace cts::e2e {
 namespace {
 
-struct Answer {
-  std::string_view prompt;
-  std::string_view keys;
-};
-
 constexpr std::array<Answer, 15> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
@@ -62,31 +57,8 @@ TEST(PlainLineE2e, EveryNewLineOfAWholeVisitIsCrLfAndNoEscapeReachesTheCaller) {
 
   CallerModem modem;
   Running cts({"CTS", {}, game.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
-  const char* const menu_keys[] = {"2", "3", "1", "0"};
-  size_t menus = 0;
-  size_t pos = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (cts.Alive() && std::chrono::steady_clock::now() < give_up) {
-    modem.Drain(Seconds(0.05));
-    const std::string& got = modem.Received();
-    size_t best = std::string::npos;
-    const Answer* answer = nullptr;
-    for (const Answer& a : kAnswers) {
-      const size_t at = got.find(a.prompt, pos);
-      if (at != std::string::npos && (best == std::string::npos || at < best)) {
-        best = at;
-        answer = &a;
-      }
-    }
-    if (answer == nullptr) continue;
-    pos = best + answer->prompt.size();
-    if (answer->prompt == "Enter Choice [") {
-      if (menus < std::size(menu_keys)) modem.Type(menu_keys[menus]);
-      ++menus;
-    } else {
-      modem.Type(answer->keys);
-    }
-  }
+  const std::string_view menu_keys[] = {"2", "3", "1", "0"};
+  const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(90));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << modem.Received();
   EXPECT_EQ(*code, 0) << cts.Screen();

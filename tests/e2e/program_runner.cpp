@@ -212,4 +212,33 @@ int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
   return code.value_or(-1);
 }
 
+size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answer> answers,
+                     std::span<const std::string_view> menu_keys, Seconds limit) {
+  size_t pos = 0;
+  size_t menus = 0;
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (program.Alive() && std::chrono::steady_clock::now() < give_up) {
+    modem.Drain(Seconds(0.05));
+    const std::string& got = modem.Received();
+    size_t best = std::string::npos;
+    const Answer* answer = nullptr;
+    for (const Answer& a : answers) {
+      const size_t at = got.find(a.prompt, pos);
+      if (at != std::string::npos && (best == std::string::npos || at < best)) {
+        best = at;
+        answer = &a;
+      }
+    }
+    if (answer == nullptr) continue;
+    pos = best + answer->prompt.size();
+    if (answer->prompt == "Enter Choice [") {
+      if (menus < menu_keys.size()) modem.Type(menu_keys[menus]);
+      ++menus;
+    } else {
+      modem.Type(answer->keys);
+    }
+  }
+  return menus;
+}
+
 }  // namespace cts::e2e

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,19 @@ class Running {
 // Runs a program to its end; returns the exit code (-1 when it had to be
 // killed) and puts its screen into *screen.
 int RunToEnd(const ProgramRun& run, std::string* screen = nullptr, Seconds limit = Seconds(20));
+
+// One prompt a caller answers, and the keys typed when it arrives.
+struct Answer {
+  std::string_view prompt;
+  std::string_view keys;
+};
+
+// Plays the caller's side until the program ends or the limit: each time one
+// of the prompts has arrived (the earliest first), its keys are typed. At the
+// main menu's prompt "Enter Choice [" the next of menu_keys is typed instead
+// (nothing once they are used up). Returns how many main-menu prompts came.
+size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answer> answers,
+                     std::span<const std::string_view> menu_keys, Seconds limit);
 
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);

@@ -32,7 +32,7 @@ char ChooseTarget(Game& g, bool hostile, char listKind);
 // Asks whether to break the alliance with that empire; 'Y' or 'N'.
 char ConfirmDoubleCross(Game& g, char letter);
 
-// Three "»" in the colours c1, c2, c3, then colour 15.
+// Three arrows (byte 175) in the colours c1, c2, c3, then colour 15.
 void WriteArrows(Game& g, uint8_t c1, uint8_t c2, uint8_t c3);
 
 }  // namespace cts

@@ -407,7 +407,7 @@ TEST_F(Wizard, SpecialEffectsSampleSpinsWhileTheMenuWaits) {
   std::string screen = ScreenOf(r_.console);
   EXPECT_NE(screen.find("\"Special Effects\" can make the game look fancier."), std::string::npos);
   EXPECT_NE(screen.find("Use Special Effects in QHE?"), std::string::npos);
-  // Three idle calls: "\" -> "│" -> "/" -> "─".
+  // Three idle calls: a backslash, then bytes 179, "/" and 196.
   size_t at = screen.find("QHE:");
   ASSERT_NE(at, std::string::npos);
   int row = static_cast<int>(at / 81) + 2;

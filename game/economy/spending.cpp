@@ -44,23 +44,8 @@ int32_t* CountField(EmpireRecord& e, char key) {
   }
 }
 
-void DrawPricedRow(Door& d, char key, int32_t price, int32_t owned) {
-  d.SetColour(3);
-  d.Write("(");
-  d.SetColour(15);
-  d.Write(key);
-  d.SetColour(3);
-  d.Write(")");
-  d.SetColour(11);
-  d.Write(" " + PadTo(SpendingItemLabel(key), 21));
-  d.SetColour(14);
-  d.Write(RightAligned(price, 7) + "     ");
-  d.SetColour(10);
-  d.Write(RightAligned(owned, 7));
-  d.NewLine();
-}
-
-void DrawPlainRow(Door& d, char key, std::string_view label) {
+// "(" key ")" and a blank, then the row's text colour 11.
+void DrawRowKey(Door& d, char key) {
   d.SetColour(3);
   d.Write("(");
   d.SetColour(15);
@@ -69,6 +54,20 @@ void DrawPlainRow(Door& d, char key, std::string_view label) {
   d.Write(")");
   d.SetColour(11);
   d.Write(" ");
+}
+
+void DrawPricedRow(Door& d, char key, int32_t price, int32_t owned) {
+  DrawRowKey(d, key);
+  d.Write(PadTo(SpendingItemLabel(key), 21));
+  d.SetColour(14);
+  d.Write(RightAligned(price, 7) + "     ");
+  d.SetColour(10);
+  d.Write(RightAligned(owned, 7));
+  d.NewLine();
+}
+
+void DrawPlainRow(Door& d, char key, std::string_view label) {
+  DrawRowKey(d, key);
   d.Write(label);
   d.NewLine();
 }

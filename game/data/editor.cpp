@@ -38,15 +38,8 @@ void RunSysopEditor(Game& g) {
   items[0].Name = "Bank Name";
   items[1].Name = "Food Market Name";
   items[2].Name = "Pirate Names";
-  MenuColours colours;
-  colours.Title = 15;
-  colours.Divider = 3;
-  colours.Bracket = 3;
-  colours.Key = 11;
-  colours.Name = 7;
-  colours.Cost = 15;
-  colours.Number = 15;
-  colours.Note = 15;
+  const MenuColours colours{.Title = 15, .Divider = 3, .Bracket = 3, .Key = 11,
+                            .Name = 7, .Cost = 15, .Number = 15, .Note = 15};
   for (;;) {
     const char choice = door.ItemMenu("Sysop Editor", colours, '3', false, nullptr, items);
     if (choice == '0') break;
@@ -73,15 +66,8 @@ void EditPirateTeams(Game& g) {
   // The menu shows the names as they are now, for the whole sub-editor.
   std::array<MenuItem, 9> items{};
   for (size_t k = 0; k < items.size(); ++k) items[k].Name = LeftText(g.rec.Pirates[k].TeamName, 30);
-  MenuColours colours;
-  colours.Title = 15;
-  colours.Divider = 4;
-  colours.Bracket = 4;
-  colours.Key = 15;
-  colours.Name = 7;
-  colours.Cost = 15;
-  colours.Number = 15;
-  colours.Note = 15;
+  const MenuColours colours{.Title = 15, .Divider = 4, .Bracket = 4, .Key = 15,
+                            .Name = 7, .Cost = 15, .Number = 15, .Note = 15};
   for (;;) {
     const char choice = door.ItemMenu("Pirate Name Editor", colours, '9', false, nullptr, items);
     if (choice < '1' || choice > '9') break;

@@ -48,6 +48,21 @@ enum ItemKind : char {
 inline int ItemIndex(char item) { return item - '1'; }
 extern const std::array<const char*, 9> kItemNames;  // "Soldiers" .. "Carriers"
 
+// The codes of an empire's Relation with another empire, kept equal on both
+// sides. Every code from a trade agreement up counts as an alliance.
+enum RelationCode : int16_t {
+  RelationNone = 0,
+  RelationPeaceTreaty = 1,
+  RelationTradeAgreement = 2,
+  RelationDefenseAgreement = 3,
+  RelationProtectiveAlliance = 4,
+  RelationSoldierAlliance = 5,
+  RelationTankDefensePlan = 6,
+  RelationFullDefenseAlliance = 7,
+};
+constexpr int16_t kRelationCodeCount = 8;  // 0 .. 7 are stored
+inline bool IsAlliance(int16_t code) { return code >= RelationTradeAgreement; }
+
 // Real6 fields are held as double in memory and converted by the codec.
 struct EmpireRecord {
   std::string PlayerName;  // ShortString[30]

@@ -49,7 +49,7 @@ int64_t TaxIncome(const GameRecords& rec, const EmpireRecord& e) {
   const int64_t base = static_cast<int64_t>(e.Population) * 2594 * e.TaxRate;
   int64_t tax = Bounded(TruncToInt64(static_cast<double>(base) * 0.01 * e.PopularSupport / 90));
   for (int i = 0; i < kEmpireCount; ++i) {
-    if (e.Relation[static_cast<size_t>(i)] >= 2) {
+    if (IsAlliance(e.Relation[static_cast<size_t>(i)])) {
       tax += static_cast<int64_t>(rec.Empires[static_cast<size_t>(i)].Population) * 229;
     }
   }

@@ -119,7 +119,7 @@ void WriteScoreTable(Door& d, const GameRecords& rec, char current, bool plain) 
     const EmpireRecord& e = rec.Empires[static_cast<size_t>(i)];
     if (e.EmpireId < 0) continue;
     uint8_t letter_colour = 15;
-    if (!plain && has_current && rec.Empire(current).Relation[static_cast<size_t>(i)] != 0)
+    if (!plain && has_current && rec.Empire(current).Relation[static_cast<size_t>(i)] != RelationNone)
       letter_colour = 7;
     d.SetColour(6);
     d.Write("(");
@@ -153,8 +153,8 @@ char ConfirmDoubleCross(Game& g, char letter) {
     EmpireRecord& own = g.CurrentEmpire();
     own.PopularSupport /= 2;
     own.Morale /= 2;
-    own.Relation[static_cast<size_t>(LetterIndex(letter))] = 0;
-    g.rec.Empire(letter).Relation[static_cast<size_t>(LetterIndex(g.CurrentLetter))] = 0;
+    own.Relation[static_cast<size_t>(LetterIndex(letter))] = RelationNone;
+    g.rec.Empire(letter).Relation[static_cast<size_t>(LetterIndex(g.CurrentLetter))] = RelationNone;
     d.WriteLine("Treaty broken!  Revolts break out throughout your empire!  Military morale");
     d.WriteLine("drops severly!  Your people are upset being ruled by a dishonest baron(ess)!");
   }
@@ -223,12 +223,12 @@ char ChooseTarget(Game& g, bool hostile, char listKind) {
           d.WriteLine("That empire is in protection.");
           continue;
         }
-        if (relation == 1) {
+        if (relation == RelationPeaceTreaty) {
           d.WriteLine("You have a Peace Treaty with that");
           d.WriteLine("empire!  Peace treaties can only be broken formally!");
           continue;
         }
-        if (relation > 1 && ConfirmDoubleCross(g, answer) != 'Y') continue;
+        if (IsAlliance(relation) && ConfirmDoubleCross(g, answer) != 'Y') continue;
       }
     }
     d.SetColour(14);

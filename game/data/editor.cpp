@@ -5,7 +5,7 @@
 
 #include "game/data/game_files.h"
 #include "game/data/settings_store.h"
-#include "game/data/text.h"
+#include "base/text.h"
 
 namespace cts {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/data/codec.h"
-#include "game/data/file_io.h"
+#include "base/file.h"
 #include "game/economy/investments.h"
 #include "platform/exit.h"
 
@@ -204,6 +204,10 @@ void LoadGameFiles(Game& g) {
     if (!ReadRecordFile(g.File("PIRATES.CT"), bytes)) EndProgram(kErrFileNotFound);
   }
   if (!DecodePirateTable(bytes, g.rec.Pirates)) EndProgram(kErrDiskRead);
+}
+
+void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  if (int err = WriteFileAtomically(path, bytes); err != 0) EndProgram(err);
 }
 
 void SaveGameFiles(Game& g) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "game/context.h"
@@ -46,6 +48,9 @@ extern const std::array<DefaultPirateTeam, kPirateCount> kDefaultPirateTeams;
 // default names and colours when it is missing; names and colours already in
 // the file are kept. A file that cannot be read ends the program.
 void CreatePiratesFile(Game& g);
+
+// WriteFileAtomically, ending the program with the run-time error on failure.
+void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // --- loading and saving ---
 // Reads GAMEDATA.CT, EMPIRES.CT and PIRATES.CT into g.rec. A missing

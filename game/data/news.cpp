@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "game/data/codec.h"
-#include "game/data/file_io.h"
+#include "base/file.h"
 #include "game/data/game_files.h"
 #include "platform/exit.h"
 

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "game/data/file_io.h"
-#include "game/data/text.h"
+#include "base/file.h"
+#include "base/text.h"
+#include "game/data/game_files.h"
 #include "platform/exit.h"
 
 namespace cts {

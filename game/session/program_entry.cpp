@@ -7,7 +7,7 @@
 #include "game/data/game_files.h"
 #include "game/data/reset.h"
 #include "game/data/settings_store.h"
-#include "game/data/text.h"
+#include "base/text.h"
 #include "game/door/door_session.h"
 #include "game/session/chat.h"
 #include "game/session/main_menu.h"

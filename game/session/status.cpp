@@ -2,18 +2,13 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "game/context.h"
 #include "game/economy/trading_market.h"
 
 namespace cts {
 
 namespace {
-
-// n right-aligned in width columns (never cut).
-std::string RightAligned(const std::string& text, size_t width) {
-  if (text.size() >= width) return text;
-  return std::string(width - text.size(), ' ') + text;
-}
 
 struct Entry {
   int32_t count;

@@ -6,7 +6,7 @@
 #include "game/data/codec.h"
 #include "game/data/game_files.h"
 #include "game/data/records.h"
-#include "game/data/text.h"
+#include "base/text.h"
 
 namespace cts {
 namespace {

@@ -4,7 +4,7 @@
 #include "data_fixture.h"
 #include "game/data/codec.h"
 #include "game/data/editor.h"
-#include "game/data/file_io.h"
+#include "base/file.h"
 #include "game/data/game_files.h"
 #include "game/data/settings_store.h"
 

@@ -6,7 +6,7 @@
 
 #include "data_fixture.h"
 #include "game/data/codec.h"
-#include "game/data/file_io.h"
+#include "base/file.h"
 #include "game/data/game_files.h"
 
 namespace cts::test {

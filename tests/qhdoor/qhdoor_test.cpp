@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 #include "install/batch.h"
 #include "install/state.h"
 #include "qhdoor/converter.h"

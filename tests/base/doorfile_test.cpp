@@ -1,4 +1,4 @@
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/data/text.h"
+#include "base/text.h"
 
 #include <limits>
 
@@ -9,6 +9,20 @@ std::string PadRight(std::string_view text, int width, char ch) {
   if (width > 0 && s.size() < static_cast<size_t>(width)) s.append(static_cast<size_t>(width) - s.size(), ch);
   return s;
 }
+
+std::string PadTo(std::string_view text, size_t width) {
+  std::string s(text);
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string s(text);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+std::string RightAligned(int64_t n, size_t width) { return RightAligned(std::to_string(n), width); }
 
 std::string IntToText(int64_t n) { return std::to_string(n); }
 
@@ -39,10 +53,11 @@ int32_t TextToIntOrZero(std::string_view text) {
   return TextToInt(text, v) ? v : 0;
 }
 
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string UpperText(std::string_view text) {
   std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : s) c = UpperChar(c);
   return s;
 }
 

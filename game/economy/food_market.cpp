@@ -191,9 +191,9 @@ void RunFoodMarket(Game& g) {
   }
 
   e.Food = working_food;
-  AddClamped(g.PeopleShortfall, people.Shortfall);
-  AddClamped(g.ArmyShortfall, army.Shortfall);
-  if (people.Famine || army.Famine) g.CivilWarFlag = true;
+  AddClamped(g.Turn.PeopleShortfall, people.Shortfall);
+  AddClamped(g.Turn.ArmyShortfall, army.Shortfall);
+  if (people.Famine || army.Famine) g.Turn.CivilWarFlag = true;
 }
 
 }  // namespace cts

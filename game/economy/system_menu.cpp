@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/income.h"
 #include "game/economy/spending.h"
 #include "game/economy/trading_market.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "platform/exit.h"
 
 namespace cts {

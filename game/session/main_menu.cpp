@@ -8,9 +8,9 @@
 
 #include "base/text.h"
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/session/maintenance.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "game/session/turn_sequence.h"
 
 namespace cts {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "game/data/codec.h"
-#include "game/data/game_files.h"
-#include "game/data/records.h"
+#include "game/records/codec.h"
+#include "game/files/game_files.h"
+#include "game/records/records.h"
 #include "base/text.h"
 
 namespace cts {

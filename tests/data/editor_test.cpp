@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "data_fixture.h"
-#include "game/data/codec.h"
-#include "game/data/editor.h"
+#include "game/records/codec.h"
+#include "game/session/editor.h"
 #include "base/file.h"
-#include "game/data/game_files.h"
-#include "game/data/settings_store.h"
+#include "game/files/game_files.h"
+#include "game/files/settings_store.h"
 
 namespace cts::test {
 namespace {

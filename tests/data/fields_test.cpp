@@ -1,4 +1,4 @@
-#include "game/data/fields.h"
+#include "game/records/fields.h"
 
 #include <gtest/gtest.h>
 

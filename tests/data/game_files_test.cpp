@@ -5,9 +5,9 @@
 #include <sys/resource.h>
 
 #include "data_fixture.h"
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "base/file.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 
 namespace cts::test {
 namespace {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "data_fixture.h"
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "base/file.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
 
 namespace cts::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/door/door_session.h"
 #include "platform/clock.h"
 #include "tests/e2e/program_runner.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "econ_dialogue.h"
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "game/economy/spending.h"
 #include "game/economy/system_menu.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/records/report_record.h"
 
 namespace cts {
 
@@ -25,20 +26,6 @@ void AddNews(Game& g, std::string_view text);
 void RollNews(Game& g);
 
 // --- reports ---
-constexpr size_t kReportRecordSize = 1220;
-constexpr size_t kReportLineCount = 10;
-constexpr size_t kReportLineLength = 120;
-
-struct ReportRecord {
-  int32_t RecipientId = 0;  // EmpireId of the recipient; 0 = shown or empty
-  std::array<std::string, kReportLineCount> ReportLines;  // ShortString[120] each
-  double ReportStamp = 0;  // Real6: day number when the record was emptied
-};
-
-std::vector<uint8_t> EncodeReportRecord(const ReportRecord& r);
-// False when fewer than 1220 bytes are given.
-bool DecodeReportRecord(std::span<const uint8_t> bytes, ReportRecord& out);
-
 // RecipientId 0, all lines empty, ReportStamp = Today.
 void ClearReport(Game& g, ReportRecord& r);
 // Queues a one-line report; text longer than 120 characters is cut. The

@@ -1,11 +1,11 @@
-#include "game/data/reset.h"
+#include "game/session/reset.h"
 
 #include <string>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "base/file.h"
-#include "game/data/game_files.h"
-#include "game/data/settings_store.h"
+#include "game/files/game_files.h"
+#include "game/files/settings_store.h"
 #include "platform/exit.h"
 
 namespace cts {

@@ -29,6 +29,9 @@ void WriteScoreTable(Door& d, const GameRecords& rec, char current, bool plain);
 // score table, 'R' the relations; anything else lists nothing.
 char ChooseTarget(Game& g, bool hostile, char listKind);
 
+// The empires offering the item '1'..'9' on the trading market.
+void ShowSellers(Game& g, char key);
+
 // Asks whether to break the alliance with that empire; 'Y' or 'N'.
 char ConfirmDoubleCross(Game& g, char letter);
 

@@ -1,10 +1,10 @@
-#include "game/data/editor.h"
+#include "game/session/editor.h"
 
 #include <array>
 #include <string>
 
-#include "game/data/game_files.h"
-#include "game/data/settings_store.h"
+#include "game/files/game_files.h"
+#include "game/files/settings_store.h"
 #include "base/text.h"
 
 namespace cts {

@@ -1,12 +1,12 @@
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "base/file.h"
-#include "game/economy/investments.h"
+#include "game/records/record_edits.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -215,7 +215,10 @@ void SaveGameFiles(Game& g) {
   WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data));
   WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));
   // The pending-file changes that belong with what was just written.
-  CarryOutInvestmentChanges(g);
+  // Taken out first: whatever happens below, nothing is carried out twice.
+  std::vector<RecordFileEdit> edits;
+  edits.swap(g.AfterSave.List);
+  if (const Status st = CarryOutRecordEdits(g.dir, edits); !st) EndProgram(st.code);
 }
 
 }  // namespace cts

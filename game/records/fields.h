@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 
 namespace cts {
 

@@ -1,4 +1,4 @@
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 
 #include <algorithm>
 #include <cassert>

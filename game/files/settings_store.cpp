@@ -1,10 +1,10 @@
-#include "game/data/settings_store.h"
+#include "game/files/settings_store.h"
 
 #include <vector>
 
 #include "base/file.h"
 #include "base/text.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/exit.h"
 
 namespace cts {

@@ -1,4 +1,4 @@
-#include "game/data/records.h"
+#include "game/records/records.h"
 
 namespace cts {
 

@@ -1,10 +1,9 @@
-#include "game/session/status.h"
+#include "game/screens/status.h"
 
 #include <string>
 
 #include "base/text.h"
 #include "game/context.h"
-#include "game/economy/trading_market.h"
 
 namespace cts {
 
@@ -243,6 +242,34 @@ void WriteArrows(Game& g, uint8_t c1, uint8_t c2, uint8_t c3) {
   d.SetColour(c3);
   d.Write('\xAF');
   d.SetColour(15);
+}
+
+void ShowSellers(Game& g, char key) {
+  Door& d = g.door;
+  if (key < '1' || key > '9') return;
+  const size_t i = static_cast<size_t>(ItemIndex(key));
+  d.SetColour(15);
+  d.NewLine();
+  d.WriteLine("Id   Empire Name                          For Sale      Price");
+  d.WriteDivider(75, 6);
+  for (int s = 0; s < kEmpireCount; ++s) {
+    const char letter = IndexLetter(s);
+    const EmpireRecord& e = g.rec.Empire(letter);
+    if (e.EmpireId < 0 || e.MarketStock[i] <= 0) continue;
+    if (d.KeyWaiting()) continue;
+    d.SetColour(6);
+    d.Write("[");
+    d.SetColour(15);
+    d.Write(letter);
+    d.SetColour(6);
+    d.Write("]");
+    d.SetColour(7);
+    d.Write("  " + PadTo(e.EmpireName, 38));
+    d.SetColour(14);
+    d.Write(RightAligned(e.MarketStock[i], 7) + RightAligned(e.MarketPrice[i], 11));
+    d.NewLine();
+  }
+  d.WriteDivider(75, 6);
 }
 
 }  // namespace cts

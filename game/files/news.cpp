@@ -1,4 +1,4 @@
-#include "game/data/news.h"
+#include "game/files/news.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "base/file.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -39,26 +39,6 @@ void RollNews(Game& g) {
 }
 
 // --- reports ---
-
-std::vector<uint8_t> EncodeReportRecord(const ReportRecord& r) {
-  ByteWriter w;
-  w.I32(r.RecipientId);
-  for (const auto& line : r.ReportLines) w.ShortString(line, kReportLineLength);
-  w.Real6(r.ReportStamp);
-  return w.Take();
-}
-
-bool DecodeReportRecord(std::span<const uint8_t> bytes, ReportRecord& out) {
-  if (bytes.size() < kReportRecordSize) return false;
-  ByteReader r(bytes.first(kReportRecordSize));
-  ReportRecord rec;
-  rec.RecipientId = r.I32();
-  for (auto& line : rec.ReportLines) line = r.ShortString(kReportLineLength);
-  rec.ReportStamp = r.Real6();
-  if (!r.Ok()) return false;
-  out = std::move(rec);
-  return true;
-}
 
 void ClearReport(Game& g, ReportRecord& r) {
   r.RecipientId = 0;

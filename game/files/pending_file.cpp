@@ -1,4 +1,4 @@
-#include "game/economy/pending_file.h"
+#include "game/files/pending_file.h"
 
 #include "base/file.h"
 #include "platform/exit.h"

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/data/extra_settings.h"
+#include "game/records/extra_settings.h"
 
 namespace cts {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/data/records.h"
+#include "game/records/records.h"
 #include "platform/clock.h"
 
 namespace cts {

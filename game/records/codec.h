@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/records.h"
+#include "game/records/records.h"
 
 namespace cts {
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/records/codec.h"
 #include "base/file.h"
+#include "game/files/file_failure.h"
+#include "game/records/codec.h"
 #include "game/records/record_edits.h"
-#include "platform/exit.h"
+#include "game/records/record_files.h"
 
 namespace cts {
 
@@ -41,9 +42,7 @@ void TakeToday(Game& g) { g.Today = DayNumber(ReadClock(g.GetClock())); }
 // --- error log ---
 
 void LogError(Game& g, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  if (int err = AppendToFile(g.File("ERRORS.LOG"), line); err != 0) EndProgram(err);
+  if (Status st = AppendLogLine(g.File("ERRORS.LOG"), text); !st) EndOnFileFailure(st);
 }
 
 // --- new records ---
@@ -116,23 +115,17 @@ const std::array<DefaultPirateTeam, kPirateCount> kDefaultPirateTeams = {{
 void CreatePiratesFile(Game& g) {
   const auto path = g.File("PIRATES.CT");
   PirateTable table;
-  std::vector<uint8_t> bytes;
-  int err = 0;
-  switch (ReadWholeFile(path, bytes, &err)) {
-    case ReadStatus::Missing:
-      // A file that is there but cannot be read is not replaced by the defaults.
-      if (!IsNotThere(err)) EndProgram(err);
-      for (size_t i = 0; i < table.size(); ++i) {
-        InitPirateTeam(table[i]);
-        table[i].TeamName = kDefaultPirateTeams[i].Name;
-        table[i].TeamColour = kDefaultPirateTeams[i].Colour;
-      }
-      break;
-    case ReadStatus::Failed:
-      EndProgram(err);
-    case ReadStatus::Ok:
-      if (!DecodePirateTable(bytes, table)) EndProgram(kErrDiskRead);
-      break;
+  const FileRead read = ReadPiratesFile(path, table);
+  if (read.missing()) {
+    // A file that is there but cannot be read is not replaced by the defaults.
+    if (!IsNotThere(read.status.code)) EndOnFileFailure(read.status);
+    for (size_t i = 0; i < table.size(); ++i) {
+      InitPirateTeam(table[i]);
+      table[i].TeamName = kDefaultPirateTeams[i].Name;
+      table[i].TeamColour = kDefaultPirateTeams[i].Colour;
+    }
+  } else if (!read.ok()) {
+    EndOnFileFailure(read.status);
   }
   RandomSource& rng = g.Rng();
   for (auto& t : table) {
@@ -147,7 +140,7 @@ void CreatePiratesFile(Game& g) {
     const int32_t b = rng.Random(400);
     t.Coins = 1000000 + static_cast<int32_t>((static_cast<uint32_t>(a) * static_cast<uint32_t>(b)) & 0xFFFF);
   }
-  WriteFileAtomicallyOrEnd(path, EncodePirateTable(table));
+  if (Status st = WritePiratesFile(path, table); !st) EndOnFileFailure(st);
   g.rec.Pirates = table;  // what the file now holds
 }
 
@@ -166,59 +159,45 @@ void ReportMissing(Game& g, std::string_view first, std::string_view second, std
   EndProgram(0);
 }
 
-// Reads a whole record file; false when it does not exist. A file that
-// cannot be read ends the program.
-bool ReadRecordFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
-  int err = 0;
-  switch (ReadWholeFile(path, bytes, &err)) {
-    case ReadStatus::Missing:
-      return false;
-    case ReadStatus::Failed:
-      EndProgram(err);
-    case ReadStatus::Ok:
-      break;
-  }
-  return true;
-}
-
 }  // namespace
 
 void LoadGameFiles(Game& g) {
-  std::vector<uint8_t> bytes;
-
-  if (!ReadRecordFile(g.File("GAMEDATA.CT"), bytes))
+  GameRecords& rec = g.rec;
+  FileRead read = ReadGameDataFile(g.File("GAMEDATA.CT"), rec.Data);
+  if (read.missing())
     ReportMissing(g, "One of your Datafiles is missing!!  [GAMEDATA.CT]  Please run",
                   "CTS RESET to reset the game.",
                   "GAMEDATA.CT missing!!  *FATAL ERROR* Run CTS RESET and Reset");
-  if (!DecodeGameDataFile(bytes, g.rec.Data)) EndProgram(kErrDiskRead);
-  if (g.rec.Data.MarketLand < 0) g.rec.Data.MarketLand = 0;
+  if (!read.ok()) EndOnFileFailure(read.status);
+  if (rec.Data.MarketLand < 0) rec.Data.MarketLand = 0;
 
-  if (!ReadRecordFile(g.File("EMPIRES.CT"), bytes))
+  read = ReadEmpiresFile(g.File("EMPIRES.CT"), rec.Empires);
+  if (read.missing())
     ReportMissing(g, "One of your Datafiles is missing!!  [EMPIRES.CT]  Please run",
                   "CTS RESET and reset the game.",
                   "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
-  if (!DecodeEmpireTable(bytes, g.rec.Empires)) EndProgram(kErrDiskRead);
+  if (!read.ok()) EndOnFileFailure(read.status);
 
-  if (!ReadRecordFile(g.File("PIRATES.CT"), bytes)) {
+  read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
+  if (read.missing()) {
     CreatePiratesFile(g);
-    if (!ReadRecordFile(g.File("PIRATES.CT"), bytes)) EndProgram(kErrFileNotFound);
+    read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
+    if (read.missing()) EndProgram(kErrFileNotFound);
   }
-  if (!DecodePirateTable(bytes, g.rec.Pirates)) EndProgram(kErrDiskRead);
+  if (!read.ok()) EndOnFileFailure(read.status);
 }
 
 void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  if (int err = WriteFileAtomically(path, bytes); err != 0) EndProgram(err);
+  if (int err = WriteFileAtomically(path, bytes); err != 0) EndOnFileFailure(Status::Error(err, path.string()));
 }
 
 void SaveGameFiles(Game& g) {
-  WriteFileAtomicallyOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
-  WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data));
-  WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));
+  if (Status st = WriteRecordFiles(g.dir, g.rec); !st) EndOnFileFailure(st);
   // The pending-file changes that belong with what was just written.
   // Taken out first: whatever happens below, nothing is carried out twice.
   std::vector<RecordFileEdit> edits;
   edits.swap(g.AfterSave.List);
-  if (const Status st = CarryOutRecordEdits(g.dir, edits); !st) EndProgram(st.code);
+  if (const Status st = CarryOutRecordEdits(g.dir, edits); !st) EndOnFileFailure(st);
 }
 
 }  // namespace cts

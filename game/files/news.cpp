@@ -1,41 +1,23 @@
 #include "game/files/news.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
-#include <cerrno>
-
-#include "game/records/codec.h"
 #include "base/file.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
-#include "platform/exit.h"
 
 namespace cts {
 
 // --- news ---
 
-std::string NewsHeaderLine(const DateTime7& date) {
-  return "Cinder Thrones Supreme v0.0601\xE2: News File         " + std::to_string(date.Month) + "-" +
-         std::to_string(date.Day) + "-" + std::to_string(date.Year);
-}
-
 void AddNews(Game& g, std::string_view text) {
-  std::string entry(text);
-  entry += "\r\n\r\n";
-  if (int err = AppendToFile(g.File("CTNEWS.TOD"), entry); err != 0) EndProgram(err);
+  if (Status st = AppendNewsEntry(g.File("CTNEWS.TOD"), text); !st) EndOnFileFailure(st);
 }
 
 void RollNews(Game& g) {
   const DateTime7 today = ReadClock(g.GetClock());
-  const auto tod = g.File("CTNEWS.TOD");
-  const auto yes = g.File("CTNEWS.YES");
-  if (int err = DeleteFileIfExists(yes); err != 0) EndProgram(err);
-  if (!FileExists(tod)) return;
-  if (::rename(tod.c_str(), yes.c_str()) != 0) EndProgram(FileErrorCode(errno, true));
-  const std::string header = NewsHeaderLine(today) + "\r\n\r\n\r\n";
-  WriteFileAtomicallyOrEnd(
-      tod, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header.data()), header.size()));
+  if (Status st = RollNewsFiles(g.File("CTNEWS.TOD"), g.File("CTNEWS.YES"), today); !st)
+    EndOnFileFailure(st);
 }
 
 // --- reports ---
@@ -54,80 +36,25 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
   AppendReport(g, r);
 }
 
-namespace {
-
-// Closes the descriptor on every way out, including the end of the program.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void WriteRecordAt(int fd, const std::vector<uint8_t>& bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                         offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) EndProgram(n < 0 ? FileErrorCode(errno, true) : kErrDiskWrite);
-    done += static_cast<size_t>(n);
-  }
-}
-
-// Reads one whole record at offset; false at the end of the file (a
-// part-written record at the end counts as the end).
-bool ReadRecordAt(int fd, std::vector<uint8_t>& buf, off_t offset) {
-  buf.assign(kReportRecordSize, 0);
-  size_t done = 0;
-  while (done < buf.size()) {
-    ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) EndProgram(FileErrorCode(errno, false));
-    if (n == 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 void AppendReport(Game& g, const ReportRecord& r) {
-  const auto path = g.File("REPORTS.CT");
-  FileHandle f(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (f.Get() < 0) EndProgram(FileErrorCode(errno, true));
-  struct stat st {};
-  if (::fstat(f.Get(), &st) != 0) EndProgram(FileErrorCode(errno, false));
   // After the last whole record: a part-written record left by a crash is
   // overwritten rather than shifting every later record.
-  const off_t end = (st.st_size / static_cast<off_t>(kReportRecordSize)) *
-                    static_cast<off_t>(kReportRecordSize);
-  WriteRecordAt(f.Get(), EncodeReportRecord(r), end);
+  if (Status st = AppendReportRecord(g.File("REPORTS.CT"), r); !st) EndOnFileFailure(st);
 }
 
 void ShowReports(Game& g) {
   if (!g.HasEmpire()) return;
-  const auto path = g.File("REPORTS.CT");
-  FileHandle f(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (f.Get() < 0) {
-    if (errno == ENOENT) return;
-    EndProgram(FileErrorCode(errno, false));
-  }
+  const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize);
+  const Result<size_t> count = file.Count();  // a missing file holds none
+  if (!count) EndOnFileFailure(count.status());
   const int32_t me = g.CurrentEmpire().EmpireId;
   Door& door = g.door;
   int printed = 0;
-  std::vector<uint8_t> buf;
-  for (off_t offset = 0; ReadRecordAt(f.Get(), buf, offset);
-       offset += static_cast<off_t>(kReportRecordSize)) {
+  for (size_t i = 0; i < *count; ++i) {
+    const Result<std::vector<uint8_t>> bytes = file.ReadAt(i);
+    if (!bytes) EndOnFileFailure(bytes.status());
     ReportRecord rec;
-    DecodeReportRecord(buf, rec);  // a whole record always decodes
+    DecodeReportRecord(*bytes, rec);  // a whole record always decodes
     if (rec.RecipientId == me) {
       door.NewLine();
       door.SetColour(7);
@@ -144,7 +71,7 @@ void ShowReports(Game& g) {
       printed += lines;
       ClearReport(g, rec);
     }
-    WriteRecordAt(f.Get(), EncodeReportRecord(rec), offset);
+    if (Status st = file.WriteAt(i, EncodeReportRecord(rec)); !st) EndOnFileFailure(st);
     if (printed >= 22) {
       door.Pause();
       printed = 0;

@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/records/news_file.h"
 #include "game/records/report_record.h"
 
 namespace cts {
 
 // --- news ---
-// The line the news roll puts at the top of a new CTNEWS.TOD, without its line end.
-std::string NewsHeaderLine(const DateTime7& date);
 // Appends one entry (the text, a line end and an empty line) to CTNEWS.TOD,
 // creating the file, without a header, when it is missing.
 void AddNews(Game& g, std::string_view text);

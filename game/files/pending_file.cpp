@@ -1,7 +1,7 @@
 #include "game/files/pending_file.h"
 
 #include "base/file.h"
-#include "platform/exit.h"
+#include "game/files/file_failure.h"
 
 namespace cts {
 
@@ -13,17 +13,18 @@ std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path&
     case ReadStatus::Missing: return std::nullopt;
     case ReadStatus::Failed: break;
   }
-  EndProgram(error != 0 ? error : kErrDiskRead);
+  EndOnFileFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + file.string()));
 }
 
 void ReplacePendingFile(const std::filesystem::path& file, const std::filesystem::path& scratch,
                         std::span<const uint8_t> bytes) {
-  if (int err = WriteFileAtomically(file, bytes, scratch); err != 0) EndProgram(err);
+  if (int err = WriteFileAtomically(file, bytes, scratch); err != 0)
+    EndOnFileFailure(Status::Error(err, "cannot write " + file.string()));
 }
 
 void AppendPendingRecord(const std::filesystem::path& file, size_t record_size,
                          std::span<const uint8_t> record) {
-  if (const Status st = RecordFile(file, record_size).Append(record); !st) EndProgram(st.code);
+  if (const Status st = RecordFile(file, record_size).Append(record); !st) EndOnFileFailure(st);
 }
 
 }  // namespace cts

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "game/records/record_layouts.h"
+
 namespace cts {
 
 namespace {
@@ -176,199 +178,31 @@ void ByteWriter::DateTime(const DateTime7& dt) {
 // --- EmpireRecord (1489 bytes) ---
 
 void EncodeEmpireRecord(const EmpireRecord& e, ByteWriter& w) {
-  [[maybe_unused]] const size_t start = w.Size();
-  w.ShortString(e.PlayerName, 30);  // 0
-  w.ShortString(e.EmpireName, 30);  // 31
-  w.I32(e.EmpireId);                // 62
-  w.I16(e.TaxRate);                 // 66
-  w.I32(e.Population);              // 68
-  w.I32(e.Coins);
-  w.I32(e.Bank);
-  w.I32(e.Food);
-  w.I32(e.Soldiers);  // 84
-  w.I32(e.Commanders);
-  w.I32(e.Jets);
-  w.I32(e.MissileBases);
-  w.I32(e.Tanks);
-  w.I32(e.Carriers);
-  w.I32(e.Morale);  // 108
-  w.I32(e.PopularSupport);
-  w.I32(e.CoastalRegions);  // 116
-  w.I32(e.RiverRegions);
-  w.I32(e.AgriculturalRegions);
-  w.I32(e.DesertRegions);
-  w.I32(e.IndustrialRegions);
-  w.I32(e.UrbanRegions);
-  w.I32(e.MountainRegions);    // 140
-  w.I32(e.UnassignedRegions);  // 144
-  w.I32(e.WastelandRegions);   // 148
-  w.U8s(e.CovertTriedThisTurn);  // 152
-  w.I32s(e.UnitPrice);           // 161
-  w.U8s(e.Reserved185);          // 185
-  w.I32s(e.Reserved191);         // 191
-  w.U8s(e.Gap291);               // 291
-  w.I16s(e.IndustryShare);       // 295
-  w.I16s(e.Relation);            // 305
-  w.U8s(e.BribedAgent);          // 355
-  w.Real6s(e.BribeTime);         // 380
-  w.I32s(e.MarketStock);         // 530
-  w.I32s(e.MarketPrice);         // 566
-  w.U8s(e.Reserved602);          // 602
-  w.I16s(e.Reserved627);         // 627
-  w.U8s(e.RegionHelpSeen);       // 637
-  w.U8s(e.TreatyHelpSeen);       // 644
-  w.I32(e.Headquarters);         // 653
-  w.I32(e.Agents);               // 657
-  w.I32(e.Year);                 // 661
-  w.I16(e.TurnsLeft);            // 665
-  w.I32(e.Score);                // 667
-  w.Real6(e.LastPlayDay);        // 671
-  w.I32(e.TerrorOpsToday);       // 677
-  w.I32(e.SingleStrikesToday);   // 681
-  w.I32(e.GroupStrikesToday);    // 685
-  w.U8s(e.Reserved689);          // 689
-  assert(w.Size() - start == kEmpireRecordSize);
+  EncodeRecord(e, w);
 }
 
 EmpireRecord DecodeEmpireRecord(ByteReader& r) {
-  EmpireRecord e;
-  e.PlayerName = r.ShortString(30);
-  e.EmpireName = r.ShortString(30);
-  e.EmpireId = r.I32();
-  e.TaxRate = r.I16();
-  e.Population = r.I32();
-  e.Coins = r.I32();
-  e.Bank = r.I32();
-  e.Food = r.I32();
-  e.Soldiers = r.I32();
-  e.Commanders = r.I32();
-  e.Jets = r.I32();
-  e.MissileBases = r.I32();
-  e.Tanks = r.I32();
-  e.Carriers = r.I32();
-  e.Morale = r.I32();
-  e.PopularSupport = r.I32();
-  e.CoastalRegions = r.I32();
-  e.RiverRegions = r.I32();
-  e.AgriculturalRegions = r.I32();
-  e.DesertRegions = r.I32();
-  e.IndustrialRegions = r.I32();
-  e.UrbanRegions = r.I32();
-  e.MountainRegions = r.I32();
-  e.UnassignedRegions = r.I32();
-  e.WastelandRegions = r.I32();
-  r.U8s(e.CovertTriedThisTurn);
-  r.I32s(e.UnitPrice);
-  r.U8s(e.Reserved185);
-  r.I32s(e.Reserved191);
-  r.U8s(e.Gap291);
-  r.I16s(e.IndustryShare);
-  r.I16s(e.Relation);
-  r.U8s(e.BribedAgent);
-  r.Real6s(e.BribeTime);
-  r.I32s(e.MarketStock);
-  r.I32s(e.MarketPrice);
-  r.U8s(e.Reserved602);
-  r.I16s(e.Reserved627);
-  r.U8s(e.RegionHelpSeen);
-  r.U8s(e.TreatyHelpSeen);
-  e.Headquarters = r.I32();
-  e.Agents = r.I32();
-  e.Year = r.I32();
-  e.TurnsLeft = r.I16();
-  e.Score = r.I32();
-  e.LastPlayDay = r.Real6();
-  e.TerrorOpsToday = r.I32();
-  e.SingleStrikesToday = r.I32();
-  e.GroupStrikesToday = r.I32();
-  r.U8s(e.Reserved689);
-  return e;
+  return DecodeRecord<EmpireRecord>(r);
 }
 
 // --- GameData (813 bytes) ---
 
 void EncodeGameData(const GameData& d, ByteWriter& w) {
-  [[maybe_unused]] const size_t start = w.Size();
-  w.DateTime(d.StartDate);         // 0
-  w.I32(d.MarketFood);             // 14
-  w.I32(d.MarketLand);             // 18
-  w.I32(d.RoyalTreasury);          // 22
-  w.I32(d.NextEmpireId);           // 26
-  w.Real6(d.LastMaintenanceDay);   // 30
-  w.I32s(d.Reserved36);            // 36
-  w.I32s(d.Reserved136);           // 136
-  w.I16s(d.Reserved240);           // 240
-  w.I32(d.NodeListTime);           // 292
-  w.U8(d.PlanetaryPlay);           // 296
-  w.I16(d.TurnsPerDay);            // 297
-  w.I16(d.ProtectionTurns);        // 299
-  w.I32(d.LandAtStart);            // 301
-  w.I16(d.LandPerDay);             // 305
-  w.I16(d.BankInterest);           // 307
-  w.I16(d.PlanetaryTax);           // 309
-  w.I16(d.DaysBetweenTurns);       // 311
-  w.U8s(d.Reserved313);            // 313
-  assert(w.Size() - start == kGameDataSize);
+  EncodeRecord(d, w);
 }
 
 GameData DecodeGameData(ByteReader& r) {
-  GameData d;
-  d.StartDate = r.DateTime();
-  d.MarketFood = r.I32();
-  d.MarketLand = r.I32();
-  d.RoyalTreasury = r.I32();
-  d.NextEmpireId = r.I32();
-  d.LastMaintenanceDay = r.Real6();
-  r.I32s(d.Reserved36);
-  r.I32s(d.Reserved136);
-  r.I16s(d.Reserved240);
-  d.NodeListTime = r.I32();
-  d.PlanetaryPlay = r.U8();
-  d.TurnsPerDay = r.I16();
-  d.ProtectionTurns = r.I16();
-  d.LandAtStart = r.I32();
-  d.LandPerDay = r.I16();
-  d.BankInterest = r.I16();
-  d.PlanetaryTax = r.I16();
-  d.DaysBetweenTurns = r.I16();
-  r.U8s(d.Reserved313);
-  return d;
+  return DecodeRecord<GameData>(r);
 }
 
 // --- PirateTeam (91 bytes) ---
 
 void EncodePirateTeam(const PirateTeam& p, ByteWriter& w) {
-  [[maybe_unused]] const size_t start = w.Size();
-  w.ShortString(p.TeamName, 30);  // 0
-  w.U8(p.TeamColour);             // 31
-  w.I32(p.Reserved32);            // 32
-  w.U8s(p.ReservedByLetter);      // 36
-  w.I32(p.Soldiers);              // 61
-  w.I32(p.Tanks);                 // 65
-  w.I32(p.Jets);                  // 69
-  w.I32(p.MissileBases);          // 73
-  w.I16(p.Regions);               // 77
-  w.I32(p.Agents);                // 79
-  w.I32(p.Reserved83);            // 83
-  w.I32(p.Coins);                 // 87
-  assert(w.Size() - start == kPirateTeamSize);
+  EncodeRecord(p, w);
 }
 
 PirateTeam DecodePirateTeam(ByteReader& r) {
-  PirateTeam p;
-  p.TeamName = r.ShortString(30);
-  p.TeamColour = r.U8();
-  p.Reserved32 = r.I32();
-  r.U8s(p.ReservedByLetter);
-  p.Soldiers = r.I32();
-  p.Tanks = r.I32();
-  p.Jets = r.I32();
-  p.MissileBases = r.I32();
-  p.Regions = r.I16();
-  p.Agents = r.I32();
-  p.Reserved83 = r.I32();
-  p.Coins = r.I32();
-  return p;
+  return DecodeRecord<PirateTeam>(r);
 }
 
 // --- whole files ---

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "data_fixture.h"
+#include "tests/support/game_dir_fixture.h"
 #include "game/records/codec.h"
 #include "game/session/editor.h"
 #include "base/file.h"

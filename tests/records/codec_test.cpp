@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
-#include "game/records/codec.h"
-#include "game/files/game_files.h"
-#include "game/records/records.h"
 #include "base/text.h"
+#include "game/files/game_files.h"
+#include "game/records/codec.h"
+#include "game/records/records.h"
 
 namespace cts {
 namespace {
@@ -134,6 +135,27 @@ std::string StrAt(const std::vector<uint8_t>& b, size_t off) {
                      b.begin() + static_cast<long>(off) + 1 + b[off]);
 }
 
+// One expected field of an encoded record: its kind, byte offset and value.
+struct FieldAt {
+  enum Kind { U8, I16, I32, Real6 } kind;
+  size_t offset;
+  double value;
+};
+
+// Checks every field of the table against the encoded bytes.
+void ExpectFields(const std::vector<uint8_t>& b, std::initializer_list<FieldAt> table) {
+  for (const FieldAt& f : table) {
+    double got = 0;
+    switch (f.kind) {
+      case FieldAt::U8: got = b[f.offset]; break;
+      case FieldAt::I16: got = I16At(b, f.offset); break;
+      case FieldAt::I32: got = I32At(b, f.offset); break;
+      case FieldAt::Real6: got = Real6At(b, f.offset); break;
+    }
+    EXPECT_EQ(got, f.value) << "at offset " << f.offset;
+  }
+}
+
 EmpireRecord DistinctEmpire() {
   EmpireRecord e;
   e.PlayerName = "JOHN DOE";
@@ -193,50 +215,54 @@ TEST(EmpireRecordCodec, SizeAndFieldOffsets) {
   ASSERT_EQ(b.size(), 1489u);
   EXPECT_EQ(StrAt(b, 0), "JOHN DOE");
   EXPECT_EQ(StrAt(b, 31), "Ashland");
-  EXPECT_EQ(I32At(b, 62), 0x01020304);
-  EXPECT_EQ(I16At(b, 66), 17);
+  ExpectFields(b, {
+      {FieldAt::I32, 62, 0x01020304},
+      {FieldAt::I16, 66, 17},
+  });
   for (int i = 0; i < 21; ++i) EXPECT_EQ(I32At(b, 68 + 4 * static_cast<size_t>(i)), 1000 + i) << i;
-  EXPECT_EQ(b[152], 1);
-  EXPECT_EQ(b[160], 9);
-  EXPECT_EQ(I32At(b, 161), 11);
-  EXPECT_EQ(I32At(b, 181), 16);
-  EXPECT_EQ(b[185], 21);
-  EXPECT_EQ(b[190], 26);
-  EXPECT_EQ(I32At(b, 191), -7);
-  EXPECT_EQ(I32At(b, 287), -8);
-  EXPECT_EQ(b[291], 0xDE);
-  EXPECT_EQ(b[294], 0xEF);
-  EXPECT_EQ(I16At(b, 295), 31);
-  EXPECT_EQ(I16At(b, 303), 35);
-  EXPECT_EQ(I16At(b, 305), 41);
-  EXPECT_EQ(I16At(b, 353), 42);
-  EXPECT_EQ(b[355], 1);
-  EXPECT_EQ(b[379], 2);
-  EXPECT_EQ(Real6At(b, 380), 1600.25);
-  EXPECT_EQ(Real6At(b, 524), 1700.75);
-  EXPECT_EQ(I32At(b, 530), 51);
-  EXPECT_EQ(I32At(b, 562), 52);
-  EXPECT_EQ(I32At(b, 566), 61);
-  EXPECT_EQ(I32At(b, 598), 62);
-  EXPECT_EQ(b[602], 71);
-  EXPECT_EQ(b[626], 72);
-  EXPECT_EQ(I16At(b, 627), 81);
-  EXPECT_EQ(I16At(b, 635), 85);
-  EXPECT_EQ(b[637], 1);
-  EXPECT_EQ(b[643], 7);
-  EXPECT_EQ(b[644], 1);
-  EXPECT_EQ(b[652], 9);
-  EXPECT_EQ(I32At(b, 653), 90);
-  EXPECT_EQ(I32At(b, 657), 91);
-  EXPECT_EQ(I32At(b, 661), -19);
-  EXPECT_EQ(I16At(b, 665), 4);
-  EXPECT_EQ(I32At(b, 667), 213213);
-  EXPECT_EQ(Real6At(b, 671), 1625.5);
-  EXPECT_EQ(I32At(b, 677), 101);
-  EXPECT_EQ(I32At(b, 681), 102);
-  EXPECT_EQ(I32At(b, 685), 103);
-  EXPECT_EQ(b[689], 0x11);
-  EXPECT_EQ(b[1488], 0x99);
+  ExpectFields(b, {
+      {FieldAt::U8, 152, 1},
+      {FieldAt::U8, 160, 9},
+      {FieldAt::I32, 161, 11},
+      {FieldAt::I32, 181, 16},
+      {FieldAt::U8, 185, 21},
+      {FieldAt::U8, 190, 26},
+      {FieldAt::I32, 191, -7},
+      {FieldAt::I32, 287, -8},
+      {FieldAt::U8, 291, 0xDE},
+      {FieldAt::U8, 294, 0xEF},
+      {FieldAt::I16, 295, 31},
+      {FieldAt::I16, 303, 35},
+      {FieldAt::I16, 305, 41},
+      {FieldAt::I16, 353, 42},
+      {FieldAt::U8, 355, 1},
+      {FieldAt::U8, 379, 2},
+      {FieldAt::Real6, 380, 1600.25},
+      {FieldAt::Real6, 524, 1700.75},
+      {FieldAt::I32, 530, 51},
+      {FieldAt::I32, 562, 52},
+      {FieldAt::I32, 566, 61},
+      {FieldAt::I32, 598, 62},
+      {FieldAt::U8, 602, 71},
+      {FieldAt::U8, 626, 72},
+      {FieldAt::I16, 627, 81},
+      {FieldAt::I16, 635, 85},
+      {FieldAt::U8, 637, 1},
+      {FieldAt::U8, 643, 7},
+      {FieldAt::U8, 644, 1},
+      {FieldAt::U8, 652, 9},
+      {FieldAt::I32, 653, 90},
+      {FieldAt::I32, 657, 91},
+      {FieldAt::I32, 661, -19},
+      {FieldAt::I16, 665, 4},
+      {FieldAt::I32, 667, 213213},
+      {FieldAt::Real6, 671, 1625.5},
+      {FieldAt::I32, 677, 101},
+      {FieldAt::I32, 681, 102},
+      {FieldAt::I32, 685, 103},
+      {FieldAt::U8, 689, 0x11},
+      {FieldAt::U8, 1488, 0x99},
+  });
 }
 
 TEST(EmpireRecordCodec, DecodeGivesBackEveryByte) {
@@ -292,33 +318,35 @@ TEST(GameDataCodec, SizeAndFieldOffsets) {
   d.Reserved313[499] = 0x32;
   const auto b = EncodeGameDataFile(d);
   ASSERT_EQ(b.size(), 813u);
-  EXPECT_EQ(I16At(b, 0), 1994);
-  EXPECT_EQ(I16At(b, 2), 6);
-  EXPECT_EQ(I16At(b, 4), 15);
-  EXPECT_EQ(I16At(b, 6), 3);
-  EXPECT_EQ(I16At(b, 12), 3);
-  EXPECT_EQ(I32At(b, 14), 1000001);
-  EXPECT_EQ(I32At(b, 18), 1002);
-  EXPECT_EQ(I32At(b, 22), 1003);
-  EXPECT_EQ(I32At(b, 26), 1004);
-  EXPECT_EQ(Real6At(b, 30), 1625.75);
-  EXPECT_EQ(I32At(b, 36), 5);
-  EXPECT_EQ(I32At(b, 132), 6);
-  EXPECT_EQ(I32At(b, 136), 7);
-  EXPECT_EQ(I32At(b, 236), 8);
-  EXPECT_EQ(I16At(b, 240), 9);
-  EXPECT_EQ(I16At(b, 290), 10);
-  EXPECT_EQ(I32At(b, 292), 0x7F00FF11);
-  EXPECT_EQ(b[296], 1);
-  EXPECT_EQ(I16At(b, 297), 5);
-  EXPECT_EQ(I16At(b, 299), 20);
-  EXPECT_EQ(I32At(b, 301), 10000);
-  EXPECT_EQ(I16At(b, 305), 200);
-  EXPECT_EQ(I16At(b, 307), 10);
-  EXPECT_EQ(I16At(b, 309), 50);
-  EXPECT_EQ(I16At(b, 311), 2);
-  EXPECT_EQ(b[313], 0x31);
-  EXPECT_EQ(b[812], 0x32);
+  ExpectFields(b, {
+      {FieldAt::I16, 0, 1994},
+      {FieldAt::I16, 2, 6},
+      {FieldAt::I16, 4, 15},
+      {FieldAt::I16, 6, 3},
+      {FieldAt::I16, 12, 3},
+      {FieldAt::I32, 14, 1000001},
+      {FieldAt::I32, 18, 1002},
+      {FieldAt::I32, 22, 1003},
+      {FieldAt::I32, 26, 1004},
+      {FieldAt::Real6, 30, 1625.75},
+      {FieldAt::I32, 36, 5},
+      {FieldAt::I32, 132, 6},
+      {FieldAt::I32, 136, 7},
+      {FieldAt::I32, 236, 8},
+      {FieldAt::I16, 240, 9},
+      {FieldAt::I16, 290, 10},
+      {FieldAt::I32, 292, 0x7F00FF11},
+      {FieldAt::U8, 296, 1},
+      {FieldAt::I16, 297, 5},
+      {FieldAt::I16, 299, 20},
+      {FieldAt::I32, 301, 10000},
+      {FieldAt::I16, 305, 200},
+      {FieldAt::I16, 307, 10},
+      {FieldAt::I16, 309, 50},
+      {FieldAt::I16, 311, 2},
+      {FieldAt::U8, 313, 0x31},
+      {FieldAt::U8, 812, 0x32},
+  });
   GameData back;
   ASSERT_TRUE(DecodeGameDataFile(b, back));
   EXPECT_EQ(EncodeGameDataFile(back), b);
@@ -345,18 +373,20 @@ TEST(PirateTableCodec, SizeAndFieldOffsets) {
   const std::vector<uint8_t> b(all.begin() + 8 * 91, all.end());
   ASSERT_EQ(b.size(), 91u);
   EXPECT_EQ(StrAt(b, 0), "Viper Gangs");
-  EXPECT_EQ(b[31], 14);
-  EXPECT_EQ(I32At(b, 32), -1);
-  EXPECT_EQ(b[36], 3);
-  EXPECT_EQ(b[60], 4);
-  EXPECT_EQ(I32At(b, 61), 999);
-  EXPECT_EQ(I32At(b, 65), 998);
-  EXPECT_EQ(I32At(b, 69), 1999);
-  EXPECT_EQ(I32At(b, 73), 2999);
-  EXPECT_EQ(I16At(b, 77), 74);
-  EXPECT_EQ(I32At(b, 79), 5);
-  EXPECT_EQ(I32At(b, 83), 549);
-  EXPECT_EQ(I32At(b, 87), 1065535);
+  ExpectFields(b, {
+      {FieldAt::U8, 31, 14},
+      {FieldAt::I32, 32, -1},
+      {FieldAt::U8, 36, 3},
+      {FieldAt::U8, 60, 4},
+      {FieldAt::I32, 61, 999},
+      {FieldAt::I32, 65, 998},
+      {FieldAt::I32, 69, 1999},
+      {FieldAt::I32, 73, 2999},
+      {FieldAt::I16, 77, 74},
+      {FieldAt::I32, 79, 5},
+      {FieldAt::I32, 83, 549},
+      {FieldAt::I32, 87, 1065535},
+  });
   PirateTable back;
   ASSERT_TRUE(DecodePirateTable(all, back));
   EXPECT_EQ(EncodePirateTable(back), all);

@@ -1,7 +1,7 @@
 // The news files and the report queue.
 #include <gtest/gtest.h>
 
-#include "data_fixture.h"
+#include "tests/support/game_dir_fixture.h"
 #include "game/records/codec.h"
 #include "base/file.h"
 #include "game/files/game_files.h"

@@ -1,7 +1,7 @@
 // The EDIT job and the settings store.
 #include <gtest/gtest.h>
 
-#include "data_fixture.h"
+#include "tests/support/game_dir_fixture.h"
 #include "game/records/codec.h"
 #include "game/session/editor.h"
 #include "base/file.h"

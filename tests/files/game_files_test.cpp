@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "data_fixture.h"
+#include "tests/support/game_dir_fixture.h"
 #include "game/records/codec.h"
 #include "base/file.h"
 #include "game/files/game_files.h"

@@ -1,4 +1,5 @@
-// A game in a fresh temporary directory, on scripted platform parts.
+// A game in a fresh scratch directory, on scripted platform parts, with
+// small helpers to read and write its files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/random.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::test {
 
@@ -45,15 +47,6 @@ inline void WriteText(const std::filesystem::path& p, const std::string& s) {
 
 class GameDirTest : public ::testing::Test {
  protected:
-  static std::filesystem::path MakeTempDir() {
-    char tmpl[] = "/tmp/cts_data_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? std::filesystem::path(d) : std::filesystem::path();
-  }
-  ~GameDirTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
   static WallTime StartTime() {
     WallTime t;
@@ -65,7 +58,8 @@ class GameDirTest : public ::testing::Test {
     return t;
   }
 
-  std::filesystem::path dir_ = MakeTempDir();
+  ScratchDir scratch_{"cts_data"};
+  std::filesystem::path dir_ = scratch_.Path();
   LocalConsole console_;
   ScriptedKeyboard keyboard_;
   ScriptedClock clock_{StartTime()};

@@ -56,15 +56,6 @@ struct Game {
   };
   TurnState Turn;
 
-  // The spending menu's top-up of the land market, for the length of one
-  // visit (economy/spending): the market's real count and the topped-up pool.
-  struct LandFloorState {
-    bool Active = false;
-    int32_t Remembered = 0;
-    int32_t PoolAtEntry = 0;
-  };
-  LandFloorState LandFloor;
-
   // Record-file changes that go with values held in memory until the next
   // save of the record files (an investment's record with the coins it took,
   // a settled record with the payback it paid). SaveGameFiles carries them

@@ -80,7 +80,6 @@ TEST_F(AtTheLimits, ARegionCountFarBelowZeroTopsUpTheLandWithinRange) {
   keys.Push("0");
   RunSpendingMenu(g);
   EXPECT_EQ(g.rec.Data.MarketLand, 1000);
-  EXPECT_FALSE(g.LandFloor.Active);
 }
 
 TEST_F(AtTheLimits, TaxesBeyondEveryRangeFillTheCoins) {

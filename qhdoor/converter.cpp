@@ -103,21 +103,9 @@ bool WriteDoorFile(const std::string& dir, const DoorFile& door, std::string* me
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
-  size_t z = bytes.find('\x1a');
-  if (z != std::string_view::npos) bytes = bytes.substr(0, z);
+  TextFileReader in(bytes);
   std::vector<std::string> lines;
-  std::string cur;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
+  while (!in.AtEnd()) lines.push_back(in.ReadLine(std::numeric_limits<size_t>::max()));
   return lines;
 }
 

@@ -8,8 +8,8 @@
 #   game/door          the door, and the Game context (game/context.h)
 #   game/files         the game's files for a Game: load, save, news, reports
 #   game/screens       screens many subsystems share
-#   game/economy, game/warfare, game/diplomacy, game/planetary
-#                      the subsystems, side by side
+#   game/economy, game/warfare, game/diplomacy, game/planetary (and any other
+#   folder of game/)   the subsystems, side by side
 #   game/session       the session on top
 #
 # The programs beside the game (install, qhdoor, baudlock) use base and
@@ -25,8 +25,8 @@ rank() {
     game/door/* | game/context.h) echo 3 ;;
     game/files/*) echo 4 ;;
     game/screens/*) echo 5 ;;
-    game/economy/* | game/warfare/* | game/diplomacy/* | game/planetary/*) echo 6 ;;
     game/session/*) echo 7 ;;
+    game/*/*) echo 6 ;;  # economy, warfare, diplomacy, planetary and any new subsystem
     *) echo "" ;;
   esac
 }

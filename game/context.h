@@ -52,6 +52,8 @@ struct Game {
   int16_t PeopleShortfall = 0;
   int16_t ArmyShortfall = 0;
   bool CivilWarFlag = false;
+  // The turn's attack has been made (cleared when the attack menu opens).
+  bool AttackMade = false;
 
   // The spending menu's top-up of the land market, for the length of one
   // visit (economy/spending): the market's real count and the topped-up pool.

@@ -91,12 +91,26 @@ AlliedHelp AlliedHelpFor(const GameRecords& rec, char defender) {
 }
 
 int32_t CaptureRegions(EmpireRecord& defender, int32_t n, RandomSource& rng) {
+  // A generator that keeps drawing kinds the defender has none of (as a
+  // scripted one can) must not hold the game: after this many draws in a
+  // row the first kind that still has a region gives it.
+  constexpr int kDrawsPerRegion = 1000;
   int32_t taken = 0;
+  int misses = 0;
   while (taken < n && HoldsAnyKind(defender)) {
-    int32_t& count = defender.*kCapturedKinds[static_cast<size_t>(rng.Random(7))];
-    if (count <= 0) continue;
-    --count;
+    int32_t* count = &(defender.*kCapturedKinds[static_cast<size_t>(rng.Random(7))]);
+    if (*count <= 0 && ++misses < kDrawsPerRegion) continue;
+    if (*count <= 0) {
+      for (auto kind : kCapturedKinds) {
+        if (defender.*kind > 0) {
+          count = &(defender.*kind);
+          break;
+        }
+      }
+    }
+    --*count;
     ++taken;
+    misses = 0;
   }
   return taken;
 }

@@ -70,7 +70,8 @@ struct AttackOutcome {
 // Takes up to n regions of the seven kinds away from the defender, one at a
 // time, each of a kind drawn by Random(7) in "CRADIUM" order (a kind it has
 // none of is drawn again). Stops early when the defender holds none of the
-// seven kinds; returns how many were taken.
+// seven kinds (and after a thousand fruitless draws in a row takes the first
+// kind that has one); returns how many were taken.
 int32_t CaptureRegions(EmpireRecord& defender, int32_t n, RandomSource& rng);
 
 // Everything a battle's result does to the records: both sides' losses,

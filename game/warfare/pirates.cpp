@@ -160,9 +160,12 @@ void PirateRaid(Game& g) {
   g.AttackMade = true;
   if (g.door_settings.AnsiEnabled && g.Rng().Random(8) == 0) d.ShowRawFile(g.File("CTRAID.DSP"));
   const std::string name = PirateTeamName(g, team);
-  // The news is written before the raid changes anything.
+  // The news is written before the raid changes anything. It names the team
+  // without this caller's colour sequences: the news file is read by
+  // callers without ANSI graphics too.
   const bool wins = RaidForce(sent) > PirateStrength(team);
-  AddNews(g, e.EmpireName + (wins ? " successfully raided " : " attempted to raid ") + name);
+  AddNews(g, e.EmpireName + (wins ? " successfully raided " : " attempted to raid ") +
+                 team.TeamName);
   const RaidOutcome o = SettleRaid(e, team, sent, g.Rng());
   if (!o.Won) {
     d.WriteLine("You could not successfully raid " + name + ".");

@@ -212,6 +212,18 @@ TEST_F(RaidDialogue, AWonRaidIsToldAndItsRegionsAssigned) {
   EXPECT_EQ(News(), "Avalon successfully raided Sea Wolves\r\n\r\n");
 }
 
+TEST_F(RaidDialogue, TheNewsNamesTheTeamWithoutTheRaidersColours) {
+  g.door_settings.AnsiEnabled = true;
+  PirateTeam& team = g.rec.Pirates[1];
+  team.TeamName = "Viper Gangs";
+  team.TeamColour = 13;
+  team.Soldiers = 1000;
+  keys.Push("P2\r\r\r");
+  RunAttackMenu(g);
+  EXPECT_NE(Sent().find("\x1b[1;35mViper Gangs"), std::string::npos);
+  EXPECT_EQ(News(), "Avalon attempted to raid Viper Gangs\r\n\r\n");
+}
+
 TEST_F(RaidDialogue, NoTeamChosenMakesNoRaid) {
   keys.Push("P0Q");
   RunAttackMenu(g);

@@ -62,14 +62,6 @@ std::string AllyReport(int32_t soldiers, int32_t tanks, const std::string& defen
 
 }  // namespace
 
-int32_t ReadForceToSend(Door& d, std::string_view prompt, int32_t max, int32_t default_value) {
-  for (;;) {
-    d.Write(std::string(prompt) + d.MaxHint(max, 0));
-    const int32_t n = d.ReadNumber(default_value);
-    if (n <= max) return n;
-  }
-}
-
 void RunAttackMenu(Game& g) {
   Door& d = g.door;
   g.AttackMade = false;

@@ -229,6 +229,36 @@ TEST_F(RegularAttackTest, AnEmpireCrushedEarlierGivesNothingMore) {
   EXPECT_EQ(Reports().size(), 1u);
 }
 
+TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDoubleCrossed) {
+  const auto a = static_cast<size_t>(LetterIndex('A'));
+  const auto b = static_cast<size_t>(LetterIndex('B'));
+  Me().Relation[b] = Foe().Relation[a] = RelationPeaceTreaty;
+  keys.Push("RB\rQ");
+  RunAttackMenu(g);
+  EXPECT_NE(Sent().find("You have a Peace Treaty with that\r\n"
+                        "empire!  Peace treaties can only be broken formally!\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(g.AttackMade);
+
+  // The ally's treaty is broken when the target is chosen, before the
+  // battle: the halved morale fights, and the ally sends itself no help.
+  Me().Relation[b] = Foe().Relation[a] = RelationFullDefenseAlliance;
+  keys.Push("RBY0\r0\r0\r");
+  for (int v : {0, 0, 0, 0, 0}) rng.PushInt(v);
+  RunAttackMenu(g);
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Are you sure you wish to double-cross your ally? (Y/n) Yes\r\n"
+                     "Treaty broken!"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("His allies send"), std::string::npos);
+  EXPECT_EQ(Me().Relation[b], RelationNone);
+  EXPECT_EQ(Foe().Relation[a], RelationNone);
+  EXPECT_EQ(Me().Morale, 50 - 5);
+  EXPECT_EQ(Me().PopularSupport, 50);
+  EXPECT_TRUE(g.AttackMade);
+}
+
 // --- the settling of a battle, as a rule ---
 
 using Settle = WarDialogue;

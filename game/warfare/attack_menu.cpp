@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/regions.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "game/warfare/attack_rules.h"
 #include "game/warfare/battle.h"
 #include "game/warfare/pirates.h"
@@ -64,7 +64,7 @@ std::string AllyReport(int32_t soldiers, int32_t tanks, const std::string& defen
 
 void RunAttackMenu(Game& g) {
   Door& d = g.door;
-  g.AttackMade = false;
+  g.Turn.AttackMade = false;
   for (;;) {
     DrawAttackMenu(d);
     const char choice = d.GetChoice("BCNPQR", 'Q');
@@ -101,7 +101,7 @@ void RunAttackMenu(Game& g) {
         return;
     }
     d.SetColour(7);
-    if (g.AttackMade) return;
+    if (g.Turn.AttackMade) return;
   }
 }
 
@@ -134,7 +134,7 @@ void RegularAttack(Game& g) {
                 " Soldiers and " + d.HighlightNumber(ClampToInt32(help.Tanks)) + " Tanks.");
   }
 
-  g.AttackMade = true;
+  g.Turn.AttackMade = true;
   const BattleResult battle = FightBattle(g, attack, defence, 0.8, 0.8);
   d.ShowRawFile(g.File(battle.AttackerWon ? "WINATTAC.ANS" : "LOSATTAC.ANS"));
   const bool ansi = g.door_settings.AnsiEnabled;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/data/records.h"
+#include "game/records/records.h"
 #include "game/economy/economy_math.h"
 #include "platform/random.h"
 

@@ -1,7 +1,7 @@
 #include "game/warfare/pirates.h"
 
 #include "game/context.h"
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/regions.h"
 #include "game/warfare/warfare_text.h"
@@ -157,7 +157,7 @@ void PirateRaid(Game& g) {
   sent.Tanks = ReadForceToSend(d, "How many Tanks? ", e.Tanks, 0);
   d.NewLine();
 
-  g.AttackMade = true;
+  g.Turn.AttackMade = true;
   if (g.door_settings.AnsiEnabled && g.Rng().Random(8) == 0) d.ShowRawFile(g.File("CTRAID.DSP"));
   const std::string name = PirateTeamName(g, team);
   // The news is written before the raid changes anything. It names the team

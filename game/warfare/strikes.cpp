@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "game/economy/economy_math.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "game/warfare/warfare_text.h"
 
 namespace cts {
@@ -126,7 +126,7 @@ void Strike(Game& g, Weapon w) {
   }
   PayForStrike(striker, price);
   if (g.door_settings.AnsiEnabled && g.Rng().Random(5) == 0) d.ShowRawFile(g.File(PictureOf(w)));
-  g.AttackMade = true;
+  g.Turn.AttackMade = true;
   const StrikeOutcome o = StrikeEffect(w, striker, target, g.Rng());
   TellStrike(g, w, striker, target, o);
 }

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "tests/e2e/program_runner.h"
 
 namespace cts::e2e {

@@ -19,15 +19,15 @@ TEST_F(AttackMenu, QuitMakesNoAttack) {
   keys.Push("Q");
   RunAttackMenu(g);
   EXPECT_EQ(Sent(), AttackMenuShown() + "No Attack Made\r\n");
-  EXPECT_FALSE(g.AttackMade);
+  EXPECT_FALSE(g.Turn.AttackMade);
 }
 
 TEST_F(AttackMenu, EnterIsQuitAndAStaleFlagIsCleared) {
-  g.AttackMade = true;  // left from an earlier turn
+  g.Turn.AttackMade = true;  // left from an earlier turn
   keys.Push("\r");
   RunAttackMenu(g);
   EXPECT_EQ(Sent(), AttackMenuShown() + "No Attack Made\r\n");
-  EXPECT_FALSE(g.AttackMade);
+  EXPECT_FALSE(g.Turn.AttackMade);
 }
 
 TEST_F(AttackMenu, ACancelledTargetShowsTheMenuAgain) {
@@ -39,7 +39,7 @@ TEST_F(AttackMenu, ACancelledTargetShowsTheMenuAgain) {
                            "Choice> Chemical Bombing\r\n", "Choice> BioWarfare\r\n"})
     EXPECT_NE(out.find(echo), std::string::npos) << echo;
   EXPECT_EQ(Count(out, kTargetPrompt + "None\r\n"), 4);
-  EXPECT_FALSE(g.AttackMade);
+  EXPECT_FALSE(g.Turn.AttackMade);
 }
 
 // --- the regular attack ---
@@ -62,7 +62,7 @@ TEST_F(RegularAttackTest, SendingNothingLosesTheBattleAndUsesTheAttack) {
                         "\r\nYou lost 0 Soldiers, 0 Jets, and 0 Tanks.\r\n\r\n"
                         "You also destroyed 1 Soldiers, 0 Missile Bases, and 0 Tanks.\r\n\r\n"
                         "You lost the battle!\r\n");
-  EXPECT_TRUE(g.AttackMade);
+  EXPECT_TRUE(g.Turn.AttackMade);
   EXPECT_EQ(Me().Soldiers, 50);
   EXPECT_EQ(Me().Morale, 91);
   EXPECT_EQ(Foe().Soldiers, 49);
@@ -238,7 +238,7 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
   EXPECT_NE(Sent().find("You have a Peace Treaty with that\r\n"
                         "empire!  Peace treaties can only be broken formally!\r\n"),
             std::string::npos);
-  EXPECT_FALSE(g.AttackMade);
+  EXPECT_FALSE(g.Turn.AttackMade);
 
   // The ally's treaty is broken when the target is chosen, before the
   // battle: the halved morale fights, and the ally sends itself no help.
@@ -256,7 +256,7 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
   EXPECT_EQ(Foe().Relation[a], RelationNone);
   EXPECT_EQ(Me().Morale, 50 - 5);
   EXPECT_EQ(Me().PopularSupport, 50);
-  EXPECT_TRUE(g.AttackMade);
+  EXPECT_TRUE(g.Turn.AttackMade);
 }
 
 // --- the settling of a battle, as a rule ---

@@ -184,7 +184,7 @@ TEST_F(RaidDialogue, NothingSentFailsCostsNothingAndUsesTheAttack) {
                      "How many Jets? [MAX=0] 0\r\n"
                      "How many Tanks? [MAX=0] 0\r\n"
                      "\r\nYou could not successfully raid Galactic Imperialists.\r\n");
-  EXPECT_TRUE(g.AttackMade);
+  EXPECT_TRUE(g.Turn.AttackMade);
   EXPECT_EQ(Me().Soldiers, 50);
   EXPECT_EQ(team.Soldiers, 96);  // 4 % less
   EXPECT_EQ(News(), "Avalon attempted to raid Galactic Imperialists\r\n\r\n");
@@ -227,7 +227,7 @@ TEST_F(RaidDialogue, TheNewsNamesTheTeamWithoutTheRaidersColours) {
 TEST_F(RaidDialogue, NoTeamChosenMakesNoRaid) {
   keys.Push("P0Q");
   RunAttackMenu(g);
-  EXPECT_FALSE(g.AttackMade);
+  EXPECT_FALSE(g.Turn.AttackMade);
   EXPECT_FALSE(Exists("CTNEWS.TOD"));
 }
 

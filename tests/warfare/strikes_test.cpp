@@ -146,7 +146,7 @@ TEST_F(StrikeDialogue, ANukeOnTenRegionsIsPaidFromCoinsAndBank) {
                         "I'll give ya a Nuclear Missile for 1003430 coins.\r\n"
                         "Deal? (Y/n) Yes\r\n"
                         "Nuclear Assault made!  1 regions were rendered useless!\r\n");
-  EXPECT_TRUE(g.AttackMade);
+  EXPECT_TRUE(g.Turn.AttackMade);
   EXPECT_EQ(Me().Coins, 0);
   EXPECT_EQ(Me().Bank, 96570);
   EXPECT_EQ(Me().Score, 321);
@@ -176,7 +176,7 @@ TEST_F(StrikeDialogue, TooLittleWealthOrNoDealChangesNothing) {
     keys.Push("Q");
     RunAttackMenu(g);
     EXPECT_NE(Sent().find(c.told), std::string::npos) << c.keys;
-    EXPECT_FALSE(g.AttackMade);
+    EXPECT_FALSE(g.Turn.AttackMade);
   }
   EXPECT_EQ(Bytes(Me()), before);
   EXPECT_EQ(Foe().MountainRegions, 10);
@@ -216,7 +216,7 @@ TEST_F(StrikeDialogue, AnEmptyEmpireCostsNothingAndLosesNothing) {
     const std::string out = Sent();
     EXPECT_NE(out.find(c.offer), std::string::npos) << out;
     EXPECT_NE(out.find(c.made), std::string::npos) << out;
-    EXPECT_TRUE(g.AttackMade);
+    EXPECT_TRUE(g.Turn.AttackMade);
     EXPECT_EQ(Bytes(foe), foe_before) << c.key;
     EXPECT_EQ(Me().Score, 7) << c.key;
     Me().Score = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/news.h"
+#include "game/records/codec.h"
+#include "game/files/news.h"
 #include "tests/economy/econ_dialogue.h"
 
 namespace cts::war_test {

@@ -207,6 +207,7 @@ void LoadGameFiles(Game& g) {
 }
 
 void SaveGameFiles(Game& g) {
+  if (g.BeforeSave) g.BeforeSave();
   WriteFileAtomicallyOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
   WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data));
   WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));

@@ -122,6 +122,9 @@ class Door {
   bool NewLineAfterInput = true;
   // Run when the sysop presses F10 (the chat).
   std::function<void()> ChatHook = [] {};
+  // Run now and then while the door waits for a key (the node lock is kept
+  // fresh there); it may end the program.
+  std::function<void()> WhileWaiting;
 
   LocalConsole& Console() { return console_; }
   Keyboard& LocalKeyboard() { return keyboard_; }

@@ -76,7 +76,10 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
     clock_.SleepMs(kPollMs);
     // The sysop's screen is kept drawn while the wait lasts (a resized
     // terminal is drawn again).
-    if (polls % kPresentPolls == kPresentPolls - 1) console_.Present();
+    if (polls % kPresentPolls == kPresentPolls - 1) {
+      console_.Present();
+      if (WhileWaiting) WhileWaiting();
+    }
   }
   KeyTimeOut();
 }
@@ -109,6 +112,7 @@ uint8_t Door::TakeLineKey() {
 }
 
 bool Door::StopWaiting(int64_t since_ms) {
+  if (WhileWaiting) WhileWaiting();
   return KeyWaiting() || !Connected() || clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/doorfile.h"
 #include "game/context.h"
 #include "game/data/file_io.h"
+#include "game/data/game_files.h"
 #include "game/data/text.h"
 #include "platform/exit.h"
 
@@ -48,6 +50,21 @@ void WriteAt(LocalConsole& con, int col, uint8_t attr, std::string_view text) {
   con.GotoXY(col, 1);
   con.SetTextAttr(attr);
   con.Write(text);
+}
+
+// Writes INUSE.FLG with the given time on its first line, as one step, and
+// remembers what it holds.
+void WriteNodeLock(Game& g, double day_number) {
+  std::string text = FormatLockTime(day_number) + "\r\n";
+  text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
+  text += "(On another node)  If not, please delete this file!\r\n";
+  text += g.door_settings.UserName + "\r\n";
+  WriteFileAtomicallyOrEnd(g.File(kNodeLockName),
+                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                    text.size()));
+  g.NodeLock.Held = true;
+  g.NodeLock.Written = std::move(text);
+  g.NodeLock.WrittenAt = day_number;
 }
 
 }  // namespace
@@ -117,23 +134,47 @@ void ClaimNodeLock(Game& g) {
     }
   }
 
-  std::string text = FormatLockTime(g.Today) + "\r\n";
-  text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
-  text += "(On another node)  If not, please delete this file!\r\n";
-  text += user + "\r\n";
-  {
-    std::ofstream out(lock, std::ios::binary | std::ios::trunc);
-    if (!out) EndProgram(kErrAccessDenied);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) EndProgram(kErrDiskWrite);
-  }
+  WriteNodeLock(g, g.Today);
+  g.door.WhileWaiting = [&g] { KeepNodeLock(g, false); };
+  g.BeforeSave = [&g] { KeepNodeLock(g, true); };
   g.exits.Push([&g] { ReleaseNodeLock(g); });
 }
 
+bool NodeLockStillOurs(Game& g) {
+  if (!g.NodeLock.Held) return false;
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(g.File(kNodeLockName), bytes) != ReadStatus::Ok) return false;
+  return std::string(bytes.begin(), bytes.end()) == g.NodeLock.Written;
+}
+
+void KeepNodeLock(Game& g, bool before_save) {
+  if (!g.NodeLock.Held) return;
+  const double now = DayNumber(ReadClock(g.GetClock()));
+  if (!before_save && now - g.NodeLock.WrittenAt < kNodeLockRefreshDays &&
+      now >= g.NodeLock.WrittenAt)
+    return;
+  if (!NodeLockStillOurs(g)) {
+    // Another node found the lock stale and took the game over (this run
+    // was stopped or stalled for an hour): its records are on disk now, and
+    // writing ours would wipe out what its caller did.
+    g.NodeLock.Held = false;
+    g.door.WhileWaiting = nullptr;
+    g.BeforeSave = nullptr;
+    g.door.NewLine();
+    g.door.WriteLine("Another node has taken this game over while you were away; your play since");
+    g.door.WriteLine("the last save cannot be kept.  Please call again later.");
+    EndProgram(0);
+  }
+  WriteNodeLock(g, now);
+}
+
 void ReleaseNodeLock(Game& g) {
-  std::error_code ignored;
-  std::filesystem::remove(g.File(kNodeLockName), ignored);
+  // Only our own lock goes: a lock another node has taken over is its own.
+  if (NodeLockStillOurs(g)) {
+    std::error_code ignored;
+    std::filesystem::remove(g.File(kNodeLockName), ignored);
+  }
+  g.NodeLock.Held = false;
 }
 
 void OpenDoor(Game& g) {

@@ -4,15 +4,23 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace cts {
 
 struct ProgramExit {
   int code = 0;
+  // For a fatal error: one line for the sysop naming the file, the reason and
+  // what to do. The program shows it on the local screen and in ERRORS.LOG.
+  std::string fault;
 };
 
-[[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
+[[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code, {}}; }
+[[noreturn]] inline void EndProgram(int code, std::string fault) {
+  throw ProgramExit{code, std::move(fault)};
+}
 
 // Run-time error codes used as exit codes.
 constexpr int kErrInvalidNumeric = 106;

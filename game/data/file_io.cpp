@@ -26,6 +26,47 @@ int FileErrorCode(int errno_value, bool writing) {
   }
 }
 
+std::string FileFaultText(int code, const std::filesystem::path& file, bool writing,
+                          std::string_view advice) {
+  const std::string name = file.filename().string();
+  std::string why;
+  std::string todo(advice);
+  switch (code) {
+    case kErrFileNotFound:
+    case kErrPathNotFound:
+      why = "is not there";
+      break;
+    case kErrAccessDenied:
+      why = writing ? "cannot be written (access denied)" : "cannot be read (access denied)";
+      if (todo.empty())
+        todo = writing ? "Check that the game directory and the file may be written."
+                       : "Check that the file may be read.";
+      break;
+    case kErrDiskRead:
+      why = "is damaged or too short";
+      if (todo.empty()) todo = "Restore it from a backup.";
+      break;
+    case kErrDiskWrite:
+      why = "could not be written";
+      if (todo.empty()) todo = "Check the free space on the disk.";
+      break;
+    case kErrInvalidNumeric:
+      why = "holds a word where a number belongs";
+      break;
+    default:
+      why = writing ? "could not be written" : "could not be read";
+      break;
+  }
+  std::string line = name + " " + why + " (run-time error " + std::to_string(code) + ").";
+  if (!todo.empty()) line += "  " + todo;
+  return line;
+}
+
+void EndOnFileError(int code, const std::filesystem::path& file, bool writing,
+                    std::string_view advice) {
+  EndProgram(code, FileFaultText(code, file, writing, advice));
+}
+
 namespace {
 
 // Writes all bytes to fd; 0 or the run-time error.
@@ -110,7 +151,7 @@ int WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8
 }
 
 void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  if (int err = WriteFileAtomically(path, bytes); err != 0) EndProgram(err);
+  if (int err = WriteFileAtomically(path, bytes); err != 0) EndOnFileError(err, path, true);
 }
 
 int AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

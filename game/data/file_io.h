@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,15 @@ constexpr int kErrAccessDenied = 5;
 
 // The run-time error for a failed system call (errno value).
 int FileErrorCode(int errno_value, bool writing);
+
+// The sysop's line for a fatal error on a file: its name, what went wrong
+// with the run-time error code, and what to do about it (`advice`, or a
+// word chosen by the error when empty).
+std::string FileFaultText(int code, const std::filesystem::path& file, bool writing,
+                          std::string_view advice = {});
+// Ends the program with the run-time error, telling the sysop about the file.
+[[noreturn]] void EndOnFileError(int code, const std::filesystem::path& file, bool writing,
+                                 std::string_view advice = {});
 
 enum class ReadStatus { Ok, Missing, Failed };
 

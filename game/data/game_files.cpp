@@ -43,8 +43,14 @@ void TakeToday(Game& g) { g.Today = DayNumber(ReadClock(g.GetClock())); }
 void LogError(Game& g, std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  if (int err = AppendToFile(g.File("ERRORS.LOG"), line); err != 0) EndProgram(err);
+  if (int err = AppendToFile(g.File("ERRORS.LOG"), line); err != 0)
+    EndOnFileError(err, g.File("ERRORS.LOG"), true);
 }
+
+namespace {
+constexpr std::string_view kRestoreOrReset =
+    "Restore it from a backup, or run CTS RESET to start the game afresh.";
+}  // namespace
 
 // --- new records ---
 
@@ -121,7 +127,7 @@ void CreatePiratesFile(Game& g) {
   switch (ReadWholeFile(path, bytes, &err)) {
     case ReadStatus::Missing:
       // A file that is there but cannot be read is not replaced by the defaults.
-      if (!IsNotThere(err)) EndProgram(err);
+      if (!IsNotThere(err)) EndOnFileError(err, path, false);
       for (size_t i = 0; i < table.size(); ++i) {
         InitPirateTeam(table[i]);
         table[i].TeamName = kDefaultPirateTeams[i].Name;
@@ -129,9 +135,9 @@ void CreatePiratesFile(Game& g) {
       }
       break;
     case ReadStatus::Failed:
-      EndProgram(err);
+      EndOnFileError(err, path, false);
     case ReadStatus::Ok:
-      if (!DecodePirateTable(bytes, table)) EndProgram(kErrDiskRead);
+      if (!DecodePirateTable(bytes, table)) EndOnFileError(kErrDiskRead, path, false, kRestoreOrReset);
       break;
   }
   RandomSource& rng = g.Rng();
@@ -174,7 +180,7 @@ bool ReadRecordFile(const std::filesystem::path& path, std::vector<uint8_t>& byt
     case ReadStatus::Missing:
       return false;
     case ReadStatus::Failed:
-      EndProgram(err);
+      EndOnFileError(err, path, false);
     case ReadStatus::Ok:
       break;
   }
@@ -190,20 +196,24 @@ void LoadGameFiles(Game& g) {
     ReportMissing(g, "One of your Datafiles is missing!!  [GAMEDATA.CT]  Please run",
                   "CTS RESET to reset the game.",
                   "GAMEDATA.CT missing!!  *FATAL ERROR* Run CTS RESET and Reset");
-  if (!DecodeGameDataFile(bytes, g.rec.Data)) EndProgram(kErrDiskRead);
+  if (!DecodeGameDataFile(bytes, g.rec.Data))
+    EndOnFileError(kErrDiskRead, g.File("GAMEDATA.CT"), false, kRestoreOrReset);
   if (g.rec.Data.MarketLand < 0) g.rec.Data.MarketLand = 0;
 
   if (!ReadRecordFile(g.File("EMPIRES.CT"), bytes))
     ReportMissing(g, "One of your Datafiles is missing!!  [EMPIRES.CT]  Please run",
                   "CTS RESET and reset the game.",
                   "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
-  if (!DecodeEmpireTable(bytes, g.rec.Empires)) EndProgram(kErrDiskRead);
+  if (!DecodeEmpireTable(bytes, g.rec.Empires))
+    EndOnFileError(kErrDiskRead, g.File("EMPIRES.CT"), false, kRestoreOrReset);
 
   if (!ReadRecordFile(g.File("PIRATES.CT"), bytes)) {
     CreatePiratesFile(g);
-    if (!ReadRecordFile(g.File("PIRATES.CT"), bytes)) EndProgram(kErrFileNotFound);
+    if (!ReadRecordFile(g.File("PIRATES.CT"), bytes))
+      EndOnFileError(kErrFileNotFound, g.File("PIRATES.CT"), false);
   }
-  if (!DecodePirateTable(bytes, g.rec.Pirates)) EndProgram(kErrDiskRead);
+  if (!DecodePirateTable(bytes, g.rec.Pirates))
+    EndOnFileError(kErrDiskRead, g.File("PIRATES.CT"), false, kRestoreOrReset);
 }
 
 void SaveGameFiles(Game& g) {

@@ -23,16 +23,17 @@ std::string NewsHeaderLine(const DateTime7& date) {
 void AddNews(Game& g, std::string_view text) {
   std::string entry(text);
   entry += "\r\n\r\n";
-  if (int err = AppendToFile(g.File("CTNEWS.TOD"), entry); err != 0) EndProgram(err);
+  if (int err = AppendToFile(g.File("CTNEWS.TOD"), entry); err != 0)
+    EndOnFileError(err, g.File("CTNEWS.TOD"), true);
 }
 
 void RollNews(Game& g) {
   const DateTime7 today = ReadClock(g.GetClock());
   const auto tod = g.File("CTNEWS.TOD");
   const auto yes = g.File("CTNEWS.YES");
-  if (int err = DeleteFileIfExists(yes); err != 0) EndProgram(err);
+  if (int err = DeleteFileIfExists(yes); err != 0) EndOnFileError(err, yes, true);
   if (!FileExists(tod)) return;
-  if (::rename(tod.c_str(), yes.c_str()) != 0) EndProgram(FileErrorCode(errno, true));
+  if (::rename(tod.c_str(), yes.c_str()) != 0) EndOnFileError(FileErrorCode(errno, true), tod, true);
   const std::string header = NewsHeaderLine(today) + "\r\n\r\n\r\n";
   WriteFileAtomicallyOrEnd(
       tod, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header.data()), header.size()));
@@ -122,7 +123,7 @@ bool ReadRecordAt(int fd, std::vector<uint8_t>& buf, off_t offset) {
 void AppendReport(Game& g, const ReportRecord& r) {
   const auto path = g.File("REPORTS.CT");
   FileHandle f(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (f.Get() < 0) EndProgram(FileErrorCode(errno, true));
+  if (f.Get() < 0) EndOnFileError(FileErrorCode(errno, true), path, true);
   struct stat st {};
   if (::fstat(f.Get(), &st) != 0) EndProgram(FileErrorCode(errno, false));
   // After the last whole record: a part-written record left by a crash is
@@ -138,7 +139,7 @@ void ShowReports(Game& g) {
   FileHandle f(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (f.Get() < 0) {
     if (errno == ENOENT) return;
-    EndProgram(FileErrorCode(errno, false));
+    EndOnFileError(FileErrorCode(errno, false), path, false);
   }
   const int32_t me = g.CurrentEmpire().EmpireId;
   Door& door = g.door;

@@ -53,7 +53,7 @@ void ResetGame(Game& g) {
   door.Write("Erasing old data files...");
   door.NewLine();
   for (const char* name : kResetEraseList)
-    if (int err = DeleteFileIfExists(g.File(name)); err != 0) EndProgram(err);
+    if (int err = DeleteFileIfExists(g.File(name)); err != 0) EndOnFileError(err, g.File(name), true);
 
   door.Write("Initializing New Data Files...");
   // Every setting starts from 0: the new slots get Year 0 and TurnsLeft 0,

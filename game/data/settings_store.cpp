@@ -78,12 +78,12 @@ void LoadExtraSettings(Game& g) {
   switch (ReadWholeFile(path, bytes, &err)) {
     case ReadStatus::Missing:
       // A store that is there but cannot be read is not replaced by the defaults.
-      if (!IsNotThere(err)) EndProgram(err);
+      if (!IsNotThere(err)) EndOnFileError(err, path, false);
       g.extra = ExtraSettings{};
       SaveExtraSettings(g);
       return;
     case ReadStatus::Failed:
-      EndProgram(err);
+      EndOnFileError(err, path, false);
     case ReadStatus::Ok:
       break;
   }

@@ -31,7 +31,7 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
     case ReadStatus::Missing:
       return std::nullopt;
     case ReadStatus::Failed:
-      EndProgram(error != 0 ? error : kErrDiskRead);
+      EndOnFileError(error != 0 ? error : kErrDiskRead, path, false);
     case ReadStatus::Ok:
       break;
   }
@@ -79,7 +79,8 @@ void ReadDoorFile(Game& g) {
   DoorFileResult r = ParseDoorFile(*bytes);
   // A word in a number's place that is not a number, or a number too large
   // for its line: invalid numeric format. Nothing reaches the caller.
-  if (!r.ok()) EndProgram(kErrInvalidNumeric);
+  if (!r.ok())
+    EndOnFileError(kErrInvalidNumeric, g.File(kDoorFileName), false, "Please check the door set-up.");
 
   s.UserName = UpperText(r.File.Name);
   s.AnsiEnabled = r.File.Graphics == 1;  // 0 plain, 2 AVATAR: both plain text here
@@ -112,7 +113,9 @@ void ClaimNodeLock(Game& g) {
   if (std::optional<std::string> bytes = ReadTextFile(lock)) {
     TextFileReader in(*bytes);
     TextNumber<double> started = in.ReadReal();
-    if (!started.ok()) EndProgram(kErrInvalidNumeric);
+    if (!started.ok())
+      EndOnFileError(kErrInvalidNumeric, lock, false,
+                     "If the game is not running on any node, delete INUSE.FLG.");
     // The time on the first line keeps eleven digits, about a twentieth of a
     // second; half a second of slack keeps "an hour ago" an hour ago.
     constexpr double kSlack = 0.5 / 86400.0;

@@ -37,20 +37,20 @@ std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path&
     case ReadStatus::Missing: return std::nullopt;
     case ReadStatus::Failed: break;
   }
-  EndProgram(error != 0 ? error : kErrDiskRead);
+  EndOnFileError(error != 0 ? error : kErrDiskRead, file, false);
 }
 
 void ReplacePendingFile(const std::filesystem::path& file, const std::filesystem::path& scratch,
                         std::span<const uint8_t> bytes) {
   int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) EndProgram(FileErrorCode(errno, true));
+  if (fd < 0) EndOnFileError(FileErrorCode(errno, true), scratch, true);
   int err = WriteAllAt(fd, bytes, 0);
   if (err == 0 && ::fsync(fd) != 0) err = FileErrorCode(errno, true);
   if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
   if (err == 0 && ::rename(scratch.c_str(), file.c_str()) != 0) err = FileErrorCode(errno, true);
   if (err != 0) {
     ::unlink(scratch.c_str());
-    EndProgram(err);
+    EndOnFileError(err, file, true);
   }
   // Make the rename itself lasting.
   std::filesystem::path dir = file.parent_path();
@@ -65,12 +65,12 @@ void ReplacePendingFile(const std::filesystem::path& file, const std::filesystem
 void AppendPendingRecord(const std::filesystem::path& file, size_t record_size,
                          std::span<const uint8_t> record) {
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) EndProgram(FileErrorCode(errno, true));
+  if (fd < 0) EndOnFileError(FileErrorCode(errno, true), file, true);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = FileErrorCode(errno, false);
     ::close(fd);
-    EndProgram(err);
+    EndOnFileError(err, file, false);
   }
   // After the last whole record: a torn record at the end is overwritten.
   const off_t whole =
@@ -80,7 +80,7 @@ void AppendPendingRecord(const std::filesystem::path& file, size_t record_size,
     err = FileErrorCode(errno, true);
   }
   if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
-  if (err != 0) EndProgram(err);
+  if (err != 0) EndOnFileError(err, file, true);
 }
 
 }  // namespace cts

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     cts::RunGameProgram(game);
   } catch (const cts::ProgramExit& e) {
     code = e.code;
+    cts::ReportFatalError(game, e);
   } catch (const std::exception& e) {
     fault = e.what();
     code = 255;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/data/file_io.h"
 #include "game/data/game_files.h"
 #include "game/session/maintenance.h"
 #include "game/session/status.h"
@@ -122,7 +123,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   std::ofstream f(g.File(file), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
-  if (!f) EndProgram(kErrDiskWrite);
+  if (!f) EndOnFileError(kErrDiskWrite, g.File(file), true);
 }
 
 }  // namespace

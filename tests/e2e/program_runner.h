@@ -72,6 +72,11 @@ struct ProgramRun {
   fs::path dir;                      // the game directory
   std::string sysop_keys;            // piped to standard input, then end of input
   std::vector<std::string> env;      // NAME=value, added to the environment
+  // Runs the program as the unprivileged user "nobody" when the test runs as
+  // root, so that file permissions hold for it.
+  bool unprivileged = false;
+  // Starts the program with standard input, output and error closed.
+  bool closed_standard_streams = false;
 };
 
 // A started program.

@@ -39,6 +39,15 @@ int32_t TextToIntOrZero(std::string_view text) {
   return TextToInt(text, v) ? v : 0;
 }
 
+std::string WithoutControlBytes(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) out += c;
+  }
+  return out;
+}
+
 std::string UpperText(std::string_view text) {
   std::string s(text);
   for (char& c : s)

@@ -82,7 +82,9 @@ void ReadDoorFile(Game& g) {
   if (!r.ok())
     EndOnFileError(kErrInvalidNumeric, g.File(kDoorFileName), false, "Please check the door set-up.");
 
-  s.UserName = UpperText(r.File.Name);
+  // The name is shown to callers and the sysop: a BBS's file must not be
+  // able to put terminal commands (an ESC [ 2 J) on their screens.
+  s.UserName = UpperText(WithoutControlBytes(r.File.Name));
   s.AnsiEnabled = r.File.Graphics == 1;  // 0 plain, 2 AVATAR: both plain text here
   s.BaudRate = r.File.Baud;
   s.ComPort = s.LocalSwitch ? 0 : r.File.ComPort;

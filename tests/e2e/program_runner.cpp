@@ -173,11 +173,16 @@ Running::Running(const ProgramRun& run) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  close(keys[1]);
+  if (run.keyboard_stays_open) {
+    keyboard_ = keys[1];
+  } else {
+    close(keys[1]);
+  }
 }
 
 Running::~Running() {
   if (!code_ && pid_ > 0) Wait(Seconds(0));
+  if (keyboard_ >= 0) close(keyboard_);
   std::error_code ec;
   fs::remove_all(out_dir_, ec);
 }

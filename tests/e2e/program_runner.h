@@ -77,6 +77,9 @@ struct ProgramRun {
   bool unprivileged = false;
   // Starts the program with standard input, output and error closed.
   bool closed_standard_streams = false;
+  // The sysop's keyboard stays open after the keys (no end of input) until
+  // the program has ended.
+  bool keyboard_stays_open = false;
 };
 
 // A started program.
@@ -99,6 +102,7 @@ class Running {
 
  private:
   pid_t pid_ = -1;
+  int keyboard_ = -1;  // the write end of the sysop's keys, while it stays open
   std::optional<int> code_;
   fs::path out_dir_, out_file_, err_file_;
 };

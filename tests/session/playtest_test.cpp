@@ -5,6 +5,7 @@
 #include "game/data/game_files.h"
 #include "game/data/records.h"
 #include "game/door/door_session.h"
+#include "game/session/joining.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"
 #include "tests/session/session_fixture.h"
@@ -148,6 +149,22 @@ TEST_F(PlaytestSessionTest, APlayerRemovedByTheirOwnCallsMaintenanceFoundsAnew) 
       EXPECT_EQ(slot.EmpireId, -1);
     }
   }
+}
+
+// A name in the BBS's door file that holds terminal commands reaches no
+// screen with them.
+TEST_F(PlaytestSessionTest, ANameWithEscShowsNoEsc) {
+  WriteFileBytes(File("DOORFILE.QH"), "\x1b[2JMallory\x07 \x0cKing\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n30\r\n");
+  OpenDoor(g());
+  EXPECT_EQ(g().door_settings.UserName, "[2JMALLORY KING");  // what is left is plain text
+  Sent();
+  keys_.Remote("Evilland\r\r\r");
+  FindOrFoundEmpire(g());
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("Name your Dominion, [2JMALLORY KING: "), std::string::npos) << sent;
+  EXPECT_EQ(sent.find_first_of("\x1b\x07\x0c"), std::string::npos) << sent;
+  EXPECT_EQ(g().CurrentEmpire().PlayerName, "[2JMALLORY KING");
+  g().exits.RunAll();
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ class Running {
   bool Alive();
   // Sends the program a signal (as a BBS or the system does to stop it).
   void Signal(int sig);
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -128,10 +128,17 @@ std::filesystem::path AtomicTempPath(const std::filesystem::path& path) {
 }
 
 int WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  // A file the sysop made read-only is not replaced (as writing to it in
+  // place would fail); a replaced file keeps the old one's permissions.
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  if (replacing && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kErrAccessDenied;
   const std::filesystem::path tmp = AtomicTempPath(path);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return FileErrorCode(errno, true);
-  int err = WriteAll(fd, bytes);
+  int err = 0;
+  if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) err = FileErrorCode(errno, true);
+  if (err == 0) err = WriteAll(fd, bytes);
   if (err == 0 && ::fsync(fd) != 0) err = FileErrorCode(errno, true);
   if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
   if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = FileErrorCode(errno, true);

@@ -42,9 +42,16 @@ std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path&
 
 void ReplacePendingFile(const std::filesystem::path& file, const std::filesystem::path& scratch,
                         std::span<const uint8_t> bytes) {
+  // A write-protected file is not replaced; a replaced one keeps its permissions.
+  struct stat old {};
+  const bool replacing = ::stat(file.c_str(), &old) == 0;
+  if (replacing && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    EndOnFileError(kErrAccessDenied, file, true);
   int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) EndOnFileError(FileErrorCode(errno, true), scratch, true);
-  int err = WriteAllAt(fd, bytes, 0);
+  int err = 0;
+  if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) err = FileErrorCode(errno, true);
+  if (err == 0) err = WriteAllAt(fd, bytes, 0);
   if (err == 0 && ::fsync(fd) != 0) err = FileErrorCode(errno, true);
   if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
   if (err == 0 && ::rename(scratch.c_str(), file.c_str()) != 0) err = FileErrorCode(errno, true);

@@ -3,7 +3,11 @@
 // caller's empire 'A' founded with the default settings.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,7 +19,7 @@ namespace cts::testing {
 
 class TurnTestGame {
  public:
-  explicit TurnTestGame(bool ansi = false) : g(Platform{console, keys, clock, rng}) {
+  explicit TurnTestGame(bool ansi = false) : dir(MakeDir()), g(Platform{console, keys, clock, rng}, dir) {
     g.door_settings.AnsiEnabled = ansi;
     g.door_settings.SpecialEffects = false;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
@@ -38,6 +42,13 @@ class TurnTestGame {
     e.EmpireName = "Testland";
     e.EmpireId = 1;
   }
+
+  ~TurnTestGame() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  TurnTestGame(const TurnTestGame&) = delete;
+  TurnTestGame& operator=(const TurnTestGame&) = delete;
 
   EmpireRecord& Empire() { return g.CurrentEmpire(); }
   // What the caller types next.
@@ -63,7 +74,16 @@ class TurnTestGame {
   ScriptedClock clock;
   ScriptedRandom rng;
   ScriptedLine* line = nullptr;
+  std::filesystem::path dir;  // the game directory, a fresh one for each game
   Game g;
+
+ private:
+  static std::filesystem::path MakeDir() {
+    char pattern[] = "/tmp/cts_turn_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) throw std::runtime_error("no temporary game directory");
+    return made;
+  }
 };
 
 }  // namespace cts::testing

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "game/data/game_files.h"
@@ -71,7 +72,8 @@ class LongCallTest : public ::testing::Test {
   LongCallTest() {
     char pattern[] = "/tmp/cts_long_call_XXXXXX";
     char* made = mkdtemp(pattern);
-    dir_ = made ? made : "/tmp";
+    if (!made) throw std::runtime_error("no temporary game directory");
+    dir_ = made;
   }
   ~LongCallTest() override {
     std::error_code ec;

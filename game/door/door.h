@@ -145,11 +145,11 @@ class Door {
   // Writes straight to the local screen (sysop-only texts).
   void WriteLocalOnly(std::string_view text);
   // A key from the caller's line is waiting; an extended key (an arrow, a
-  // function key) reads as 0, as the local keyboard's does. The LF of a terminal that sends
-  // CR LF for its Enter key (or the NUL of a telnet client's CR NUL) is taken
-  // off the line here: it is not a key of
-  // its own, and left waiting it would count as typed ahead (hiding the next
-  // menu) or answer the next pause.
+  // function key) reads as 0, as the local keyboard's does. The LF of a
+  // terminal that sends CR LF for its Enter key (or the NUL of a telnet
+  // client's CR NUL) is taken off the line here: it is not a key of its own,
+  // and left waiting it would count as typed ahead (hiding the next menu) or
+  // answer the next pause.
   bool LineKeyWaiting();
   uint8_t TakeLineKey();
 

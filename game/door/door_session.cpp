@@ -1,7 +1,6 @@
 #include "game/door/door_session.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>

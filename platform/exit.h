@@ -5,8 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/result.h"
 
 namespace cts {
 
@@ -22,12 +25,15 @@ struct ProgramExit {
   throw ProgramExit{code, std::move(fault)};
 }
 
-// Run-time error codes used as exit codes.
-constexpr int kErrInvalidNumeric = 106;
-constexpr int kErrDiskRead = 100;
-constexpr int kErrDiskWrite = 101;
-constexpr int kErrFileNotOpen = 103;
-constexpr int kErrFileNotFound = 2;
+// The sysop's line for a fatal failure: its reason (which names the file),
+// the run-time error, and what to do about it (advice, or a word chosen by
+// the error when empty).
+std::string FaultLine(const Status& failure, std::string_view advice = {});
+// Ends the program with the failure's run-time error and its line.
+[[noreturn]] inline void EndOnFailure(const Status& failure, std::string_view advice = {}) {
+  EndProgram(failure.code, FaultLine(failure, advice));
+}
+
 
 class ExitHandlers {
  public:

@@ -1,13 +1,11 @@
 #include "platform/remote_keys.h"
 
-#include "platform/keyboard.h"
+#include "base/keys.h"
 
 namespace cts {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kEnter = 13;
 constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise and dropped
 constexpr uint8_t kShiftTab = 15;
 

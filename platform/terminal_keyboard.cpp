@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/keys.h"
 #include "platform/cp437.h"
 #include "platform/remote_keys.h"
 
@@ -13,7 +14,6 @@ namespace cts {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise and dropped
 
 int Utf8Length(uint8_t lead) {

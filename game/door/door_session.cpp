@@ -2,16 +2,15 @@
 
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 #include "game/context.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/text.h"
+#include "base/file.h"
+#include "base/text.h"
+#include "game/records/game_clock.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -30,7 +29,7 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
     case ReadStatus::Missing:
       return std::nullopt;
     case ReadStatus::Failed:
-      EndOnFileError(error != 0 ? error : kErrDiskRead, path, false);
+      EndOnFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + path.string()));
     case ReadStatus::Ok:
       break;
   }
@@ -58,9 +57,9 @@ void WriteNodeLock(Game& g, double day_number) {
   text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
   text += "(On another node)  If not, please delete this file!\r\n";
   text += g.door_settings.UserName + "\r\n";
-  WriteFileAtomicallyOrEnd(g.File(kNodeLockName),
-                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                    text.size()));
+  const auto lock = g.File(kNodeLockName);
+  if (const Status st = ReplaceFile(lock, text); !st)
+    EndOnFailure(Status::Error(st.code, "cannot write " + lock.string() + ": " + st.reason));
   g.NodeLock.Held = true;
   g.NodeLock.Written = std::move(text);
   g.NodeLock.WrittenAt = day_number;
@@ -79,7 +78,9 @@ void ReadDoorFile(Game& g) {
   // A word in a number's place that is not a number, or a number too large
   // for its line: invalid numeric format. Nothing reaches the caller.
   if (!r.ok())
-    EndOnFileError(kErrInvalidNumeric, g.File(kDoorFileName), false, "Please check the door set-up.");
+    EndOnFailure(Status::Error(kErrInvalidNumeric,
+                               g.File(kDoorFileName).string() + " holds a word where a number belongs"),
+                 "Please check the door set-up.");
 
   // The name is shown to callers and the sysop: a BBS's file must not be
   // able to put terminal commands (an ESC [ 2 J) on their screens.
@@ -115,8 +116,8 @@ void ClaimNodeLock(Game& g) {
     TextFileReader in(*bytes);
     TextNumber<double> started = in.ReadReal();
     if (!started.ok())
-      EndOnFileError(kErrInvalidNumeric, lock, false,
-                     "If the game is not running on any node, delete INUSE.FLG.");
+      EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),
+                   "If the game is not running on any node, delete INUSE.FLG.");
     // The time on the first line keeps eleven digits, about a twentieth of a
     // second; half a second of slack keeps "an hour ago" an hour ago.
     constexpr double kSlack = 0.5 / 86400.0;

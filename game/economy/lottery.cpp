@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/economy/economy_math.h"
 
 namespace cts {

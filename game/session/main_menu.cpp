@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "game/context.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
+#include "game/files/file_failure.h"
+#include "game/files/game_files.h"
 #include "game/session/maintenance.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "game/session/turn_sequence.h"
 
 namespace cts {
@@ -127,7 +128,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   std::ofstream f(g.File(file), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
-  if (!f) EndOnFileError(kErrDiskWrite, g.File(file), true);
+  if (!f) EndOnFileFailure(Status::Error(kErrDiskWrite, "cannot write " + g.File(file).string()));
 }
 
 }  // namespace
@@ -201,7 +202,7 @@ void ShowBulletins(Game& g) {
   for (;;) {
     d.Write("Enter Bulletin Name " + d.BracketHint("ENTER", "= Done") + ": ");
     std::string name = d.ReadLine(80);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name = UpperText(name);
     d.ShowFileSection(list, name);
     if (name.empty()) break;
   }

@@ -37,23 +37,23 @@ TEST(StartupFaultsE2eTest, EachShowsItsLineAndKeepsItsExitCode) {
   const StartupFault cases[] = {
       {"an unwritable game directory",
        [](const fs::path& dir) { ::chmod(dir.c_str(), 0555); }, 5,
-       "INUSE.FLG cannot be written (access denied) (run-time error 5).  Check that the game "
-       "directory and the file may be written.",
+       "cannot write ./INUSE.FLG: Permission denied (run-time error 5).  Check that the game "
+       "directory and its files may be read and written.",
        "", true},
       {"an empty EMPIRES.CT", [](const fs::path& dir) { WriteFile(dir / "EMPIRES.CT", ""); }, 100,
-       "EMPIRES.CT is damaged or too short (run-time error 100).  Restore it from a backup, or "
+       "./EMPIRES.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.",
-       "EMPIRES.CT is damaged or too short (run-time error 100).  Restore it from a backup, or "
+       "./EMPIRES.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.\r\n"},
       {"a short EMPIRES.CT",
        [](const fs::path& dir) { WriteFile(dir / "EMPIRES.CT", Truncated(dir / "EMPIRES.CT", 37000)); },
-       100, "EMPIRES.CT is damaged or too short (run-time error 100).",
-       "EMPIRES.CT is damaged or too short (run-time error 100).  Restore it from a backup, or "
+       100, "./EMPIRES.CT is too short (run-time error 100).",
+       "./EMPIRES.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.\r\n"},
       {"a short GAMEDATA.CT",
        [](const fs::path& dir) { WriteFile(dir / "GAMEDATA.CT", Truncated(dir / "GAMEDATA.CT", 100)); },
-       100, "GAMEDATA.CT is damaged or too short (run-time error 100).",
-       "GAMEDATA.CT is damaged or too short (run-time error 100).  Restore it from a backup, or "
+       100, "./GAMEDATA.CT is too short (run-time error 100).",
+       "./GAMEDATA.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.\r\n"},
       {"a missing EMPIRES.CT", [](const fs::path& dir) { fs::remove(dir / "EMPIRES.CT"); }, 0,
        "One of your Datafiles is missing!!  [EMPIRES.CT]  Please run",

@@ -3,23 +3,21 @@
 // caller's empire 'A' founded with the default settings.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/line.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::testing {
 
 class TurnTestGame {
  public:
-  explicit TurnTestGame(bool ansi = false) : dir(MakeDir()), g(Platform{console, keys, clock, rng}, dir) {
+  explicit TurnTestGame(bool ansi = false) : g(Platform{console, keys, clock, rng}, scratch.Path()) {
     g.door_settings.AnsiEnabled = ansi;
     g.door_settings.SpecialEffects = false;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
@@ -43,10 +41,6 @@ class TurnTestGame {
     e.EmpireId = 1;
   }
 
-  ~TurnTestGame() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   TurnTestGame(const TurnTestGame&) = delete;
   TurnTestGame& operator=(const TurnTestGame&) = delete;
 
@@ -74,16 +68,8 @@ class TurnTestGame {
   ScriptedClock clock;
   ScriptedRandom rng;
   ScriptedLine* line = nullptr;
-  std::filesystem::path dir;  // the game directory, a fresh one for each game
+  test::ScratchDir scratch{"cts_turn"};  // the game directory, a fresh one for each game
   Game g;
-
- private:
-  static std::filesystem::path MakeDir() {
-    char pattern[] = "/tmp/cts_turn_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) throw std::runtime_error("no temporary game directory");
-    return made;
-  }
 };
 
 }  // namespace cts::testing

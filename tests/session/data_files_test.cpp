@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/session/main_menu.h"
 #include "tests/session/session_fixture.h"
 

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/door/door_session.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::test {
 namespace {
@@ -69,17 +69,6 @@ struct Node {
 
 class LongCallTest : public ::testing::Test {
  protected:
-  LongCallTest() {
-    char pattern[] = "/tmp/cts_long_call_XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (!made) throw std::runtime_error("no temporary game directory");
-    dir_ = made;
-  }
-  ~LongCallTest() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // The game as the first node loads it: one empire, Avalon.
   void StartGame(Node& n) {
     Game& g = *n.game;
@@ -105,7 +94,8 @@ class LongCallTest : public ::testing::Test {
   }
   fs::path Lock() const { return dir_ / "INUSE.FLG"; }
 
-  fs::path dir_;
+  ScratchDir scratch_{"cts_long_call"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(LongCallTest, ACallPastAnHourKeepsItsLock) {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "game/context.h"
 #include "game/records/codec.h"
@@ -41,16 +44,17 @@ void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
 
 bool InRange(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 
-// Removes from list one record with the same bytes as r; false when none.
-bool TakeSame(std::vector<InvestmentRecord>& list, const InvestmentRecord& r) {
+std::string Key(const InvestmentRecord& r) {
   const auto bytes = EncodeInvestment(r);
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (EncodeInvestment(*it) == bytes) {
-      list.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Takes one record with the same bytes as r off the counts; false when none.
+bool TakeSame(std::unordered_map<std::string, int>& counts, const InvestmentRecord& r) {
+  const auto it = counts.find(Key(r));
+  if (it == counts.end() || it->second == 0) return false;
+  --it->second;
+  return true;
 }
 
 }  // namespace
@@ -70,11 +74,13 @@ void PayInvestments(Game& g) {
   if (!image) return;
   // Records paid since the last save are still due on disk; each of them
   // accounts for one such record, so that it is not paid twice.
-  std::vector<InvestmentRecord> already_paid;
+  std::unordered_map<std::string, int> already_paid;
   for (const RecordFileEdit& e : g.AfterSave.List) {
     if (e.kind != RecordFileEdit::Kind::ReplaceFirst || e.file != kInvestFile) continue;
-    if (auto paid = DecodeInvestment(e.match)) already_paid.push_back(*paid);
+    if (auto paid = DecodeInvestment(e.match)) ++already_paid[Key(*paid)];
   }
+  // The reports of the paybacks, appended together at the end.
+  std::vector<ReportRecord> reports;
   for (const auto& r : DecodeInvestmentFile(*image)) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
     if (TakeSame(already_paid, r)) continue;
@@ -83,8 +89,9 @@ void PayInvestments(Game& g) {
       EmpireRecord& owner = g.rec.Empire(static_cast<char>(r.OwnerLetter));
       if (owner.EmpireId == r.OwnerId) {
         AddClamped(owner.Bank, r.Payback);
-        AddReport(g, "Payback on your investment was \x0B" + std::to_string(r.Payback) + "\x07",
-                  static_cast<int16_t>(r.OwnerId));
+        reports.push_back(OneLineReport(
+            g, "Payback on your investment was \x0B" + std::to_string(r.Payback) + "\x07",
+            static_cast<int16_t>(r.OwnerId)));
       }
     }
     // Marked settled with the next save, found by its contents.
@@ -96,6 +103,7 @@ void PayInvestments(Game& g) {
                              kInvestmentRecordSize, {before.begin(), before.end()},
                              {after.begin(), after.end()});
   }
+  AppendReports(g, reports);
 }
 
 void CompactInvestments(Game& g) {
@@ -109,12 +117,18 @@ void CompactInvestments(Game& g) {
 }
 
 void VoidInvestments(Game& g, int32_t empire_id) {
+  VoidInvestments(g, std::span<const int32_t>(&empire_id, 1));
+}
+
+void VoidInvestments(Game& g, std::span<const int32_t> empire_ids) {
+  if (empire_ids.empty()) return;
   auto image = ReadPendingFile(g.File(kInvestFile));
   if (!image) return;
+  const std::unordered_set<int32_t> removed(empire_ids.begin(), empire_ids.end());
   auto records = DecodeInvestmentFile(*image);
   bool changed = false;
   for (auto& r : records) {
-    if (r.OwnerId == empire_id) {
+    if (removed.count(r.OwnerId) != 0) {
       r = InvestmentRecord::Void();
       changed = true;
     }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "game/records/investment_record.h"
 
@@ -44,5 +45,7 @@ void CompactInvestments(Game& g);
 
 // Daily maintenance, when an empire is removed: its investments become void.
 void VoidInvestments(Game& g, int32_t empire_id);
+// The same for every empire removed in one run, in one pass over INVEST.CT.
+void VoidInvestments(Game& g, std::span<const int32_t> empire_ids);
 
 }  // namespace cts

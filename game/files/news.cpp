@@ -28,12 +28,20 @@ void ClearReport(Game& g, ReportRecord& r) {
   r.ReportStamp = g.Today;
 }
 
-void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
+ReportRecord OneLineReport(Game& g, std::string_view text, int16_t recipient_id) {
   ReportRecord r;
   ClearReport(g, r);
   r.RecipientId = recipient_id;
   r.ReportLines[0] = std::string(text.substr(0, kReportLineLength));
-  AppendReport(g, r);
+  return r;
+}
+
+void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
+  AppendReport(g, OneLineReport(g, text, recipient_id));
+}
+
+void AppendReports(Game& g, std::span<const ReportRecord> records) {
+  if (Status st = AppendReportRecords(g.File("REPORTS.CT"), records); !st) EndOnFileFailure(st);
 }
 
 void AppendReport(Game& g, const ReportRecord& r) {

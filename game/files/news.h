@@ -32,6 +32,10 @@ void ClearReport(Game& g, ReportRecord& r);
 void AddReport(Game& g, std::string_view text, int16_t recipient_id);
 // Appends a whole record to REPORTS.CT (created when missing).
 void AppendReport(Game& g, const ReportRecord& r);
+// The record AddReport appends, for a caller that queues many at once.
+ReportRecord OneLineReport(Game& g, std::string_view text, int16_t recipient_id);
+// Appends the records in order, opening REPORTS.CT once.
+void AppendReports(Game& g, std::span<const ReportRecord> records);
 // Shows every report for the current empire, in file order, and empties each
 // in place; pauses whenever 22 lines have been shown.
 void ShowReports(Game& g);

@@ -37,4 +37,15 @@ Status AppendReportRecord(const std::filesystem::path& reports_file, const Repor
   return RecordFile(reports_file, kReportRecordSize).Append(EncodeReportRecord(r));
 }
 
+Status AppendReportRecords(const std::filesystem::path& reports_file, std::span<const ReportRecord> records) {
+  if (records.empty()) return Status::Ok();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(records.size() * kReportRecordSize);
+  for (const ReportRecord& r : records) {
+    const auto one = EncodeReportRecord(r);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return RecordFile(reports_file, kReportRecordSize).Append(bytes);
+}
+
 }  // namespace cts

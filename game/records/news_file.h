@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,7 @@ Status RollNewsFiles(const std::filesystem::path& today_file,
 // Appends a whole record to the report queue (created when missing), after
 // its last whole record.
 Status AppendReportRecord(const std::filesystem::path& reports_file, const ReportRecord& r);
+// Appends the records in order, in one opening of the file.
+Status AppendReportRecords(const std::filesystem::path& reports_file, std::span<const ReportRecord> records);
 
 }  // namespace cts

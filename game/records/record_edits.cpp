@@ -1,7 +1,10 @@
 #include "game/records/record_edits.h"
 
 #include <algorithm>
+#include <deque>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/file.h"
 
@@ -20,7 +23,7 @@ void RecordFileEdits::ReplaceFirst(std::string file, std::string scratch, size_t
 namespace {
 
 Status Replace(const std::filesystem::path& dir, const std::string& file,
-               std::vector<const RecordFileEdit*> pending) {
+               const std::vector<const RecordFileEdit*>& pending) {
   const RecordFile records(dir / file, pending.front()->record_size);
   std::vector<uint8_t> image;
   int error = 0;
@@ -33,15 +36,24 @@ Status Replace(const std::filesystem::path& dir, const std::string& file,
   }
   const std::filesystem::path scratch = dir / pending.front()->scratch;
   const size_t size = records.RecordSize();
+  // The replacements waiting for each record contents, in the order queued:
+  // a record takes the first one still waiting for its bytes.
+  std::unordered_map<std::string_view, std::deque<const RecordFileEdit*>> waiting;
+  size_t left = 0;
+  for (const RecordFileEdit* e : pending) {
+    if (e->match.size() != size) continue;
+    waiting[std::string_view(reinterpret_cast<const char*>(e->match.data()), size)].push_back(e);
+    ++left;
+  }
   bool changed = false;
-  for (size_t at = 0; at + size <= image.size() && !pending.empty(); at += size) {
+  for (size_t at = 0; at + size <= image.size() && left > 0; at += size) {
     const std::span<uint8_t> rec(image.data() + at, size);
-    auto it = std::find_if(pending.begin(), pending.end(), [&](const RecordFileEdit* e) {
-      return e->match.size() == size && std::equal(rec.begin(), rec.end(), e->match.begin());
-    });
-    if (it == pending.end()) continue;
-    std::copy_n((*it)->record.begin(), std::min(size, (*it)->record.size()), rec.begin());
-    pending.erase(it);
+    const auto it = waiting.find(std::string_view(reinterpret_cast<const char*>(rec.data()), size));
+    if (it == waiting.end() || it->second.empty()) continue;
+    const RecordFileEdit* e = it->second.front();
+    it->second.pop_front();
+    --left;
+    std::copy_n(e->record.begin(), std::min(size, e->record.size()), rec.begin());
     changed = true;
   }
   if (!changed) return Status::Ok();
@@ -54,18 +66,17 @@ Status Replace(const std::filesystem::path& dir, const std::string& file,
 }  // namespace
 
 Status CarryOutRecordEdits(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits) {
+  // The replacements of each file, files in the order of their first one.
   std::vector<std::string> files;
+  std::unordered_map<std::string, std::vector<const RecordFileEdit*>> of_file;
   for (const auto& e : edits) {
-    if (e.kind == RecordFileEdit::Kind::ReplaceFirst &&
-        std::find(files.begin(), files.end(), e.file) == files.end()) {
-      files.push_back(e.file);
-    }
+    if (e.kind != RecordFileEdit::Kind::ReplaceFirst) continue;
+    auto& list = of_file[e.file];
+    if (list.empty()) files.push_back(e.file);
+    list.push_back(&e);
   }
   for (const auto& file : files) {
-    std::vector<const RecordFileEdit*> pending;
-    for (const auto& e : edits)
-      if (e.kind == RecordFileEdit::Kind::ReplaceFirst && e.file == file) pending.push_back(&e);
-    if (Status st = Replace(dir, file, pending); !st) return st;
+    if (Status st = Replace(dir, file, of_file[file]); !st) return st;
   }
   for (const auto& e : edits) {
     if (e.kind != RecordFileEdit::Kind::Append) continue;

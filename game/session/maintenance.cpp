@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/context.h"
 #include "game/files/game_files.h"
@@ -27,13 +28,15 @@ bool StaysAway(const EmpireRecord& e, double today, int inactive_days) {
 }
 
 // Frees one slot: first everything that still refers to the empire, then the
-// record itself.
-void RemoveEmpire(Game& g, char letter) {
+// record itself. Its investments are voided by the caller, together with
+// those of every other empire removed in the same run (one pass over
+// INVEST.CT): their ids go into *voided.
+void RemoveEmpire(Game& g, char letter, std::vector<int32_t>* voided) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
     // its trade deals are cancelled here
     // its covert operations are voided here
-    VoidInvestments(g, e.EmpireId);
+    voided->push_back(e.EmpireId);
     // its treaties are voided and its relations cleared here
   }
   InitEmpireRecord(g, e);
@@ -112,12 +115,14 @@ void RunDailyMaintenance(Game& g) {
 }
 
 void RemoveInactiveEmpires(Game& g) {
+  std::vector<int32_t> voided;
   for (int i = 0; i < kEmpireCount; ++i) {
     char letter = IndexLetter(i);
     const EmpireRecord& e = g.rec.Empire(letter);
     if (StaysAway(e, g.Today, g.extra.InactiveDays) || TotalRegions(e) < 1 || e.Population < 1)
-      RemoveEmpire(g, letter);
+      RemoveEmpire(g, letter, &voided);
   }
+  if (!voided.empty()) VoidInvestments(g, voided);
 }
 
 void RenewTurns(Game& g) {

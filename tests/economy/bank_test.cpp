@@ -358,6 +358,42 @@ TEST_F(Investments, VoidAndCompact) {
   EXPECT_EQ(g.rec.Empire('B').Bank, 0);
 }
 
+TEST_F(Investments, SeveralRemovedEmpiresAreVoidedTogether) {
+  NewEmpire('B', 2, "Brine");
+  NewEmpire('C', 3, "Cairn");
+  AppendInvestment(g, Record(2, 'B', 20, 12005.0));
+  AppendInvestment(g, Record(1, 'A', 10, 12005.0));
+  AppendInvestment(g, Record(3, 'C', 30, 12006.0));
+  AppendInvestment(g, Record(2, 'B', 40, 12006.0));
+  const int32_t removed[] = {3, 2, 9};  // 9 has nothing filed
+  VoidInvestments(g, removed);
+  const auto records = OnDisk();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].OwnerId, -1);
+  EXPECT_EQ(records[1].OwnerId, 1);
+  EXPECT_EQ(records[1].Payback, 10);
+  EXPECT_EQ(records[2].OwnerId, -1);
+  EXPECT_EQ(records[3].OwnerId, -1);
+  EXPECT_EQ(records[3].DueTime, 0.0);
+}
+
+TEST_F(Investments, PaybacksReportedInFileOrderEachOnce) {
+  NewEmpire('C', 3, "Cairn");
+  AppendInvestment(g, Record(3, 'C', 500, 11999.0));
+  AppendInvestment(g, Record(1, 'A', 1168, 11999.0));
+  AppendInvestment(g, Record(3, 'C', 500, 11999.0));  // the same bytes again: paid twice
+  AppendInvestment(g, Record(7, 'A', 99, 11999.0));   // slot reused: no report
+  PayInvestments(g);
+  const auto bytes = ReadBytes("REPORTS.CT");
+  ASSERT_EQ(bytes.size(), 3u * 1220u);
+  EXPECT_EQ(bytes[0], 3);
+  EXPECT_EQ(bytes[1220], 1);
+  EXPECT_EQ(bytes[2440], 3);
+  EXPECT_EQ(g.rec.Empire('C').Bank, 1000);
+  SaveGameFiles(g);
+  for (const auto& r : OnDisk()) EXPECT_EQ(r.DueTime, 0.0);
+}
+
 TEST_F(Investments, DamagedFileNeverCrashes) {
   // Records with letters outside A..Y, a void id with a due time, garbage
   // reals and a torn tail.

@@ -40,6 +40,23 @@ TEST(RecordFileEdits, ReplacementsByContentsThenAppendsInOrder) {
   EXPECT_FALSE(std::filesystem::exists(dir / "A.PAK"));
 }
 
+TEST(RecordFileEdits, EqualRecordsTakeTheirReplacementsInTheOrderQueuedPerFile) {
+  test::ScratchDir dir("cts_edits");
+  Put(dir / "A.CT", "xxxyyyxxxxxxyyy");
+  Put(dir / "C.CT", "xxxxxx");
+  RecordFileEdits edits;
+  edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x1x"));
+  edits.ReplaceFirst("C.CT", "C.PAK", 3, Bytes("xxx"), Bytes("c1c"));
+  edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("yyy"), Bytes("y1y"));
+  edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x2x"));
+  edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xx"), Bytes("??"));  // not a whole record
+  edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x3x"));
+  edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x4x"));  // one more than there are
+  ASSERT_TRUE(CarryOutRecordEdits(dir.Path(), edits.List).ok());
+  EXPECT_EQ(Get(dir / "A.CT"), "x1xy1yx2xx3xyyy");
+  EXPECT_EQ(Get(dir / "C.CT"), "c1cxxx");
+}
+
 TEST(RecordFileEdits, AMissingFileTakesNoReplacementAndAFailureHasAReason) {
   test::ScratchDir dir("cts_edits");
   RecordFileEdits edits;

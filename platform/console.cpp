@@ -125,4 +125,8 @@ void LocalConsole::Present() {
   if (presenter_) presenter_->Present(*this);
 }
 
+void LocalConsole::PresentSoon() {
+  if (presenter_) presenter_->PresentSoon(*this);
+}
+
 }  // namespace cts

@@ -27,6 +27,9 @@ class ConsolePresenter {
  public:
   virtual ~ConsolePresenter() = default;
   virtual void Present(const LocalConsole& console) = 0;
+  // Present() when a frame is due; a presenter with a frame rate may leave
+  // the change for its next frame.
+  virtual void PresentSoon(const LocalConsole& console) { Present(console); }
   virtual void Tone(int hz, int ms) = 0;
 };
 
@@ -77,10 +80,13 @@ class LocalConsole {
   // The characters of one row, trailing blanks kept (80 characters).
   std::string RowText(int row) const;
 
-  // Hands the current cells to the presenter, if any. Programs call it after
-  // every write operation and while they wait for a key; a presenter that
-  // finds nothing changed does nothing.
+  // Hands the current cells to the presenter, if any. Programs call it
+  // before they wait for a key (or for a while) and before they end; a
+  // presenter that finds nothing changed does nothing.
   void Present();
+  // The same after a write: the presenter draws when its next frame is due
+  // (at most a few tens a second), or at the next Present().
+  void PresentSoon();
   void SetPresenter(ConsolePresenter* p) { presenter_ = p; }
   ConsolePresenter* Presenter() const { return presenter_; }
   int Tones() const { return tones_; }

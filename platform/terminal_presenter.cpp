@@ -1,10 +1,13 @@
 #include "platform/terminal_presenter.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/cp437.h"
 
@@ -14,6 +17,25 @@ namespace {
 
 // PC colour numbers run blue-green-red in bits 0-2; ANSI runs red-green-blue.
 int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+// SIGWINCH: the terminal's size changed. The handler only counts; the next
+// frame asks for the new size.
+std::atomic<unsigned> g_resizes{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+extern "C" void CountResize(int) { g_resizes.fetch_add(1, std::memory_order_relaxed); }
+
+void WatchResizes() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_handler = CountResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
 
 }  // namespace
 
@@ -29,7 +51,7 @@ std::string AttributeSgr(uint8_t attr) {
   return s;
 }
 
-TerminalPresenter::TerminalPresenter(int fd) : fd_(fd) {}
+TerminalPresenter::TerminalPresenter(int fd) : fd_(fd) { WatchResizes(); }
 
 TerminalPresenter::TerminalPresenter(std::string* sink) : sink_(sink) {}
 
@@ -93,14 +115,33 @@ void TerminalPresenter::QuerySize(int* cols, int* rows) const {
   if (ws.ws_row < kScreenRows) *rows = ws.ws_row;
 }
 
+int64_t TerminalPresenter::NowMs() {
+  if (frame_clock_) return frame_clock_->MonotonicMs();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TerminalPresenter::PresentSoon(const LocalConsole& console) {
+  if (drawn_once_ && NowMs() - last_frame_ms_ < kFrameMs) return;  // the next frame shows it
+  Present(console);
+}
+
 void TerminalPresenter::Present(const LocalConsole& console) {
-  int cols, rows;
-  QuerySize(&cols, &rows);
-  if (cols != cols_ || rows != rows_) {
-    started_ = false;  // resized: draw everything again
-    cols_ = cols;
-    rows_ = rows;
+  const unsigned resizes = g_resizes.load(std::memory_order_relaxed);
+  if (!size_known_ || resizes != resizes_seen_) {
+    resizes_seen_ = resizes;
+    size_known_ = true;
+    int cols, rows;
+    QuerySize(&cols, &rows);
+    if (cols != cols_ || rows != rows_) {
+      started_ = false;  // resized: draw everything again
+      cols_ = cols;
+      rows_ = rows;
+    }
   }
+  last_frame_ms_ = NowMs();
+  drawn_once_ = true;
   const int cursor_col = console.CursorCol() > cols_ ? cols_ : console.CursorCol();
   const int cursor_row = console.CursorRow() > rows_ ? rows_ : console.CursorRow();
   const bool cursor_on = console.CursorShown();
@@ -157,6 +198,7 @@ void TerminalPresenter::Restore() {
   out += "\x1b[" + std::to_string(rows_) + ";1H\r\n";
   Emit(out);
   started_ = false;
+  size_known_ = false;  // the screen taken again asks for the size again
   term_col_ = term_row_ = 0;
   term_attr_ = -1;
 }

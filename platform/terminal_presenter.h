@@ -2,7 +2,12 @@
 // cells are drawn in the top left corner of the terminal, CP437 as UTF-8,
 // PC attributes as ANSI colours (blink as blink), and the cursor where the
 // console has it. Each Present() sends only the cells that changed since the
-// last one; when nothing changed it costs a comparison.
+// last one; when nothing changed it costs a comparison. PresentSoon(), after
+// each write, draws at most kFrameMs apart: a change that comes sooner is
+// drawn by the next frame that is due, or by the next Present() (before
+// every key wait and at the end), so the sysop sees the same picture without
+// a redraw per write. The terminal's size is asked once and again after each
+// SIGWINCH (a handler that only counts is installed for it).
 //
 // A program sets it up once, at start:
 //   TerminalPresenter presenter(STDOUT_FILENO);   // when isatty(STDOUT_FILENO)
@@ -17,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 
 namespace cts {
@@ -35,7 +41,13 @@ class TerminalPresenter final : public ConsolePresenter {
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
 
+  // The shortest time between two frames drawn by PresentSoon().
+  static constexpr int64_t kFrameMs = 40;
+
   void Present(const LocalConsole& console) override;
+  void PresentSoon(const LocalConsole& console) override;
+  // The clock frames are timed by (the system's steady clock by default).
+  void SetFrameClock(Clock* clock) { frame_clock_ = clock; }
   // A tone is the terminal's bell.
   void Tone(int hz, int ms) override;
 
@@ -50,6 +62,7 @@ class TerminalPresenter final : public ConsolePresenter {
   void SetAttr(uint8_t attr, std::string* out);
   // The terminal's size, limited to the console's; 80 x 25 when unknown.
   void QuerySize(int* cols, int* rows) const;
+  int64_t NowMs();
 
   int fd_ = -1;
   std::string* sink_ = nullptr;
@@ -58,6 +71,11 @@ class TerminalPresenter final : public ConsolePresenter {
   int shown_cursor_col_ = 0, shown_cursor_row_ = 0;  // where the cursor was left
   bool shown_cursor_on_ = true;                       // and whether it is visible
   int cols_ = kScreenCols, rows_ = kScreenRows;       // of the terminal, as last seen
+  bool size_known_ = false;
+  unsigned resizes_seen_ = 0;  // the SIGWINCH count when the size was asked
+  Clock* frame_clock_ = nullptr;
+  int64_t last_frame_ms_ = 0;
+  bool drawn_once_ = false;
   // What the terminal shows now.
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
   // The terminal's own cursor and colour while drawing; 0 / -1 = unknown.

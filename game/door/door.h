@@ -106,6 +106,8 @@ class Door {
   static constexpr int64_t kKeyTimeoutMs = 5 * 60 * 1000;
   static constexpr int kKeyPolls = 60000;
   static constexpr int kPollMs = 5;
+  // A Delay at least this long draws the sysop's screen before it waits.
+  static constexpr int kShownWaitMs = 30;
   uint8_t GetKey();
   bool KeyWaiting();
   char GetChoice(std::string_view allowed, char default_choice);

@@ -63,6 +63,8 @@ int CodeDigit(char c) {
 
 }  // namespace
 
+// Each block read is one write operation: the caller's line takes it whole,
+// and a key waiting (looked at before every block) stops the file there.
 void Door::ShowRawFile(const std::filesystem::path& name) {
   std::ifstream in(name, std::ios::binary);
   if (!in) return;
@@ -71,13 +73,11 @@ void Door::ShowRawFile(const std::filesystem::path& name) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
     const auto got = static_cast<size_t>(in.gcount());
     if (got == 0) return;
-    for (size_t i = 0; i < got; ++i) {
-      if (KeyWaiting()) {
-        NewLine();
-        return;
-      }
-      Write(block[i]);
+    if (KeyWaiting()) {
+      NewLine();
+      return;
     }
+    Write(std::string_view(block.data(), got));
   }
 }
 

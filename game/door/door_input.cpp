@@ -119,7 +119,16 @@ bool Door::StopWaiting(int64_t since_ms) {
   return KeyWaiting() || !Connected() || clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs;
 }
 
-void Door::Delay(int ms) { clock_.SleepMs(ms); }
+void Door::Delay(int ms) {
+  // A wait long enough to be seen shows the sysop everything first; the
+  // short steps of an animation leave it to the frame rate.
+  if (ms >= kShownWaitMs) {
+    console_.Present();
+  } else {
+    console_.PresentSoon();
+  }
+  clock_.SleepMs(ms);
+}
 
 char Door::GetChoice(std::string_view allowed, char default_choice) {
   const int64_t since = clock_.MonotonicMs();

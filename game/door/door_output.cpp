@@ -88,7 +88,7 @@ void Door::Write(std::string_view bytes) {
     }
     local_.LocalAnsiWrite(b);
   }
-  console_.Present();
+  console_.PresentSoon();  // the sysop's screen follows at its frame rate
 }
 
 void Door::Write(char c) { Write(std::string_view(&c, 1)); }

@@ -64,8 +64,8 @@ TEST_F(DisplayFileTest, AWaitingKeyStopsARawFileAndIsLeftForThePrompt) {
   EXPECT_EQ(door.GetKey(), 'n');  // left for the next prompt
 }
 
-TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBetweenTwoBytes) {
-  LateKeyboard late(4, 'q');
+TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBeforeItsNextBlock) {
+  LateKeyboard late(1, 'q');  // pressed while the first block goes out
   Door d(console, late, clock, settings);
   d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
@@ -74,8 +74,9 @@ TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBetweenTwoBytes) {
   });
   d.AssignDoor(2, 9600);
   d.OpenForOutput();
-  d.ShowRawFile(TempFile("SPECIAL.ANS", "abcdefgh"));
-  EXPECT_EQ(Sent(), "abcd\r\n");
+  const std::string first(4096, 'a');
+  d.ShowRawFile(TempFile("SPECIAL.ANS", first + "bcdefgh"));
+  EXPECT_EQ(Sent(), first + "\r\n");
   EXPECT_EQ(d.GetKey(), 'q');
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal_presenter.h"
@@ -81,6 +84,36 @@ TEST(PresenterTest, LaterFramesSendOnlyTheChange) {
   c.Put(10, 5, Cell{0xCD, 0x8F});  // same as shown: nothing drawn
   c.Present();
   EXPECT_EQ(out, "\x1b[?25l\x1b[?25h");
+}
+
+TEST(PresenterTest, WritesAreDrawnAtTheFrameRateAndAlwaysByPresent) {
+  LocalConsole c;
+  std::string out;
+  ScriptedClock clock;
+  TerminalPresenter p(&out);
+  p.SetFrameClock(&clock);
+  c.SetPresenter(&p);
+  c.Write("a");
+  c.PresentSoon();  // the first frame at once
+  EXPECT_NE(out.find('a'), std::string::npos);
+  out.clear();
+  c.Write("b");
+  c.PresentSoon();
+  clock.AdvanceMs(TerminalPresenter::kFrameMs - 1);
+  c.Write("c");
+  c.PresentSoon();
+  EXPECT_EQ(out, "");  // within one frame: left for the next
+  clock.AdvanceMs(1);
+  c.Write("d");
+  c.PresentSoon();
+  EXPECT_NE(out.find("bcd"), std::string::npos) << out;
+  out.clear();
+  c.Write("e");
+  c.PresentSoon();
+  EXPECT_EQ(out, "");
+  c.Present();  // before a key wait or the end: drawn whatever the time
+  EXPECT_NE(out.find('e'), std::string::npos);
+  c.SetPresenter(nullptr);
 }
 
 TEST(PresenterTest, ToneIsTheBellAndRestorePutsTheTerminalBack) {
@@ -237,6 +270,9 @@ TEST(LocalTerminalTest, ASmallTerminalShowsWhatFitsAndAResizeRedraws) {
     full.ws_col = 132;
     full.ws_row = 50;
     ASSERT_EQ(ioctl(master, TIOCSWINSZ, &full), 0);
+    c.Present();  // the size is not asked again until the terminal says it changed
+    EXPECT_EQ(Drain(master), "");
+    raise(SIGWINCH);  // as the terminal tells the program in its foreground
     c.Present();  // nothing changed on the console, but the terminal did
     const std::string again = Drain(master);
     EXPECT_NE(again.find("\x1b[2J"), std::string::npos);

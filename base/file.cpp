@@ -226,15 +226,18 @@ Result<size_t> RecordFile::Count() const {
   return static_cast<size_t>(st.st_size) / size_;
 }
 
-Result<std::vector<uint8_t>> RecordFile::ReadAt(size_t index) const {
+Result<std::vector<uint8_t>> RecordFile::ReadAt(size_t index) const { return ReadRange(index, 1); }
+
+Result<std::vector<uint8_t>> RecordFile::ReadRange(size_t first, size_t count) const {
   int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Failure(FileErrorCode(errno, false), "read");
-  std::vector<uint8_t> rec(size_);
+  const size_t want = count * size_;
+  std::vector<uint8_t> rec(want);
   size_t done = 0;
-  const off_t at = static_cast<off_t>(index * size_);
+  const off_t at = static_cast<off_t>(first * size_);
   int err = 0;
-  while (done < size_) {
-    ssize_t n = ::pread(fd, rec.data() + done, size_ - done, at + static_cast<off_t>(done));
+  while (done < want) {
+    ssize_t n = ::pread(fd, rec.data() + done, want - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = FileErrorCode(errno, false);
     else if (n == 0) err = kErrDiskRead;  // beyond the last whole record

@@ -79,6 +79,8 @@ class RecordFile {
   ReadStatus ReadAll(std::vector<uint8_t>& out, int* error = nullptr) const;
   // The record at index (0 = the first).
   Result<std::vector<uint8_t>> ReadAt(size_t index) const;
+  // count records from index first on, in one read (all of them must be there).
+  Result<std::vector<uint8_t>> ReadRange(size_t first, size_t count) const;
   // Overwrites the record at index; the file must exist.
   Status WriteAt(size_t index, std::span<const uint8_t> record) const;
   // Writes one record after the last whole record (creating the file when

@@ -1,5 +1,7 @@
 #include "game/files/news.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "base/file.h"
@@ -58,11 +60,23 @@ void ShowReports(Game& g) {
   const int32_t me = g.CurrentEmpire().EmpireId;
   Door& door = g.door;
   int printed = 0;
+  // Read a few hundred records at a time: a long file costs a read per block,
+  // and never more memory than a block.
+  constexpr size_t kBlockRecords = 256;
+  std::vector<uint8_t> block;
+  size_t block_first = 0;
   for (size_t i = 0; i < *count; ++i) {
-    const Result<std::vector<uint8_t>> bytes = file.ReadAt(i);
-    if (!bytes) EndOnFileFailure(bytes.status());
+    if (i == 0 || i - block_first >= kBlockRecords) {
+      block_first = i;
+      Result<std::vector<uint8_t>> bytes = file.ReadRange(i, std::min(kBlockRecords, *count - i));
+      if (!bytes) EndOnFileFailure(bytes.status());
+      block = std::move(*bytes);
+    }
     ReportRecord rec;
-    DecodeReportRecord(*bytes, rec);  // a whole record always decodes
+    // A whole record always decodes.
+    DecodeReportRecord(std::span<const uint8_t>(block).subspan((i - block_first) * kReportRecordSize,
+                                                               kReportRecordSize),
+                       rec);
     if (rec.RecipientId == me) {
       door.NewLine();
       door.SetColour(7);

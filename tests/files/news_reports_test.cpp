@@ -149,6 +149,33 @@ TEST_F(ReportsTest, ThirtyOneLineReportsPauseOnceAfterThe22nd) {
   for (const auto& r : Records()) EXPECT_EQ(r.RecipientId, 0);
 }
 
+TEST_F(ReportsTest, ReportsAcrossALongFileAreEachShownOnceInFileOrder) {
+  // More records than one read takes, the caller's at both ends and at the
+  // borders between reads.
+  std::vector<ReportRecord> all(600);
+  for (size_t i = 0; i < all.size(); ++i) {
+    ClearReport(game_, all[i]);
+    all[i].RecipientId = 8;
+    all[i].ReportLines[0] = "other " + std::to_string(i);
+  }
+  for (size_t i : {0u, 255u, 256u, 511u, 512u, 599u}) {
+    all[i].RecipientId = 7;
+    all[i].ReportLines[0] = "mine " + std::to_string(i);
+  }
+  for (const ReportRecord& r : all) AppendReport(game_, r);
+  ShowReports(game_);
+  EXPECT_EQ(Sent(), "\r\nmine 0\r\n\r\nmine 255\r\n\r\nmine 256\r\n\r\nmine 511\r\n"
+                    "\r\nmine 512\r\n\r\nmine 599\r\n");
+  const auto recs = Records();
+  ASSERT_EQ(recs.size(), all.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    EXPECT_EQ(recs[i].RecipientId, all[i].RecipientId == 7 ? 0 : 8) << i;
+    if (all[i].RecipientId == 8) {
+      EXPECT_EQ(recs[i].ReportLines[0], all[i].ReportLines[0]) << i;
+    }
+  }
+}
+
 TEST_F(ReportsTest, ColourBytesInAReportReachTheCaller) {
   game_.door_settings.AnsiEnabled = true;
   AddReport(game_, std::string("\x0C") + "Red alert", 7);

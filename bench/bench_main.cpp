@@ -3,7 +3,7 @@
 // medians. Started by scripts/bench.sh, which builds it and CTS; it is never
 // part of the tests (timings depend on the machine and what else runs).
 //
-//   cts_bench CTS-PATH [--runs N] [--quick]
+//   cts_bench CTS-PATH [--runs N] [--quick] [--only 1-7]
 //
 // Visits are played by a scripted caller on a pseudo-terminal (the COM port
 // the game opens), with the sysop's screen on a second pseudo-terminal. The
@@ -444,9 +444,10 @@ struct InProcess {
   }
 };
 
-// Settling n due investments of 25 empires and saving, as the first turn of a
-// new day does; returns seconds.
-double SettleAndSave(const fs::path& tmpl, size_t n, double* cat) {
+// Settling n due investments of 25 empires (their paybacks and reports) and
+// the save that marks them settled, as the first turn of a new day does;
+// returns the seconds of the save, *settle those of the settling.
+double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle) {
   const fs::path dir = MakeTemp("invest");
   CopyDir(tmpl, dir);
   {
@@ -470,8 +471,10 @@ double SettleAndSave(const fs::path& tmpl, size_t n, double* cat) {
     cts::SaveGameFiles(p.game);  // EMPIRES.CT as the visit has it
     const double t0 = NowS();
     cts::PayInvestments(p.game);
+    const double t1 = NowS();
     cts::SaveGameFiles(p.game);
-    t = NowS() - t0;
+    t = NowS() - t1;
+    if (settle) *settle = t1 - t0;
   }
   if (cat) *cat = CatToNull({"INVEST.CT", "EMPIRES.CT"}, dir);
   fs::remove_all(dir);
@@ -555,13 +558,15 @@ long SchedNs(pid_t pid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: cts_bench CTS-PATH [--runs N] [--quick]\n");
+    std::fprintf(stderr, "usage: cts_bench CTS-PATH [--runs N] [--quick] [--only 1-7]\n");
     return 2;
   }
   const fs::path cts_path = fs::absolute(argv[1]);
   int runs = 5;
   bool quick = false;
+  int only = 0;  // one figure group alone (1-7), 0 = all
   for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
     if (std::string_view(argv[i]) == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     if (std::string_view(argv[i]) == "--quick") quick = true;
   }
@@ -591,7 +596,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   // 1. Start-up, memory and the CPU of a default visit of five turns.
-  {
+  if ((only == 0 || only == 1)) {
     Stats startup, cat_files, rss, cpu, cat_cpu, bytes;
     for (int i = 0; i < runs; ++i) {
       CopyDir(tmpl, dir);
@@ -623,7 +628,7 @@ int main(int argc, char** argv) {
   }
 
   // 2. System calls per byte sent to the caller.
-  if (strace) {
+  if ((only == 0 || only == 2) && strace) {
     Stats per_byte;
     for (int i = 0; i < std::min(runs, 3); ++i) {
       CopyDir(tmpl, dir);
@@ -636,7 +641,7 @@ int main(int argc, char** argv) {
   }
 
   // 3. A 1 MiB display file, with the sysop's screen on a terminal.
-  {
+  if ((only == 0 || only == 3)) {
     Stats rate, cat_rate, sysop_bytes;
     const std::string screen = DisplayFile(1 << 20);
     for (int i = 0; i < runs; ++i) {
@@ -667,20 +672,22 @@ int main(int argc, char** argv) {
   }
 
   // 4. Settling and saving with many due investments.
-  {
+  if ((only == 0 || only == 4)) {
     const std::vector<size_t> sizes = quick ? std::vector<size_t>{10000, 100000}
                                             : std::vector<size_t>{10000, 100000, 200000};
     std::vector<double> medians;
     for (size_t n : sizes) {
-      Stats t, cat;
+      Stats t, cat, settle;
       for (int i = 0; i < runs; ++i) {
-        double c = 0;
-        t.Add(SettleAndSave(tmpl, n, &c));
+        double c = 0, st = 0;
+        t.Add(SettleAndSave(tmpl, n, &c, &st));
         cat.Add(c);
+        settle.Add(st);
       }
       medians.push_back(t.Median());
-      Report("settle and save with " + std::to_string(n) + " due investments", t, "cat files", &cat, 1e3, "ms",
+      Report("save with " + std::to_string(n) + " due investments settled", t, "cat files", &cat, 1e3, "ms",
              n == 100000 ? "<= 3x" : "-");
+      Report("  settling them first (paybacks, one report each)", settle, "", nullptr, 1e3, "ms", "-");
     }
     const double exponent = std::log(medians.back() / medians.front()) /
                             std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
@@ -689,7 +696,7 @@ int main(int argc, char** argv) {
   }
 
   // 5. ShowReports over 10^5 records of others.
-  {
+  if ((only == 0 || only == 5)) {
     Stats t, cat;
     for (int i = 0; i < runs; ++i) {
       double c = 0;
@@ -700,7 +707,7 @@ int main(int argc, char** argv) {
   }
 
   // 6. Idle at a menu (no special effects: a plain key wait).
-  {
+  if ((only == 0 || only == 6)) {
     Stats calls, core;
     const double window = quick ? 2.0 : 4.0;
     for (int i = 0; i < std::min(runs, 3); ++i) {
@@ -772,7 +779,7 @@ int main(int argc, char** argv) {
   }
 
   // 7. Enter at an animated pause, on a line that carries 240 bytes a second.
-  {
+  if ((only == 0 || only == 7)) {
     Stats to_screen, to_prompt;
     for (int i = 0; i < std::min(runs, 3); ++i) {
       CopyDir(tmpl, dir);

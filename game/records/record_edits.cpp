@@ -1,7 +1,6 @@
 #include "game/records/record_edits.h"
 
 #include <algorithm>
-#include <deque>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -36,22 +35,39 @@ Status Replace(const std::filesystem::path& dir, const std::string& file,
   }
   const std::filesystem::path scratch = dir / pending.front()->scratch;
   const size_t size = records.RecordSize();
-  // The replacements waiting for each record contents, in the order queued:
-  // a record takes the first one still waiting for its bytes.
-  std::unordered_map<std::string_view, std::deque<const RecordFileEdit*>> waiting;
+  // The replacements waiting for each record contents, in the order queued
+  // (a chain through next[] per contents): a record takes the first one
+  // still waiting for its bytes.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  struct Chain {
+    size_t head, tail;
+  };
+  std::unordered_map<std::string_view, Chain> waiting;
+  waiting.reserve(pending.size());
+  std::vector<size_t> next(pending.size(), kNone);
   size_t left = 0;
-  for (const RecordFileEdit* e : pending) {
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const RecordFileEdit* e = pending[i];
     if (e->match.size() != size) continue;
-    waiting[std::string_view(reinterpret_cast<const char*>(e->match.data()), size)].push_back(e);
+    const std::string_view key(reinterpret_cast<const char*>(e->match.data()), size);
+    const auto [it, fresh] = waiting.try_emplace(key, Chain{i, i});
+    if (!fresh) {
+      if (it->second.head == kNone) {
+        it->second.head = i;
+      } else {
+        next[it->second.tail] = i;
+      }
+      it->second.tail = i;
+    }
     ++left;
   }
   bool changed = false;
   for (size_t at = 0; at + size <= image.size() && left > 0; at += size) {
     const std::span<uint8_t> rec(image.data() + at, size);
     const auto it = waiting.find(std::string_view(reinterpret_cast<const char*>(rec.data()), size));
-    if (it == waiting.end() || it->second.empty()) continue;
-    const RecordFileEdit* e = it->second.front();
-    it->second.pop_front();
+    if (it == waiting.end() || it->second.head == kNone) continue;
+    const RecordFileEdit* e = pending[it->second.head];
+    it->second.head = next[it->second.head];
     --left;
     std::copy_n(e->record.begin(), std::min(size, e->record.size()), rec.begin());
     changed = true;

@@ -86,26 +86,11 @@ bool Door::KeyWaiting() {
   return true;
 }
 
-bool Door::LineKeyWaiting() {
-  if (line_key_ >= 0) return true;
-  while (line_ && line_->CharWaiting()) {
-    const uint8_t c = line_->ReadChar();
-    // CR LF, or a telnet client's CR NUL.
-    const bool lf_of_enter = after_line_cr_ && (c == 10 || c == 0);
-    after_line_cr_ = false;
-    if (lf_of_enter) continue;
-    line_key_ = c;
-    return true;
-  }
-  return false;
-}
+bool Door::LineKeyWaiting() { return line_ && line_->CharWaiting(); }
 
 uint8_t Door::TakeLineKey() {
   if (!LineKeyWaiting()) return 0;
-  const uint8_t c = static_cast<uint8_t>(line_key_);
-  line_key_ = -1;
-  after_line_cr_ = c == kEnter;
-  return c;
+  return line_->ReadChar();
 }
 
 bool Door::StopWaiting(int64_t since_ms) {

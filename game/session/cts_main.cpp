@@ -6,12 +6,12 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/door/serial_driver.h"
 #include "game/session/program_entry.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/ending_signals.h"
 #include "platform/exit.h"
+#include "platform/line/line_kinds.h"
 #include "platform/local_terminal.h"
 #include "platform/random.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   cts::StdRandom random;
   cts::Game game(cts::Platform{console, terminal.LocalKeyboard(), clock, random}, ".");
   game.args.assign(argv + 1, argv + argc);
-  game.door.SetLineOpener(cts::SerialLineOpener(clock));
+  game.door.SetLineOpener(cts::StandardLineOpener(clock));
 
   int code = 0;
   std::string fault;

@@ -67,7 +67,7 @@ TEST_F(DisplayFileTest, AWaitingKeyStopsARawFileAndIsLeftForThePrompt) {
 TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBetweenTwoBytes) {
   LateKeyboard late(4, 'q');
   Door d(console, late, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -123,7 +123,7 @@ TEST_F(DisplayFileTest, TemplateValuesAndPauseMarks) {
   settings.AnsiEnabled = false;
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -147,7 +147,7 @@ TEST_F(DisplayFileTest, TemplatePausesBeforeThe25thLine) {
   settings.AnsiEnabled = false;
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;

@@ -119,7 +119,7 @@ TEST_F(InputTest, GetChoiceUpperCasesAndMapsEnterToTheDefault) {
 TEST_F(InputTest, GetChoiceSpinsUntilAKeyArrives) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -255,7 +255,7 @@ TEST_F(InputTest, AnimatedPauseWithAKeyAlreadyWaiting) {
 TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;

@@ -11,7 +11,7 @@
 
 #include "game/context.h"
 #include "platform/exit.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace cts {
 namespace {
@@ -39,8 +39,8 @@ class DoorSessionTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     game_.Today = 13149.5;
-    game_.door.SetLineOpener([this](uint16_t port, uint16_t baud, std::string*) {
-      opened_.push_back({port, baud});
+    game_.door.SetLineOpener([this](const LineSpec& spec, std::string*) {
+      opened_.push_back({spec.Port, spec.Speed});
       auto line = std::make_unique<ScriptedLine>();
       line_ = line.get();
       line_->Type(caller_keys_);

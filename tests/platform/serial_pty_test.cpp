@@ -11,7 +11,8 @@
 #include <chrono>
 #include <string>
 
-#include "game/door/serial_driver.h"
+#include "platform/line/line_kinds.h"
+#include "platform/line/serial_line.h"
 
 namespace cts {
 namespace {
@@ -200,8 +201,8 @@ TEST(SerialPtyTest, RefusesWhatItCannotDrive) {
   unlink(plain);
   // The opener the door uses gives the same answers.
   std::string error;
-  LineOpener opener = SerialLineOpener(clock);
-  EXPECT_EQ(opener(5, 2400, &error), nullptr);
+  LineOpener opener = StandardLineOpener(clock);
+  EXPECT_EQ(opener(LineSpec::ForPort(5, 2400), &error), nullptr);
   EXPECT_EQ(error, "Cannot use COM5: only COM1 to COM4 are supported.");
 }
 

@@ -1,4 +1,4 @@
-#include "game/door/serial_driver.h"
+#include "platform/line/serial_line.h"
 
 #include <cstdlib>
 
@@ -140,12 +140,6 @@ std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::st
     return fail("Cannot open " + com + " (" + path + "): " + why + ". Set CTS_COM" +
                 std::to_string(port) + " to the device of the caller's line.");
   return std::make_unique<SerialLine>(std::move(device), clock);
-}
-
-LineOpener SerialLineOpener(Clock& clock) {
-  return [&clock](uint16_t port, uint16_t baud, std::string* error) {
-    return OpenSerialLine(port, baud, error, clock);
-  };
 }
 
 }  // namespace cts

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/line.h"
-#include "platform/serial_device.h"
+#include "platform/line/line.h"
+#include "platform/line/serial_device.h"
 
 namespace cts {
 
@@ -103,7 +103,5 @@ std::string SerialDevicePath(uint16_t port);
 // sysop in *error.
 std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::string* error,
                                            Clock& clock);
-// OpenSerialLine as a LineOpener for the door.
-LineOpener SerialLineOpener(Clock& clock);
 
 }  // namespace cts

@@ -1,5 +1,8 @@
-// The caller's line: bytes to and from the caller's terminal. The serial port
-// is the first kind of line; nothing above this interface assumes a UART.
+// The caller's line: bytes to and from the caller's terminal, whatever
+// carries them. Nothing above this interface assumes a UART, a socket or a
+// terminal; each kind of line keeps its protocol's habits (how an Enter key
+// arrives, what must be escaped) to itself. The kinds and how each is opened
+// are listed in platform/line/line_kinds.h.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +31,36 @@ class CallerLine {
   virtual void Close() = 0;
 };
 
-// Opens COM n at the given rate. On failure returns null and puts a sentence
-// for the sysop into *error (a port of 0 or above 4, a rate of 0, a device
-// that cannot be opened); the door then writes that sentence and a new line
-// on the local screen and ends the program with exit code 0. The serial
-// port's opener is SerialLineOpener(clock) in game/door/serial_driver.h.
-// Whoever holds the line calls Close() once, from an exit handler; a line
-// that is destroyed unclosed closes itself.
-using LineOpener =
-    std::function<std::unique_ptr<CallerLine>(uint16_t port, uint16_t baud, std::string* error)>;
+enum class LineKind : uint8_t {
+  Local,   // no line: the sysop's keyboard and screen only
+  Serial,  // COM 1 to 4
+};
+
+// Which line to open, and how.
+struct LineSpec {
+  LineKind Kind = LineKind::Local;
+  uint16_t Port = 0;      // COM n of a serial line
+  uint16_t Speed = 2400;  // the line speed in baud, as the door file gives it
+  int Descriptor = -1;    // an inherited descriptor, for the kinds that take one
+
+  // The door's own description of COM n at a speed: port 0 is local play.
+  static LineSpec ForPort(uint16_t port, uint16_t speed) {
+    LineSpec s;
+    s.Kind = port == 0 ? LineKind::Local : LineKind::Serial;
+    s.Port = port;
+    s.Speed = speed;
+    return s;
+  }
+};
+
+// Opens the line a spec describes. On failure returns null and puts a
+// sentence for the sysop into *error (for a serial line: a port of 0 or above
+// 4, a rate of 0, a device that cannot be opened); the door then writes that
+// sentence and a new line on the local screen and ends the program with exit
+// code 0. The program's opener is StandardLineOpener(clock) in
+// platform/line/line_kinds.h. Whoever holds the line calls Close() once, from
+// an exit handler; a line that is destroyed unclosed closes itself.
+using LineOpener = std::function<std::unique_ptr<CallerLine>(const LineSpec& spec, std::string* error)>;
 
 // A line for tests: the test queues what the caller "types" and reads back
 // every byte the program sent.

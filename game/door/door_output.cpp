@@ -87,6 +87,7 @@ void Door::Write(std::string_view bytes) {
     }
     local_.LocalAnsiWrite(b);
   }
+  if (line_) line_->Flush();
   console_.Present();
 }
 

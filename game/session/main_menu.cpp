@@ -11,6 +11,7 @@
 #include "game/session/maintenance.h"
 #include "game/session/status.h"
 #include "game/session/turn_sequence.h"
+#include "platform/file_names.h"
 
 namespace cts {
 
@@ -182,7 +183,7 @@ void ShowBulletins(Game& g) {
   d.NewLine();
   d.WriteDivider(17, 1);
   d.SetColour(15);
-  std::ifstream f(list, std::ios::binary);
+  std::ifstream f(FindFileAnyCase(list), std::ios::binary);
   if (f) {
     std::string line;
     while (std::getline(f, line)) {

@@ -23,6 +23,9 @@ class CallerLine {
   virtual uint8_t ReadChar() = 0;
   // Sends one byte, honouring the line's flow control.
   virtual void WriteChar(uint8_t byte) = 0;
+  // The end of one write operation: a line that gathers its output sends it
+  // now.
+  virtual void Flush() {}
   // The far side is still there.
   virtual bool CarrierDetect() = 0;
   // Drops the connection for a moment (DTR and RTS low for one second).
@@ -32,8 +35,10 @@ class CallerLine {
 };
 
 enum class LineKind : uint8_t {
-  Local,   // no line: the sysop's keyboard and screen only
-  Serial,  // COM 1 to 4
+  Local,     // no line: the sysop's keyboard and screen only
+  Serial,    // COM 1 to 4, or a serial device the board hands over
+  Standard,  // the program's own standard input and output
+  Telnet,    // a connected TCP socket the board hands over
 };
 
 // Which line to open, and how.
@@ -42,6 +47,7 @@ struct LineSpec {
   uint16_t Port = 0;      // COM n of a serial line
   uint16_t Speed = 2400;  // the line speed in baud, as the door file gives it
   int Descriptor = -1;    // an inherited descriptor, for the kinds that take one
+  bool Utf8 = false;      // the caller's terminal speaks UTF-8, not CP437
 
   // The door's own description of COM n at a speed: port 0 is local play.
   static LineSpec ForPort(uint16_t port, uint16_t speed) {

@@ -103,5 +103,9 @@ std::string SerialDevicePath(uint16_t port);
 // sysop in *error.
 std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::string* error,
                                            Clock& clock);
+// A serial device the board has opened and handed over as a descriptor, at
+// `baud`; refused like a port that cannot be opened.
+std::unique_ptr<CallerLine> OpenSerialDescriptor(int fd, uint16_t baud, std::string* error,
+                                                 Clock& clock);
 
 }  // namespace cts

@@ -77,12 +77,12 @@ TEST(BatchText, LockedRateScoreFilesFourDosAndOldDos) {
   s.TextScorePath = "C:\\TG\\TEXT\\CTSCORES.TXT";
   EXPECT_EQ(ConverterBatchText(s, kFourDos, "QHDOOR"),
             "@Echo Off\nPUSHD\nCDD C:\\DOORS\\CTS\\\nQHDOOR\nCTS %&\n"
-            "Copy CTScores.ANS C:\\TG\\DISPLAY\\CTSCORES.ANS\n"
-            "COPY CTScores.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nPOPD\n");
+            "Copy CTSCORES.ANS C:\\TG\\DISPLAY\\CTSCORES.ANS\n"
+            "COPY CTSCORES.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nPOPD\n");
   s.AnsiScorePath.clear();
   EXPECT_EQ(ConverterBatchText(s, BatchEnvironment{false, 320}, "QHDOOR"),
             "Echo Off\nREM Get a newer DOS!\nC:\nCD \\DOORS\\CTS\nQHDOOR\nCTS %1\n"
-            "COPY CTScores.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nC:\nCD \\TG\n");
+            "COPY CTSCORES.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nC:\nCD \\TG\n");
   EXPECT_EQ(ConverterBatchText(s, BatchEnvironment{false, 330}, "QHDOOR").substr(0, 10),
             "@Echo Off\n");
 }

@@ -90,13 +90,12 @@ void CallerModem::ReadSome(int wait_ms) {
   }
 }
 
-bool CallerModem::WaitFor(std::string_view text, Seconds limit) {
+bool CallerEnd::WaitFor(std::string_view text, Seconds limit) {
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
-  size_t from = 0;
   while (true) {
-    if (received_.find(text, from) != std::string::npos) return true;
+    if (Received().find(text) != std::string::npos) return true;
     if (Clock::now() >= end) return false;
-    ReadSome(20);
+    Drain(Seconds(0.02));
   }
 }
 
@@ -140,6 +139,7 @@ Running::Running(const ProgramRun& run) {
   if (pipe2(keys, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const std::string dir = run.dir.string();
   const std::string out = out_file_.string(), err = err_file_.string();
+  const std::string terminal = run.terminal;
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -151,6 +151,14 @@ Running::Running(const ProgramRun& run) {
     dup2(o, 1);
     dup2(e, 2);
     setsid();  // no controlling terminal: the caller's line must not become one
+    if (!terminal.empty()) {
+      // ... unless the program is to have one: opened first, it becomes it.
+      const int t = open(terminal.c_str(), O_RDWR);
+      if (t < 0) _exit(123);
+      dup2(t, 0);
+      dup2(t, 1);
+      if (t > 1) close(t);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -212,7 +220,7 @@ int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
   return code.value_or(-1);
 }
 
-size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answer> answers,
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit) {
   size_t pos = 0;
   size_t menus = 0;

@@ -14,8 +14,10 @@ StandardLine::StandardLine(int in_fd, int out_fd, Clock& clock)
     : in_(in_fd), out_fd_(out_fd), clock_(clock) {
   if (isatty(in_) && tcgetattr(in_, &saved_) == 0) {
     termios t = saved_;
+    // One byte at least per read: with the descriptor not blocking, a read
+    // of nothing is then "nothing yet", and end of input stays end of input.
     cfmakeraw(&t);
-    t.c_cc[VMIN] = 0;
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     raw_ = tcsetattr(in_, TCSANOW, &t) == 0;
   }

@@ -64,6 +64,25 @@ TEST_F(DisplayFileTest, AWaitingKeyStopsARawFileAndIsLeftForThePrompt) {
   EXPECT_EQ(door.GetKey(), 'n');  // left for the next prompt
 }
 
+// Files copied from DOS arrive in any case: the exact name first, then the
+// same name in another case.
+TEST_F(DisplayFileTest, FilesAreFoundWhateverTheirCase) {
+  settings.AnsiEnabled = false;
+  OpenRemote();
+  const auto dir = TempFile("cts.ans", "lower ").parent_path();
+  door.ShowRawFile(dir / "CTS.ANS");
+  EXPECT_EQ(Sent(), "lower ");
+  TempFile("CtRegion.Hlp", "^SOLDIERS\r\nMarch on.\r\n^END\r\n");
+  door.ShowFileSection(dir / "CTREGION.HLP", "SOLDIERS");
+  EXPECT_EQ(Sent(), "March on.\r\n");
+  TempFile("NEWS.TOD", "exact\r\n");
+  TempFile("news.tod", "other\r\n");
+  door.ShowTemplateFile(dir / "NEWS.TOD", "");
+  EXPECT_EQ(Sent(), "exact\r\n");
+  door.ShowRawFile(dir / "MISSING.ANS");
+  EXPECT_EQ(Sent(), "");
+}
+
 TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBetweenTwoBytes) {
   LateKeyboard late(4, 'q');
   Door d(console, late, clock, settings);

@@ -137,6 +137,12 @@ TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
   }
 }
 
+TEST_F(DoorSessionTest, ADoorFileInLowerCaseIsFound) {
+  WriteFile(File("doorfile.qh"), "Lower Case\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
+  ReadDoorFile(game_);
+  EXPECT_EQ(game_.door_settings.UserName, "LOWER CASE");
+}
+
 TEST_F(DoorSessionTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("Can't find DOORFILE.QH.  Please run QHDOOR."));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,9 @@ namespace cts {
 
 StandardLine::StandardLine(int in_fd, int out_fd, Clock& clock)
     : in_(in_fd), out_fd_(out_fd), clock_(clock) {
+  // A board that closes its end of a pipe must not kill the game in the
+  // middle of a write: the write fails instead, and the carrier is gone.
+  signal(SIGPIPE, SIG_IGN);
   if (isatty(in_) && tcgetattr(in_, &saved_) == 0) {
     termios t = saved_;
     // One byte at least per read: with the descriptor not blocking, a read

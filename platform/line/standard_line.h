@@ -5,7 +5,8 @@
 // (their flags are put back at the end). The carrier is there until input
 // ends or the terminal goes away. A far side that stops reading holds the
 // game up for at most five minutes of output; then the carrier counts as
-// lost. Hang-up has nothing to drop: it is the end of input.
+// lost, as it is when the far side closes its end (SIGPIPE is ignored from
+// the line's start on). Hang-up has nothing to drop: it is the end of input.
 #pragma once
 
 #include <termios.h>

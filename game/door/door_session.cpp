@@ -73,8 +73,10 @@ void ReadDoorFile(Game& g) {
   s.ComPort = s.LocalSwitch ? 0 : r.File.ComPort;
   s.MinutesLeft = r.File.Minutes == 0 ? 60 : r.File.Minutes;
 
+  ReadLineSwitches(g);
   // /LOCKED=<baud>: a positive rate that fits the line speed replaces the
-  // door file's; anything else is ignored. The last valid one wins.
+  // door file's (and DOOR32.SYS's); anything else is ignored. The last valid
+  // one wins.
   constexpr std::string_view kLocked = "/LOCKED=";
   for (const std::string& arg : g.args) {
     std::string word = UpperText(arg);
@@ -82,7 +84,6 @@ void ReadDoorFile(Game& g) {
     TextNumber<int64_t> rate = ParseDecimal(std::string_view(word).substr(kLocked.size()), 1, 65535);
     if (rate.ok()) s.BaudRate = static_cast<uint16_t>(rate.value);
   }
-  ReadLineSwitches(g);
 }
 
 void ReadLineSwitches(Game& g) {

@@ -389,6 +389,8 @@ TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
       {"DOOR32.SYS of a serial caller", {"/DOOR32=" + File("SERIAL32.SYS").string()}, LineKind::Serial,
        6, 2400, false},
       {"the last of them wins", {"/TELNET=5", "/STDIO"}, LineKind::Standard, -1, 2400, false},
+      {"/LOCKED= beats DOOR32.SYS's speed", {"/LOCKED=19200", "/DOOR32=" + File("SERIAL32.SYS").string()},
+       LineKind::Serial, 6, 19200, false},
   };
   for (const Case& c : cases) {
     game_.door_settings = DoorSettings{};

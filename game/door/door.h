@@ -59,7 +59,7 @@ class Door {
   // COM n at a speed; port 0 is local play.
   void AssignDoor(uint16_t port, uint16_t baud) { AssignDoor(LineSpec::ForPort(port, baud)); }
   void AssignDoor(const LineSpec& spec);
-  // Opens for output: a local spec is local mode; otherwise the line is
+  // Opens for output: a local line is local mode; otherwise the line is
   // opened. A line that cannot be opened is reported on the local screen and
   // ends the program with exit code 0.
   void OpenForOutput();

@@ -17,9 +17,9 @@ namespace cts {
 class CallerLine {
  public:
   virtual ~CallerLine() = default;
-  // A received byte is waiting in the receive ring.
+  // A key from the caller is waiting.
   virtual bool CharWaiting() = 0;
-  // Takes the next byte from the ring (callers test CharWaiting first).
+  // Takes the next key (callers test CharWaiting first).
   virtual uint8_t ReadChar() = 0;
   // Sends one byte, honouring the line's flow control.
   virtual void WriteChar(uint8_t byte) = 0;
@@ -28,7 +28,8 @@ class CallerLine {
   virtual void Flush() {}
   // The far side is still there.
   virtual bool CarrierDetect() = 0;
-  // Drops the connection for a moment (DTR and RTS low for one second).
+  // Ends the call: a serial line drops DTR and RTS for one second, a socket
+  // is shut down.
   virtual void HangUp() = 0;
   // Restores the line as it was found; called once, by the exit handler.
   virtual void Close() = 0;
@@ -59,7 +60,7 @@ struct LineSpec {
   }
 };
 
-// Opens the line a spec describes. On failure returns null and puts a
+// Opens the line a LineSpec describes. On failure returns null and puts a
 // sentence for the sysop into *error (for a serial line: a port of 0 or above
 // 4, a rate of 0, a device that cannot be opened); the door then writes that
 // sentence and a new line on the local screen and ends the program with exit

@@ -24,7 +24,7 @@ std::span<const LineKindEntry> LineKinds();
 // The row of a kind; null for local play.
 const LineKindEntry* FindLineKind(LineKind kind);
 
-// Opens the line of a spec through its kind's row.
+// Opens the line through the row of its kind.
 std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error);
 // OpenLine as the door's opener.
 LineOpener StandardLineOpener(Clock& clock);

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <vector>
 
-#include "common/door32.h"
-#include "common/doorfile.h"
+#include "base/door32.h"
+#include "base/doorfile.h"
 #include "game/context.h"
-#include "game/data/file_io.h"
-#include "game/data/text.h"
+#include "base/file.h"
+#include "base/text.h"
 #include "platform/exit.h"
 #include "platform/file_names.h"
 

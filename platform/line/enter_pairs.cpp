@@ -1,17 +1,14 @@
 #include "platform/line/enter_pairs.h"
 
-namespace cts {
+#include "base/keys.h"
 
-namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-}  // namespace
+namespace cts {
 
 bool EnterPairLine::CharWaiting() {
   if (ahead_ >= 0) return true;
   while (inner_->CharWaiting()) {
     const uint8_t c = inner_->ReadChar();
-    const bool second_of_enter = after_cr_ && (c == kLf || c == 0);
+    const bool second_of_enter = after_cr_ && (c == kLineFeed || c == 0);
     after_cr_ = false;
     if (second_of_enter) continue;
     ahead_ = c;
@@ -24,7 +21,7 @@ uint8_t EnterPairLine::ReadChar() {
   if (!CharWaiting()) return 0;
   const uint8_t c = static_cast<uint8_t>(ahead_);
   ahead_ = -1;
-  after_cr_ = c == kCr;
+  after_cr_ = c == kEnter;
   return c;
 }
 

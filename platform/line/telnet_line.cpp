@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/keys.h"
 #include "platform/line/bounded_send.h"
 
 namespace cts {
@@ -15,7 +16,6 @@ namespace cts {
 using namespace telnet;
 
 namespace {
-constexpr uint8_t kCr = 13, kLf = 10;
 
 // The options each side may have on: ours we offer, the client's we ask for.
 bool WeOffer(uint8_t option) {
@@ -103,11 +103,11 @@ void TelnetDecoder::Receive(const uint8_t* data, size_t size, std::string* keys,
           mode_ = Mode::Iac;
           break;
         }
-        if (after_cr_ && (b == kLf || b == 0)) {
+        if (after_cr_ && (b == kLineFeed || b == 0)) {
           after_cr_ = false;  // the second half of an Enter
           break;
         }
-        after_cr_ = b == kCr;
+        after_cr_ = b == kEnter;
         keys->push_back(static_cast<char>(b));
         break;
       case Mode::Iac:

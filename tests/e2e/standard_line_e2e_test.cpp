@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "game/data/codec.h"
-#include "game/data/records.h"
+#include "game/records/codec.h"
+#include "game/records/records.h"
 #include "tests/e2e/program_runner.h"
 
 namespace cts::e2e {
 namespace {
 
-constexpr std::array<Answer, 15> kAnswers = {{
+constexpr std::array<Answer, 16> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, PTY CALLER: ", "Ptyland\r"},
@@ -29,6 +29,7 @@ constexpr std::array<Answer, 15> kAnswers = {{
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Choice> ", "Q"},  // the attack menu: no attack
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},
 }};

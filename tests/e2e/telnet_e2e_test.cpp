@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/records.h"
+#include "game/records/codec.h"
+#include "game/records/records.h"
 #include "tests/e2e/program_runner.h"
 
 namespace cts::e2e {
@@ -148,7 +148,7 @@ constexpr std::string_view kDoorScript =
     "./QHDOOR DOOR32 \"$1\" || exit 1\n"
     "exec ./CTS /DOOR32=\"$1\"\n";
 
-constexpr std::array<Answer, 15> kAnswers = {{
+constexpr std::array<Answer, 16> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, TELNET CALLER: ", "Netland\r"},
@@ -162,6 +162,7 @@ constexpr std::array<Answer, 15> kAnswers = {{
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Choice> ", "Q"},  // the attack menu: no attack
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},
 }};

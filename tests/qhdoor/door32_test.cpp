@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/door32.h"
-#include "common/doorfile.h"
+#include "base/door32.h"
+#include "base/doorfile.h"
 #include "install/batch.h"
 #include "install/state.h"
 #include "qhdoor/converter.h"

@@ -280,4 +280,28 @@ void RunDaysLater(ProgramRun& run, int days_later) {
   run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 }
 
+PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
+    : name_prompt_("Name your Dominion, " + std::string(caller) + ": "),
+      empire_keys_(std::string(empire) + "\r"),
+      confirm_prompt_("Name Your Empire " + std::string(empire) + "? (Y/n) ") {
+  answers_ = {
+      {"Do you want ANSI Graphics? (Y/n) ", "n"},
+      {"Do you want Special Effects? (Y/n) ", "n"},
+      {name_prompt_, empire_keys_},
+      {confirm_prompt_, "y"},
+      {"Would you like Instructions? (y/N) ", "\r"},
+      {"-=<Paused>=-", " "},
+      {"Change Production? (y/N) ", "\r"},
+      {"Do you wish to visit the Bank? (y/N) ", "\r"},
+      {"How much will you give? ", "\r"},
+      {"Would you like to reconsider? (Y/n) ", "n"},
+      {"ontinue? ", "C"},
+      {"[D,W,I,L,Q] ", "Q"},
+      {"Your Choice? ", "0"},
+      {"Choice> ", "Q"},  // the attack menu: no attack
+      {"Do you wish to continue? (Y/n) ", "n"},
+      {"Enter Choice [", ""},  // answered from the menu keys
+  };
+}
+
 }  // namespace cts::e2e

@@ -122,6 +122,21 @@ struct Answer {
 size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit);
 
+// What a plain-text caller answers who founds `empire` and plays one turn
+// without special effects, instructions or an attack (the caller's name as
+// the game writes it, upper-cased).
+class PlainTurn {
+ public:
+  PlainTurn(std::string_view caller, std::string_view empire);
+  PlainTurn(const PlainTurn&) = delete;
+  PlainTurn& operator=(const PlainTurn&) = delete;
+  std::span<const Answer> Answers() const { return answers_; }
+
+ private:
+  std::string name_prompt_, empire_keys_, confirm_prompt_;
+  std::vector<Answer> answers_;
+};
+
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
 

@@ -15,24 +15,6 @@
 namespace cts::e2e {
 namespace {
 
-constexpr std::array<Answer, 16> kAnswers = {{
-    {"Do you want ANSI Graphics? (Y/n) ", "n"},
-    {"Do you want Special Effects? (Y/n) ", "n"},
-    {"Name your Dominion, PTY CALLER: ", "Ptyland\r"},
-    {"Name Your Empire Ptyland? (Y/n) ", "y"},
-    {"Would you like Instructions? (y/N) ", "\r"},
-    {"-=<Paused>=-", " "},
-    {"Change Production? (y/N) ", "\r"},
-    {"Do you wish to visit the Bank? (y/N) ", "\r"},
-    {"How much will you give? ", "\r"},
-    {"Would you like to reconsider? (Y/n) ", "n"},
-    {"ontinue? ", "C"},
-    {"[D,W,I,L,Q] ", "Q"},
-    {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
-    {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},
-}};
 
 class StandardLineE2eTest : public ::testing::Test {
  protected:
@@ -57,7 +39,8 @@ TEST_F(StandardLineE2eTest, ACallerOnTheProgramsOwnTerminalFoundsAnEmpireAndPlay
   Running cts({"CTS", {"/STDIO", "/SCREENFILE=" + picture.string()}, game_.Path(), "", {},
                terminal.DeviceName()});
   const std::string_view menu_keys[] = {"1", "0"};
-  const size_t menus = AnswerPrompts(cts, terminal, kAnswers, menu_keys, Seconds(90));
+  const PlainTurn turn("PTY CALLER", "Ptyland");
+  const size_t menus = AnswerPrompts(cts, terminal, turn.Answers(), menu_keys, Seconds(90));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << terminal.Received();
   EXPECT_EQ(*code, 0) << cts.Errors();

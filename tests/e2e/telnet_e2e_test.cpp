@@ -148,24 +148,6 @@ constexpr std::string_view kDoorScript =
     "./QHDOOR DOOR32 \"$1\" || exit 1\n"
     "exec ./CTS /DOOR32=\"$1\"\n";
 
-constexpr std::array<Answer, 16> kAnswers = {{
-    {"Do you want ANSI Graphics? (Y/n) ", "n"},
-    {"Do you want Special Effects? (Y/n) ", "n"},
-    {"Name your Dominion, TELNET CALLER: ", "Netland\r"},
-    {"Name Your Empire Netland? (Y/n) ", "y"},
-    {"Would you like Instructions? (y/N) ", "\r"},
-    {"-=<Paused>=-", " "},
-    {"Change Production? (y/N) ", "\r"},
-    {"Do you wish to visit the Bank? (y/N) ", "\r"},
-    {"How much will you give? ", "\r"},
-    {"Would you like to reconsider? (Y/n) ", "n"},
-    {"ontinue? ", "C"},
-    {"[D,W,I,L,Q] ", "Q"},
-    {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
-    {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},
-}};
 
 class TelnetE2eTest : public ::testing::Test {
  protected:
@@ -208,7 +190,8 @@ TEST_F(TelnetE2eTest, ACallerPlaysATurnAndTheConnectionEndsCleanly) {
   std::unique_ptr<Running> door = Call(caller);
   ASSERT_NE(door, nullptr) << "no telnet call came in";
   const std::string_view menu_keys[] = {"1", "0"};
-  const size_t menus = AnswerPrompts(*door, caller, kAnswers, menu_keys, Seconds(90));
+  const PlainTurn turn("TELNET CALLER", "Netland");
+  const size_t menus = AnswerPrompts(*door, caller, turn.Answers(), menu_keys, Seconds(90));
   const std::optional<int> code = door->Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << caller.Received();
   EXPECT_EQ(*code, 0) << door->Screen() << door->Errors();

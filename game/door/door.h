@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
+#include "platform/remote_keys.h"
 
 namespace cts {
 
@@ -125,6 +126,9 @@ class Door {
   bool NewLineAfterInput = true;
   // Run when the sysop presses F10 (the chat).
   std::function<void()> ChatHook = [] {};
+  // Run now and then while the door waits for a key (the node lock is kept
+  // fresh there); it may end the program.
+  std::function<void()> WhileWaiting;
 
   LocalConsole& Console() { return console_; }
   Keyboard& LocalKeyboard() { return keyboard_; }
@@ -143,8 +147,9 @@ class Door {
   [[noreturn]] void KeyTimeOut();
   // Writes straight to the local screen (sysop-only texts).
   void WriteLocalOnly(std::string_view text);
-  // A key from the caller's line is waiting (how a terminal's Enter key
-  // arrives is the line's own business).
+  // A key from the caller's line is waiting; an extended key (an arrow, a
+  // function key) reads as 0, as the local keyboard's does. How a
+  // terminal's Enter key arrives (CR LF, CR NUL) is the line's own business.
   bool LineKeyWaiting();
   uint8_t TakeLineKey();
 
@@ -160,6 +165,11 @@ class Door {
   bool local_mode_ = true;
   uint8_t remote_colour_ = 7;
   bool last_key_remote_ = false;
+  // The caller's line: its bytes decoded into keys (an arrow key is one
+  // extended key, as on the local keyboard), and a key read ahead by
+  // LineKeyWaiting.
+  RemoteKeyDecoder line_keys_;
+  int line_key_ = -1;
 };
 
 }  // namespace cts

@@ -20,6 +20,7 @@
 #include "platform/line/line_kinds.h"
 #include "platform/local_terminal.h"
 #include "platform/random.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void WriteScreenFile(const cts::LocalConsole& console, const std::string& path) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  cts::TakeClosedStandardStreams();  // before anything is opened
   // Held back from here on and taken while the program waits (see WatchfulClock).
   const sigset_t ending = cts::BlockEndingSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     cts::RunGameProgram(game);
   } catch (const cts::ProgramExit& e) {
     code = e.code;
+    cts::ReportFatalError(game, e);
   } catch (const std::exception& e) {
     fault = e.what();
     code = 255;

@@ -13,6 +13,7 @@
 #include "game/door/door.h"
 #include "game/door/door_settings.h"
 #include "game/economy/investments.h"
+#include "game/planetary/planet_config.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -44,6 +45,7 @@ struct Game {
 
   GameRecords rec;
   ExtraSettings extra;
+  PlanetaryState planet;  // the node list and this board's planetary settings
   double Today = 0;  // day number of the program start
   char CurrentLetter = 'A' - 1;
   bool UnlimitedTurns = false;

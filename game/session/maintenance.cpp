@@ -10,6 +10,7 @@
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
+#include "game/planetary/planetary_jobs.h"
 #include "game/session/joining.h"
 
 namespace cts {
@@ -94,7 +95,10 @@ void RunDailyMaintenance(Game& g) {
   // the covert operations are compacted here
   // the treaties are compacted here
   AddClamped(d.MarketLand, d.LandPerDay);
-  // Planetary play: recons refreshed, settings broadcast every tenth day.
+  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) {
+    ShowStopMessage(g, stop);
+    EndProgram(stop.ExitCode);
+  }
 }
 
 void RemoveInactiveEmpires(Game& g) {

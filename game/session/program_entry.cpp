@@ -9,6 +9,8 @@
 #include "game/data/settings_store.h"
 #include "game/data/text.h"
 #include "game/door/door_session.h"
+#include "game/planetary/planet_config.h"
+#include "game/planetary/planetary_jobs.h"
 #include "game/session/chat.h"
 #include "game/session/main_menu.h"
 #include "platform/exit.h"
@@ -24,11 +26,10 @@ namespace {
   EndProgram(0);
 }
 
-// The inter-BBS jobs need the planetary subsystem, which this version does
-// not have: say so on the sysop's screen instead of pretending to run them.
-[[noreturn]] void PlanetaryJobUnavailable(Game& g, std::string_view word) {
-  g.door.WriteLine("The planetary job " + std::string(word) + " is not available in this version.");
-  EndJob(g);
+// A job that gives back its exit code.
+[[noreturn]] void EndJob(Game& g, int code) {
+  g.door.Close();
+  EndProgram(code);
 }
 
 }  // namespace
@@ -70,9 +71,9 @@ void DispatchCommandLine(Game& g) {
   if (CommandWordPresent(g, "/LOCAL")) s.LocalSwitch = true;
   if (CommandWordPresent(g, "/CHECKTIME")) s.CheckTimeSwitch = true;
 
-  for (std::string_view job : {"PLANETARY", "UPDATE", "P_SETUP"}) {
-    if (CommandWordPresent(g, job)) PlanetaryJobUnavailable(g, job);
-  }
+  if (CommandWordPresent(g, "PLANETARY")) EndJob(g, RunPlanetaryJob(g));
+  if (CommandWordPresent(g, "UPDATE")) EndJob(g, RunUpdateJob(g));
+  if (CommandWordPresent(g, "P_SETUP")) EndJob(g, RunPlanetSetupJob(g));
   if (CommandWordPresent(g, "##&##")) g.UnlimitedTurns = true;
   d.Close();
 }
@@ -81,6 +82,10 @@ void RunGameProgram(Game& g) {
   // Start values.
   g.Rng().Reseed(SeedFromClock(g.GetClock()));
   TakeToday(g);
+  if (PlanetaryStop stop = LoadPlanetaryConfig(g)) {
+    ShowStopMessage(g, stop);
+    EndProgram(stop.ExitCode);
+  }
   g.door_settings = DoorSettings{};
   g.UnlimitedTurns = false;
   g.CurrentLetter = 'A' - 1;

@@ -1,6 +1,7 @@
 #include "game/planetary/mail.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,7 +135,7 @@ SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
   return o;
 }
 
-SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom) {
+SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool delete_after_sending) {
   const std::string path = MailPath(file);
   if (HasControlBytes(path)) return Refused("The path " + path + " holds control characters");
   int32_t net = 0, node = 0;
@@ -166,7 +167,7 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom) {
       if (line == path) listed = true;
     }
   }
-  int err = listed ? 0 : AppendToFile(flow, path + "\n");
+  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n");
   ::unlink(busy.c_str());
   if (err != 0)
     return Refused("Not sent: " + path + ": the flow file " + flow.string() +
@@ -176,8 +177,46 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom) {
   return o;
 }
 
+namespace {
+
+fs::path SpoolDir(const Game& g) { return g.File("OUTBOUND") / "SPOOL"; }
+
+}  // namespace
+
+SendOutcome SendCopyByFlowFile(Game& g, const fs::path& file, int kingdom) {
+  std::error_code ec;
+  fs::create_directories(SpoolDir(g), ec);
+  // A folder of its own, made exclusively, so no copy waiting to be sent is replaced.
+  fs::path folder;
+  for (int n = 1; n < 100000 && folder.empty(); ++n) {
+    const fs::path candidate = SpoolDir(g) / IntToText(n);
+    if (::mkdir(candidate.c_str(), 0755) == 0) folder = candidate;
+    else if (errno != EEXIST) break;
+  }
+  if (folder.empty()) return Refused("Not sent: " + MailPath(file) + ": no folder could be made in " + SpoolDir(g).string());
+  const fs::path copy = folder / file.filename();
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  if (ReadWholeFile(file, bytes, &err) != ReadStatus::Ok || (err = WriteFileAtomically(copy, bytes)) != 0) {
+    fs::remove_all(folder, ec);
+    return Refused("Not sent: " + MailPath(file) + ": the copy for the mailer could not be made (error " +
+                   IntToText(err) + ")");
+  }
+  SendOutcome o = AppendToFlowFile(g, copy, kingdom, true);
+  if (!o.Sent) fs::remove_all(folder, ec);
+  return o;
+}
+
+void TidySpool(Game& g) {
+  std::error_code ec;
+  for (fs::directory_iterator it(SpoolDir(g), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->is_directory(e) && fs::is_empty(it->path(), e)) fs::remove(it->path(), e);
+  }
+}
+
 SendOutcome SendFileToKingdom(Game& g, const fs::path& file, int kingdom) {
-  if (!g.planet.Settings.FlowOutbound.empty()) return AppendToFlowFile(g, file, kingdom);
+  if (!g.planet.Settings.FlowOutbound.empty()) return SendCopyByFlowFile(g, file, kingdom);
   return SendFileByNetmail(g, file, kingdom);
 }
 

@@ -44,7 +44,15 @@ SendOutcome SendFileByNetmail(Game& g, const std::filesystem::path& file, int ki
 // Adds the file's path to the flow file of the kingdom's address in the
 // mailer's outbound, holding the address's busy flag while it writes; a path
 // the flow file already names is not added again.
-SendOutcome AppendToFlowFile(Game& g, const std::filesystem::path& file, int kingdom);
+SendOutcome AppendToFlowFile(Game& g, const std::filesystem::path& file, int kingdom,
+                             bool delete_after_sending = false);
+// The mailer alone sends the file as it is when it calls, and a packet file
+// of the same day may be replaced before that: so what it is given is a copy
+// of the file in a folder of its own below OUTBOUND\SPOOL, under the same
+// name, which the mailer deletes once it is sent.
+SendOutcome SendCopyByFlowFile(Game& g, const std::filesystem::path& file, int kingdom);
+// Removes the folders of the spool whose copies the mailer has sent.
+void TidySpool(Game& g);
 // The way PLANDATA.BBS sets for this board.
 SendOutcome SendFileToKingdom(Game& g, const std::filesystem::path& file, int kingdom);
 

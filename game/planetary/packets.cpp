@@ -419,6 +419,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   auto today = [&](const std::string& n) {
     return StartsWith(n, prefix) && n.size() == prefix.size() + 3 && n.back() == day;
   };
+  TidySpool(g);
   for (const fs::path& file : FilesIn(outbound, today)) {
     int32_t k = 0;
     const std::string name = file.filename().string();

@@ -174,19 +174,42 @@ TEST_F(PlanetTest, AFlowFileNamesEachFileOnceAndWaitsForTheMailersBusyFlag) {
   const fs::path out = dir_ / "mail" / "outbound";
   fs::create_directories(out);
   JoinPlanet(2, 7, out.string() + "/");
-  const fs::path file = dir_ / "OUTBOUND" / "007CTS$$.124";
-  ASSERT_TRUE(SendFileToKingdom(g(), file, 12).Sent);
-  ASSERT_TRUE(SendFileToKingdom(g(), file, 12).Sent);
+  const fs::path file = dir_ / "CTNODES.DAT";
+  ASSERT_TRUE(AppendToFlowFile(g(), file, 12).Sent);
+  ASSERT_TRUE(AppendToFlowFile(g(), file, 12).Sent);
   EXPECT_EQ(ReadFileBytes(out / "0063000c.clo"), fs::absolute(file).string() + "\n");
-  EXPECT_TRUE(FilesOf(Netmail()).empty()) << "no netmail in this way";
 
   WriteFileBytes(out / "00630003.bsy", "");  // the mailer is in a session with 99/3
-  SendOutcome busy = SendFileToKingdom(g(), file, 3);
+  SendOutcome busy = AppendToFlowFile(g(), file, 3);
   EXPECT_FALSE(busy.Sent);
   EXPECT_NE(busy.Refusal.find("busy flag"), std::string::npos);
   EXPECT_FALSE(fs::exists(out / "00630003.clo"));
   EXPECT_GT(clock_.SleptMs(), 0);
   EXPECT_TRUE(fs::exists(out / "00630003.bsy")) << "the mailer's flag is left alone";
+}
+
+TEST_F(PlanetTest, TheMailerAloneIsGivenCopiesSoAReplacedFileIsNotLost) {
+  const fs::path out = dir_ / "mail" / "outbound";
+  fs::create_directories(out);
+  JoinPlanet(2, 7, out.string());
+  fs::create_directories(dir_ / "OUTBOUND");
+  const fs::path file = dir_ / "OUTBOUND" / "007CTS$$.124";
+  WriteFileBytes(file, "morning");
+  ASSERT_TRUE(SendFileToKingdom(g(), file, 12).Sent);
+  WriteFileBytes(file, "evening");  // the same day's file, replaced before the mailer called
+  ASSERT_TRUE(SendFileToKingdom(g(), file, 12).Sent);
+  const fs::path one = dir_ / "OUTBOUND" / "SPOOL" / "1" / "007CTS$$.124";
+  const fs::path two = dir_ / "OUTBOUND" / "SPOOL" / "2" / "007CTS$$.124";
+  EXPECT_EQ(ReadFileBytes(one), "morning");
+  EXPECT_EQ(ReadFileBytes(two), "evening");
+  EXPECT_EQ(ReadFileBytes(out / "0063000c.clo"), "^" + one.string() + "\n^" + two.string() + "\n")
+      << "the mailer deletes each copy once it is sent";
+  EXPECT_TRUE(FilesOf(Netmail()).empty()) << "no netmail in this way";
+
+  fs::remove(one);  // sent
+  TidySpool(g());
+  EXPECT_FALSE(fs::exists(one.parent_path()));
+  EXPECT_TRUE(fs::exists(two));
 }
 
 TEST_F(PlanetTest, AfterPSetupEveryKingdomHasAnEmptyRecord) {

@@ -90,6 +90,16 @@ TEST_F(PlanetTest, AMalformedNodeListStopsTheStartWithItsMessage) {
   EXPECT_EQ(g().rec.Data.PlanetaryPlay, 0);
 }
 
+TEST(NodeListTest, AGameNumberThatIsNotANumberEndsWithItsRunTimeError) {
+  for (const char* game : {"seven", "1000"}) {
+    PlanetaryState s;
+    ASSERT_TRUE(ParseNodeList(NodeListText({{3, "K", "1/2"}}), s.Kingdoms));
+    PlanDataOutcome o = DecideOwnKingdom("x\r\nK\r\n1/2\r\nIN\r\nNET\r\n" + std::string(game) + "\r\n", s);
+    EXPECT_EQ(o.Stop.ExitCode, 106) << game;
+    EXPECT_EQ(o.PlanetaryPlay, 0) << game;
+  }
+}
+
 TEST_F(PlanetTest, WithoutTheTwoFilesThereIsNoPlanetaryPlay) {
   g().rec.Data.PlanetaryPlay = 1;
   EXPECT_FALSE(LoadPlanetaryConfig(g()));

@@ -329,8 +329,10 @@ PlanetaryReport ProcessInbound(Game& g) {
     int err = 0;
     std::string reason;
     PacketScan scan;
-    if (ReadWholeFile(file, bytes, &err) != ReadStatus::Ok) {
-      reason = "it cannot be read (" + ErrorText(err == kErrAccessDenied ? EACCES : EIO) + ")";
+    const ReadStatus read = ReadWholeFile(file, bytes, &err);
+    if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
+    if (read != ReadStatus::Ok) {
+      reason = "it cannot be read (run-time error " + IntToText(err) + ")";
     } else {
       scan = ScanPackets(bytes);
       if (scan.Damaged) reason = scan.Reason;

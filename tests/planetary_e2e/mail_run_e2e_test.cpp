@@ -346,6 +346,11 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
   }
   if (GetParam() == Way::FlowFile) {
     EXPECT_TRUE(fs::is_empty(one.Mail("netmail"))) << "the mailer alone: no netmail";
+    for (const Board* b : {&one, &two}) {
+      ASSERT_TRUE(fs::is_directory(b->Game() / "OUTBOUND" / "SPOOL"));
+      for (const auto& f : fs::recursive_directory_iterator(b->Game() / "OUTBOUND" / "SPOOL"))
+        EXPECT_FALSE(f.is_regular_file()) << f.path() << ": the mailer deletes each copy it sent";
+    }
   }
 }
 

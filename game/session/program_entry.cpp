@@ -20,14 +20,9 @@ namespace cts {
 
 namespace {
 
-// A job done: the output device is closed and the program ends normally.
-[[noreturn]] void EndJob(Game& g) {
-  g.door.Close();
-  EndProgram(0);
-}
-
-// A job that gives back its exit code.
-[[noreturn]] void EndJob(Game& g, int code) {
+// A job done: the output device is closed and the program ends with the
+// job's exit code (0 for a normal end).
+[[noreturn]] void EndJob(Game& g, int code = 0) {
   g.door.Close();
   EndProgram(code);
 }

@@ -9,10 +9,11 @@
 #include <system_error>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/text.h"
+#include "game/planetary/planet_config.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "base/text.h"
 
 namespace cts {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/data/records.h"
-#include "game/planetary/planet_records.h"
+#include "game/records/records.h"
+#include "game/records/planet_records.h"
 
 namespace cts {
 

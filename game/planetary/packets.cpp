@@ -13,10 +13,11 @@
 #include <system_error>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/text.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/records/record_files.h"
+#include "base/text.h"
 #include "game/planetary/mail.h"
 #include "game/planetary/planet_file.h"
 #include "platform/exit.h"
@@ -100,8 +101,8 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx) {
     if (PlanetaryStop stop = WritePlanet(g, r)) return stop;
   if (!fx.Queue.empty())
     if (int err = QueuePackets(g, fx.Queue); err != 0) return PlanetaryStop::End(err);
+  if (Status st = WriteRecordFiles(g.dir, work); !st) return PlanetaryStop::End(st.code, st.reason);
   g.rec = std::move(work);
-  SaveGameFiles(g);
   return {};
 }
 

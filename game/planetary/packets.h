@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/records.h"
+#include "game/records/records.h"
 #include "game/planetary/planet_config.h"
-#include "game/planetary/planet_records.h"
+#include "game/records/planet_records.h"
 #include "platform/random.h"
 
 namespace cts {

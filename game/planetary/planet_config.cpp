@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/data/file_io.h"
-#include "game/data/text.h"
+#include "base/file.h"
+#include "base/text.h"
 #include "platform/exit.h"
 
 namespace cts {

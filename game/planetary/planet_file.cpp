@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/file_io.h"
+#include "game/records/codec.h"
+#include "base/file.h"
 #include "platform/exit.h"
 
 namespace cts {

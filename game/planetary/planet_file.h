@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "game/data/records.h"
+#include "game/records/records.h"
 #include "game/planetary/planet_config.h"
-#include "game/planetary/planet_records.h"
+#include "game/records/planet_records.h"
 
 namespace cts {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/planetary/planet_file.h"
 
 namespace cts {

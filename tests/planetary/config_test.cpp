@@ -4,6 +4,7 @@
 #include "game/planetary/mail.h"
 #include "game/planetary/planetary_jobs.h"
 #include "tests/planetary/planet_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::test {
 namespace {
@@ -125,12 +126,9 @@ TEST(NetmailTest, TheNextMessageNumber) {
       {{"3.msg", "12.MSG", "40.TXT", "x9.MSG"}, 13},
   };
   for (const Case& c : cases) {
-    const fs::path d = fs::temp_directory_path() / ("cts_msgno_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
+    ScratchDir d("cts_msgno");
     for (const auto& f : c.files) WriteFileBytes(d / f, "x");
-    EXPECT_EQ(NextMessageNumber(d), c.next) << testing::PrintToString(c.files);
-    fs::remove_all(d);
+    EXPECT_EQ(NextMessageNumber(d.Path()), c.next) << testing::PrintToString(c.files);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
@@ -36,6 +36,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts {
 namespace {
@@ -144,9 +145,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   void SetUp() override {
     if (!OnPath("binkd") || !OnPath("crashmail") || !OnPath("timeout"))
       GTEST_FAIL() << "binkd, crashmail and timeout are needed: scripts/setup.sh installs them";
-    char pattern[] = "/tmp/ctsmail_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = scratch_.Path();
     for (int n : {1, 2}) {
       Board& b = boards_[n - 1];
       b.Number = n;
@@ -171,8 +170,6 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   }
   void TearDown() override {
     for (pid_t p : servers_) Stop(p);
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(root_, ec);
   }
 
   int Cts(const Board& b, const std::vector<std::string>& args, const fs::path& input = "/dev/null") {
@@ -297,6 +294,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     return r;
   }
 
+  test::ScratchDir scratch_{"ctsmail"};
   fs::path root_;
   Board boards_[2];
   std::vector<pid_t> servers_;

@@ -100,7 +100,7 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx) {
   for (const PlanetRecord& r : fx.Recons)
     if (PlanetaryStop stop = WritePlanet(g, r)) return stop;
   if (!fx.Queue.empty())
-    if (int err = QueuePackets(g, fx.Queue); err != 0) return PlanetaryStop::End(err);
+    if (int err = QueuePackets(g, fx.Queue); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
   if (Status st = WriteRecordFiles(g.dir, work); !st) return PlanetaryStop::End(st.code, st.reason);
   g.rec = std::move(work);
   return {};
@@ -118,7 +118,7 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
       reason = "it is not a valid node list";
     if (reason.empty()) {
       if (int err = WriteFileAtomically(g.File("CTNODES.DAT"), bytes); err != 0) {
-        report.Stop = PlanetaryStop::End(err);
+        report.Stop = PlanetaryStop::End(err, "CTNODES.DAT could not be written");
         return;
       }
       // Taken: the next list that arrives must find the name free.
@@ -364,7 +364,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   std::error_code ec;
   fs::create_directory(outbound, ec);
   if (ec && !fs::is_directory(outbound)) {
-    report.Stop = PlanetaryStop::End(kErrPathNotFound);
+    report.Stop = PlanetaryStop::End(kErrPathNotFound, outbound.string() + " could not be made: " + ec.message());
     return report;
   }
   std::vector<uint8_t> queue;
@@ -373,15 +373,14 @@ PlanetaryReport SplitOutbound(Game& g) {
     case ReadStatus::Missing:
       return report;  // nothing queued, nothing touched
     case ReadStatus::Failed:
-      report.Stop = PlanetaryStop::End(err);
+      report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be read");
       return report;
     case ReadStatus::Ok:
       break;
   }
   const PacketScan scan = ScanPackets(queue);
   if (scan.Damaged) {
-    report.Problems.push_back("CTS.LOC is damaged: " + scan.Reason);
-    report.Stop = PlanetaryStop::End(kErrDiskRead);
+    report.Stop = PlanetaryStop::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
     return report;
   }
   std::set<int> destinations;
@@ -396,7 +395,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   for (int k = 1; k <= kKingdomCount; ++k) {
     const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
     if ((err = DeleteFileIfExists(file)) != 0) {
-      report.Stop = PlanetaryStop::End(err);
+      report.Stop = PlanetaryStop::End(err, file.string() + " could not be deleted");
       return report;
     }
     if (!destinations.count(k)) continue;
@@ -408,12 +407,12 @@ PlanetaryReport SplitOutbound(Game& g) {
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
     if ((err = WriteFileAtomically(file, bytes)) != 0) {
-      report.Stop = PlanetaryStop::End(err);
+      report.Stop = PlanetaryStop::End(err, file.string() + " could not be written");
       return report;
     }
   }
   if ((err = DeleteFileIfExists(g.File(kQueueFile))) != 0) {
-    report.Stop = PlanetaryStop::End(err);
+    report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
     return report;
   }
 
@@ -478,7 +477,7 @@ PlanetaryStop RefreshRecons(Game& g) {
     if (PlanetaryStop stop = ReadPlanet(g, k, r)) return stop;
     const bool never = r.Taken == DateTime7{};
     if (never || std::trunc(DayNumber(r.Taken)) + 4 < today)
-      if (int err = RequestRecon(g, k); err != 0) return PlanetaryStop::End(err);
+      if (int err = RequestRecon(g, k); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
   }
   return {};
 }

@@ -92,7 +92,7 @@ PlanDataOutcome DecideOwnKingdom(const std::optional<std::string>& plandata, Pla
   s.FlowOutbound = WithoutTrailingSeparator(Line(lines, 6));
   int32_t number = 0;
   if (!IsBlank(game) && (!NumberLine(game, number) || number < 0 || number > 999)) {
-    result.Stop = PlanetaryStop::End(kErrInvalidNumeric);
+    result.Stop = PlanetaryStop::End(kErrInvalidNumeric, "PLANDATA.BBS: the game number on line 6 is not a number from 0 to 999");
     return result;
   }
   s.GameNumber = static_cast<int16_t>(number);

@@ -1,5 +1,6 @@
 #include "game/planetary/planet_file.h"
 
+#include <string>
 #include <vector>
 
 #include "game/context.h"
@@ -22,7 +23,7 @@ PlanetaryStop ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
     case ReadStatus::Missing:
       return PlanetaryStop::End(0, std::string(kPlanetFileMissing));
     case ReadStatus::Failed:
-      return PlanetaryStop::End(err);
+      return PlanetaryStop::End(err, "PLANET.CTS could not be read");
     case ReadStatus::Ok:
       break;
   }
@@ -35,15 +36,15 @@ PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out) {
   std::vector<uint8_t> bytes;
   if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
   const size_t at = static_cast<size_t>(kingdom - 1) * kPlanetRecordSize;
-  if (kingdom < 1 || kingdom > kKingdomCount || bytes.size() < at + kPlanetRecordSize)
-    return PlanetaryStop::End(kErrDiskRead);
-  if (!DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), out))
-    return PlanetaryStop::End(kErrDiskRead);
+  if (kingdom < 1 || kingdom > kKingdomCount || bytes.size() < at + kPlanetRecordSize ||
+      !DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), out))
+    return PlanetaryStop::End(kErrDiskRead, "PLANET.CTS is too short for kingdom " + std::to_string(kingdom));
   return {};
 }
 
 PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
-  if (record.Kingdom < 1 || record.Kingdom > kKingdomCount) return PlanetaryStop::End(kErrDiskWrite);
+  if (record.Kingdom < 1 || record.Kingdom > kKingdomCount)
+    return PlanetaryStop::End(kErrDiskWrite, "PLANET.CTS has no place for kingdom " + std::to_string(record.Kingdom));
   std::vector<uint8_t> bytes;
   if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
   // A file cut short gets the missing records as P_SETUP writes them.
@@ -56,7 +57,7 @@ PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
   const auto encoded = EncodeRecord(record);
   std::copy(encoded.begin(), encoded.end(),
             bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
-  if (int err = WriteFileAtomically(PlanetPath(g), bytes); err != 0) return PlanetaryStop::End(err);
+  if (int err = WriteFileAtomically(PlanetPath(g), bytes); err != 0) return PlanetaryStop::End(err, "PLANET.CTS could not be written");
   return {};
 }
 

@@ -23,41 +23,40 @@ void ShowStopMessage(Game& g, const PlanetaryStop& stop) {
   c.Present();
 }
 
-int RunPlanetaryJob(Game& g) {
+PlanetaryStop RunPlanetaryJob(Game& g) {
   LoadGameFiles(g);
   // the attack parties whose waiting time is over are launched here
   if (PlanetaryActive(g)) {
     for (auto step : {ProcessInbound, SplitOutbound, DistributeNodeList}) {
       const PlanetaryReport report = step(g);
       ReportProblems(g, report);
-      if (report.Stop) {
-        ShowStopMessage(g, report.Stop);
-        return report.Stop.ExitCode;
-      }
+      if (report.Stop) return report.Stop;
     }
   }
   SaveGameFiles(g);
-  return 0;
+  return {};
 }
 
-int RunUpdateJob(Game& g) {
+PlanetaryStop RunUpdateJob(Game& g) {
   // The broadcast carries GAMEDATA.CT's settings, so they are read first.
   LoadGameFiles(g);
-  if (!PlanetaryActive(g)) return 0;
-  return BroadcastSettings(g);
+  if (!PlanetaryActive(g)) return {};
+  if (int err = BroadcastSettings(g); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+  return {};
 }
 
-int RunPlanetSetupJob(Game& g) {
+PlanetaryStop RunPlanetSetupJob(Game& g) {
   LoadGameFiles(g);
   g.door.WriteLine("Re-Initing Planetary Combat Data Files...");
-  return ResetPlanets(g);
+  if (int err = ResetPlanets(g); err != 0) return PlanetaryStop::End(err, "PLANET.CTS could not be written");
+  return {};
 }
 
 PlanetaryStop RunPlanetaryMaintenance(Game& g) {
   if (!PlanetaryActive(g)) return {};
   if (PlanetaryStop stop = RefreshRecons(g)) return stop;
   if (std::fmod(std::trunc(g.Today), 10.0) == 0.0)
-    if (int err = BroadcastSettings(g); err != 0) return PlanetaryStop::End(err);
+    if (int err = BroadcastSettings(g); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
   return {};
 }
 

@@ -1,6 +1,6 @@
 // The sysop's planetary jobs (PLANETARY, UPDATE, P_SETUP) and the planetary
-// step of the daily maintenance. Each job tells the sysop on the local screen
-// what went wrong and gives back the exit code; the session ends the program.
+// step of the daily maintenance. Each tells the sysop what it could not do
+// and gives back what stops the run; the session ends the program.
 #pragma once
 
 #include "game/planetary/packets.h"
@@ -16,11 +16,11 @@ void ShowStopMessage(Game& g, const PlanetaryStop& stop);
 
 // The mail event's run: the record files, the received packets, the packet
 // files for the queue, kingdom 1's node list, the record files saved.
-int RunPlanetaryJob(Game& g);
+PlanetaryStop RunPlanetaryJob(Game& g);
 // Kingdom 1 broadcasts the planet's settings.
-int RunUpdateJob(Game& g);
+PlanetaryStop RunUpdateJob(Game& g);
 // Recreates PLANET.CTS.
-int RunPlanetSetupJob(Game& g);
+PlanetaryStop RunPlanetSetupJob(Game& g);
 
 // Recons refreshed, and on every tenth day the settings broadcast.
 PlanetaryStop RunPlanetaryMaintenance(Game& g);

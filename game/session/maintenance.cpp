@@ -12,6 +12,7 @@
 #include "game/economy/investments.h"
 #include "game/planetary/planetary_jobs.h"
 #include "game/session/joining.h"
+#include "game/session/program_entry.h"
 
 namespace cts {
 
@@ -109,10 +110,7 @@ void RunDailyMaintenance(Game& g) {
   // the covert operations are compacted here
   // the treaties are compacted here
   AddClamped(d.MarketLand, d.LandPerDay);
-  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) {
-    ShowStopMessage(g, stop);
-    EndProgram(stop.ExitCode);
-  }
+  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
 }
 
 void RemoveInactiveEmpires(Game& g) {

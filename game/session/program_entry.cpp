@@ -21,14 +21,19 @@ namespace cts {
 
 namespace {
 
-// A job done: the output device is closed and the program ends with the
-// job's exit code (0 for a normal end).
-[[noreturn]] void EndJob(Game& g, int code = 0) {
+// A job done: the output device is closed and the program ends normally.
+[[noreturn]] void EndJob(Game& g) {
   g.door.Close();
-  EndProgram(code);
+  EndProgram(0);
 }
 
 }  // namespace
+
+void EndForPlanetaryStop(Game& g, const PlanetaryStop& stop) {
+  if (stop.ExitCode != 0) EndOnFailure(Status::Error(stop.ExitCode, stop.Message));
+  ShowStopMessage(g, stop);
+  EndProgram(0);
+}
 
 bool CommandWordPresent(const Game& g, std::string_view word) {
   for (const std::string& arg : g.args) {
@@ -67,9 +72,19 @@ void DispatchCommandLine(Game& g) {
   if (CommandWordPresent(g, "/LOCAL")) s.LocalSwitch = true;
   if (CommandWordPresent(g, "/CHECKTIME")) s.CheckTimeSwitch = true;
 
-  if (CommandWordPresent(g, "PLANETARY")) EndJob(g, RunPlanetaryJob(g));
-  if (CommandWordPresent(g, "UPDATE")) EndJob(g, RunUpdateJob(g));
-  if (CommandWordPresent(g, "P_SETUP")) EndJob(g, RunPlanetSetupJob(g));
+  struct PlanetaryJob {
+    std::string_view Word;
+    PlanetaryStop (*Run)(Game&);
+  };
+  static constexpr PlanetaryJob kJobs[] = {
+      {"PLANETARY", RunPlanetaryJob}, {"UPDATE", RunUpdateJob}, {"P_SETUP", RunPlanetSetupJob}};
+  for (const PlanetaryJob& job : kJobs) {
+    if (!CommandWordPresent(g, job.Word)) continue;
+    const PlanetaryStop stop = job.Run(g);
+    if (!stop) EndJob(g);
+    d.Close();
+    EndForPlanetaryStop(g, stop);
+  }
   if (CommandWordPresent(g, "##&##")) g.UnlimitedTurns = true;
   d.Close();
 }
@@ -94,10 +109,7 @@ void RunGameProgram(Game& g) {
   // Start values.
   g.Rng().Reseed(SeedFromClock(g.GetClock()));
   TakeToday(g);
-  if (PlanetaryStop stop = LoadPlanetaryConfig(g)) {
-    ShowStopMessage(g, stop);
-    EndProgram(stop.ExitCode);
-  }
+  if (PlanetaryStop stop = LoadPlanetaryConfig(g)) EndForPlanetaryStop(g, stop);
   g.door_settings = DoorSettings{};
   g.UnlimitedTurns = false;
   g.CurrentLetter = 'A' - 1;

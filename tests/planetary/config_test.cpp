@@ -3,6 +3,7 @@
 
 #include "game/planetary/mail.h"
 #include "game/planetary/planetary_jobs.h"
+#include "game/session/program_entry.h"
 #include "tests/planetary/planet_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -236,9 +237,24 @@ TEST_F(PlanetTest, PSetupJobLoadsTheGameFilesAndSaysWhatItDoes) {
   EXPECT_FALSE(fs::exists(File("PLANET.CTS")));
   SaveGameFiles(g());
   Sent();
-  EXPECT_EQ(RunPlanetSetupJob(g()), 0);
+  EXPECT_FALSE(RunPlanetSetupJob(g()));
   EXPECT_NE(Sent().find("Re-Initing Planetary Combat Data Files..."), std::string::npos);
   EXPECT_TRUE(fs::exists(File("PLANET.CTS")));
+}
+
+TEST_F(PlanetTest, APlanetFileThatCannotBeWrittenEndsTheJobWithItsRunTimeError) {
+  SaveGameFiles(g());
+  fs::create_directory(File("PLANET.CTS"));  // in the way of the new file
+  g().args = {"P_SETUP"};
+  bool ended = false;
+  try {
+    DispatchCommandLine(g());
+  } catch (const ProgramExit& e) {
+    ended = true;
+    EXPECT_EQ(e.code, 5);
+    EXPECT_NE(e.fault.find("PLANET.CTS could not be written"), std::string::npos) << e.fault;
+  }
+  EXPECT_TRUE(ended);
 }
 
 TEST_F(PlanetTest, WritingARecordChangesOnlyItsPlace) {

@@ -11,6 +11,8 @@
 #include "game/data/extra_settings.h"
 #include "game/data/records.h"
 #include "game/door/door.h"
+#include "game/diplomacy/covert_record.h"
+#include "game/diplomacy/treaty_record.h"
 #include "game/door/door_settings.h"
 #include "game/economy/investments.h"
 #include "platform/clock.h"
@@ -71,9 +73,24 @@ struct Game {
   struct AfterSaveChanges {
     std::vector<InvestmentRecord> InvestmentsToFile;    // appended to INVEST.CT
     std::vector<InvestmentRecord> InvestmentsToSettle;  // paid, to be marked settled
-    bool Empty() const { return InvestmentsToFile.empty() && InvestmentsToSettle.empty(); }
+    // Likewise a covert operation goes with the coins and the agent it took,
+    // and an answered treaty proposal with the relations it changed
+    // (diplomacy/covert, diplomacy/treaty).
+    std::vector<CovertOpRecord> CovertOpsToFile;  // appended to COVERT.CT
+    std::vector<TreatyAnswer> TreatyAnswers;      // emptied in TREATY.CT, reports filed
+    bool Empty() const {
+      return InvestmentsToFile.empty() && InvestmentsToSettle.empty() &&
+             CovertOpsToFile.empty() && TreatyAnswers.empty();
+    }
   };
   AfterSaveChanges AfterSave;
+
+  // Screens of the rooms above the economy that the economy's menus open
+  // (the system menu's Covert Ops); the session fills them in.
+  struct UpperScreens {
+    void (*CovertOps)(Game&) = nullptr;
+  };
+  UpperScreens Screens;
 
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

@@ -6,6 +6,8 @@
 
 #include "game/data/codec.h"
 #include "game/data/file_io.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/economy/investments.h"
 #include "platform/exit.h"
 
@@ -212,6 +214,8 @@ void SaveGameFiles(Game& g) {
   WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));
   // The pending-file changes that belong with what was just written.
   CarryOutInvestmentChanges(g);
+  FileWaitingCovertOps(g);
+  CarryOutTreatyAnswers(g);
 }
 
 }  // namespace cts

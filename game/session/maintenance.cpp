@@ -7,6 +7,8 @@
 #include "game/data/game_files.h"
 #include "game/data/news.h"
 #include "game/data/settings_store.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
@@ -32,9 +34,10 @@ void RemoveEmpire(Game& g, char letter) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
     // its trade deals are cancelled here
-    // its covert operations are voided here
+    VoidCovertOps(g, e.EmpireId);
     VoidInvestments(g, e.EmpireId);
-    // its treaties are voided and its relations cleared here
+    VoidTreaties(g, e.EmpireId);
+    ClearRelations(g, letter);
   }
   InitEmpireRecord(g, e);
 }
@@ -88,11 +91,11 @@ void RunDailyMaintenance(Game& g) {
   // The land market never wraps round, whatever GAMEDATA.CT holds.
   AddClamped(d.MarketLand, d.LandPerDay);
   RemoveInactiveEmpires(g);
-  // the covert operations are settled here
+  SettleCovertOps(g);
   CompactInvestments(g);
   // the trade deals are compacted here
-  // the covert operations are compacted here
-  // the treaties are compacted here
+  CompactCovertOps(g);
+  CompactTreaties(g);
   AddClamped(d.MarketLand, d.LandPerDay);
   // Planetary play: recons refreshed, settings broadcast every tenth day.
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/diplomacy/treaty.h"
 #include "game/economy/trading_market.h"
 
 namespace cts {
@@ -173,7 +174,9 @@ void ShowTargetList(Game& g, char listKind) {
     case '6': case '7': case '8': case '9':
       ShowSellers(g, listKind);  // the sellers of that item on the trading market
       break;
-    // 'R': the relations of the own empire.
+    case 'R':
+      ShowRelations(g, g.CurrentLetter);
+      break;
     default:
       break;
   }

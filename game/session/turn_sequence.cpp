@@ -3,6 +3,8 @@
 #include "game/context.h"
 #include "game/data/game_files.h"
 #include "game/data/news.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/economy/bank.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/food_market.h"
@@ -41,7 +43,8 @@ void BeforeTheTurns(Game& g) {
   d.NewLine();
   if (TurnsAvailable(g)) {
     PayInvestments(g);
-    // then the trade fleets and trade deals, then the treaty mail
+    // then the trade fleets and trade deals
+    HandleTreatyMail(g);
   }
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
@@ -49,7 +52,7 @@ void BeforeTheTurns(Game& g) {
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {
-    // the treaty menu
+    RunTreatyMenu(g);
     SetIndustryShares(g);
   }
 }
@@ -63,9 +66,9 @@ void PlayOneTurn(Game& g) {
   ShowStatus(g, g.CurrentLetter, true);
   DemandUpkeep(g);
   RunFoodMarket(g);
-  // Covert operations, offered again while agents remain.
+  RunCovertMenu(g);
   RunBank(g);
-  // Bribed-agent alarm.
+  BribeInvestigation(g);
   RunSpendingMenu(g);
   // Attack menu.
   // Colour 7; trade deals.
@@ -85,6 +88,7 @@ bool FirstVisitOfPeriod(Game& g) { return g.CurrentEmpire().TurnsLeft >= g.rec.D
 
 void PlayTurns(Game& g) {
   Door& d = g.door;
+  g.Screens.CovertOps = RunCovertMenu;  // the system menu's Covert Ops
   BeforeTheTurns(g);
   for (;;) {
     // An empire that lost all of its land earlier in this call (a civil

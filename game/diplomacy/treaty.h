@@ -1,0 +1,59 @@
+// Treaties between the empires of one game: the treaty menu, the answers to
+// proposals at the addressee's next visit, the relations list, and the
+// upkeep of TREATY.CT by the daily maintenance.
+//
+// An agreed treaty is a relation code (RelationCode) held equally in both
+// empires' Relation arrays.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "game/diplomacy/treaty_record.h"
+
+namespace cts {
+
+struct Game;
+
+// The name of a relation code as menus and lists show it; "None" for 0 and
+// for anything that is no code.
+std::string_view RelationName(int32_t code);
+
+// The treaty menu (before the first turn of a visit with turns).
+void RunTreatyMenu(Game& g);
+
+// Puts the proposals and breaks addressed to the current empire to its owner
+// (at the start of a visit with turns). The answers change the relations in
+// memory at once; the records are emptied and the senders' reports filed
+// with the next save of the record files.
+void HandleTreatyMail(Game& g);
+
+// Empties the records answered since the last save and files their reports.
+// Called by SaveGameFiles once the record files are written.
+void CarryOutTreatyAnswers(Game& g);
+
+// The relations list of an empire.
+void ShowRelations(Game& g, char letter);
+
+// TREATY.CT as records, in file order; a torn record at the end is left out.
+std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes);
+std::vector<uint8_t> EncodeTreatyFile(const std::vector<TreatyRecord>& records);
+
+// Writes the record after the last whole record of TREATY.CT (created when
+// missing).
+void AppendTreaty(Game& g, const TreatyRecord& r);
+void EmptyTreaty(TreatyRecord& r);
+
+// Daily maintenance: drops the handled records, and those addressed to an
+// empire that no longer holds its slot (they could never be answered).
+void CompactTreaties(Game& g);
+
+// When an empire is removed: its own proposals and breaks are emptied.
+void VoidTreaties(Game& g, int32_t empire_id);
+
+// When an empire is removed: every relation with its slot, both ways, ends.
+void ClearRelations(Game& g, char letter);
+
+}  // namespace cts

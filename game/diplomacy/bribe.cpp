@@ -69,4 +69,12 @@ void BribeInvestigation(Game& g) {
   own.Coins -= price;
 }
 
+void ForgetBribesIn(Game& g, char letter) {
+  const size_t slot = static_cast<size_t>(LetterIndex(letter));
+  for (EmpireRecord& e : g.rec.Empires) {
+    e.BribedAgent[slot] = 0;
+    e.BribeTime[slot] = 0;
+  }
+}
+
 }  // namespace cts

@@ -62,6 +62,11 @@ void CompactCovertOps(Game& g);
 // When an empire is removed: its filed operations are emptied.
 void VoidCovertOps(Game& g, int32_t empire_id);
 
+// When an empire is removed: the agents other empires had bribed in it, and
+// the exposures they bought of it, go with it (they are kept by letter, and
+// a new empire in the slot is another empire).
+void ForgetBribesIn(Game& g, char letter);
+
 // --- screens ---
 
 // The covert menu, offered again while the current empire has agents and

@@ -38,6 +38,7 @@ void RemoveEmpire(Game& g, char letter) {
     VoidInvestments(g, e.EmpireId);
     VoidTreaties(g, e.EmpireId);
     ClearRelations(g, letter);
+    ForgetBribesIn(g, letter);
   }
   InitEmpireRecord(g, e);
 }

@@ -318,12 +318,24 @@ TEST_F(Covert, TheMaintenanceSettlesQueuesTheReportsAndCompactsToNothing) {
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{live}));
 }
 
-TEST_F(Covert, ARemovedEmpiresOperationsAreVoided) {
+TEST_F(Covert, ARemovedEmpiresOperationsAndTheAgentsBribedInItGoWithIt) {
   const CovertOpRecord by_cairn = Op(3, 'C', 1, 'A', CovertDemoralize);
   WriteCovertOps({Op(2, 'B', 1, 'A', CovertStirRevolts), by_cairn});
+  E('A').BribedAgent[1] = 1;  // Avalon's agent in Bravo, exposing it
+  E('A').BribeTime[1] = g.Today + 1.0;
+  E('C').BribedAgent[0] = 1;  // Cairn's agent in Avalon stays
   E('B').LastPlayDay = g.Today - 30;
   RemoveInactiveEmpires(g);
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{CovertOpRecord{}, by_cairn}));
+  EXPECT_EQ(E('A').BribedAgent[1], 0);
+  EXPECT_EQ(E('A').BribeTime[1], 0.0);
+  EXPECT_EQ(E('C').BribedAgent[0], 1);
+
+  // A new empire in Bravo's slot hears no alarm about Avalon's old agent.
+  NewEmpire('B', 9, "Bolt");
+  g.CurrentLetter = 'B';
+  BribeInvestigation(g);
+  EXPECT_EQ(Sent(), "");
 }
 
 // --- the bribery alarm ---

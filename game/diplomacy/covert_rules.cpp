@@ -100,7 +100,8 @@ class Settler {
           Subtract(target.Soldiers, loss);
           ComeHome(attacker);
           Report(r.SenderId, "Your agent successfully caused dissension in " + tn + ".");
-          Report(r.TargetId, "You lost \x0B" + std::to_string(loss) + "\x07 soldiers in dissensions.");
+          Report(r.TargetId,
+                 "You lost \x0B" + std::to_string(loss) + "\x07 soldiers in dissensions.");
         } else {
           Report(r.SenderId, "Your agent failed to cause dissensions in " + tn + ".");
           Report(r.TargetId, an + " was caught trying to support dissensions!");
@@ -157,7 +158,8 @@ class Settler {
 
   void SetUp(const CovertOpRecord& r, char a, char t) {
     // The second empire must still be the one chosen, like the target.
-    if (!IsLetter(r.SecondLetter) || Empire(static_cast<char>(r.SecondLetter)).EmpireId != r.SecondId) {
+    if (!IsLetter(r.SecondLetter) ||
+        Empire(static_cast<char>(r.SecondLetter)).EmpireId != r.SecondId) {
       Report(r.SenderId, "Your agent could not find his target.");
       return;
     }

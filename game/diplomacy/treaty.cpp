@@ -212,8 +212,7 @@ void HandleTreatyMail(Game& g) {
         answer.Report = "\x0B" + own.EmpireName + "\x07" +
                         (accepted ? " accepted your " : " rejected your ") + "\x0B" +
                         std::string(kind) + "\x07" + " proposal.";
-        if (accepted)
-          SetRelation(g, g.CurrentLetter, sender, static_cast<int16_t>(r.TreatyKind));
+        if (accepted) SetRelation(g, g.CurrentLetter, sender, static_cast<int16_t>(r.TreatyKind));
       } else if (r.TreatyKind == kTreatyFormalBreak) {
         d.Write(d.Highlight(sender_name) + " formally broke all relations with you.");
         d.NewLine();

@@ -43,10 +43,10 @@ static_assert(RecordSize<TreatyRecord>() == kTreatyRecordSize);
 // queue together with the next save of the record files, so that the
 // relations it changed in memory and the emptied record never part.
 struct TreatyAnswer {
-  size_t Index = 0;        // the record's place in TREATY.CT
-  TreatyRecord Record;     // the record as it was read
-  std::string Report;      // to the sender; empty for none
-  int32_t ReportTo = 0;    // the sender's EmpireId
+  size_t Index = 0;      // the record's place in TREATY.CT
+  TreatyRecord Record;   // the record as it was read
+  std::string Report;    // to the sender; empty for none
+  int32_t ReportTo = 0;  // the sender's EmpireId
 };
 
 }  // namespace cts

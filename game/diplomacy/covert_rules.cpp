@@ -95,7 +95,8 @@ class Settler {
       case CovertSetUp: SetUp(r, a, t); break;
       case CovertDissensions:
         if (Roll(a, t, 1)) {
-          const int32_t p = 10 + rng_.Random(10) - rng_.Random(10);
+          const int32_t up = rng_.Random(10);  // drawn in this order
+          const int32_t p = 10 + up - rng_.Random(10);
           const int32_t loss = Share(target.Soldiers, p);
           Subtract(target.Soldiers, loss);
           ComeHome(attacker);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/records.h"
+#include "game/records/records.h"
 #include "game/diplomacy/covert_record.h"
 
 namespace cts {
@@ -47,10 +47,6 @@ void ClearCovertOp(CovertOpRecord& r);
 // Writes the record after the last whole record of COVERT.CT (created when
 // missing).
 void FileCovertOp(Game& g, const CovertOpRecord& r);
-
-// Files the operations sent out since the last save (whose coins and agents
-// that save took). Called by SaveGameFiles once the record files are written.
-void FileWaitingCovertOps(Game& g);
 
 // Daily maintenance: settles every filed operation and queues its reports;
 // then the emptied records are written back.

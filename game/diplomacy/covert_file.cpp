@@ -2,10 +2,10 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/news.h"
+#include "game/files/news.h"
+#include "game/records/codec.h"
 #include "game/diplomacy/covert.h"
-#include "game/economy/pending_file.h"
+#include "game/files/pending_file.h"
 
 namespace cts {
 
@@ -37,12 +37,6 @@ std::vector<uint8_t> EncodeCovertFile(const std::vector<CovertOpRecord>& records
 
 void FileCovertOp(Game& g, const CovertOpRecord& r) {
   AppendPendingRecord(g.File(kCovertFile), kCovertOpRecordSize, EncodeRecord(r));
-}
-
-void FileWaitingCovertOps(Game& g) {
-  std::vector<CovertOpRecord> waiting;
-  waiting.swap(g.AfterSave.CovertOpsToFile);
-  for (const CovertOpRecord& r : waiting) FileCovertOp(g, r);
 }
 
 void SettleCovertOps(Game& g) {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/news.h"
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
-#include "game/session/status.h"
+#include "game/files/news.h"
+#include "game/screens/status.h"
 
 namespace cts {
 
@@ -129,7 +129,7 @@ void CovertMenu(Game& g, char& key) {
   own.CovertTriedThisTurn[op] = 1;
   own.Agents -= 1;
   // Filed with the save that also keeps the coins and the agent it took.
-  g.AfterSave.CovertOpsToFile.push_back(r);
+  g.AfterSave.Append("COVERT.CT", kCovertOpRecordSize, EncodeRecord(r));
   d.WriteLine("Covert Agent Sent out");
   d.NewLine();
   own.Coins -= entry.Price;

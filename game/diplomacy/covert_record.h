@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/data/fields.h"
+#include "game/records/fields.h"
 
 namespace cts {
 

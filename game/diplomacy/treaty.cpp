@@ -5,10 +5,10 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/news.h"
-#include "game/economy/pending_file.h"
-#include "game/session/status.h"
+#include "game/files/news.h"
+#include "game/files/pending_file.h"
+#include "game/records/codec.h"
+#include "game/screens/status.h"
 
 namespace cts {
 
@@ -18,24 +18,21 @@ constexpr std::string_view kTreatyFile = "TREATY.CT";
 constexpr std::string_view kScratchFile = "TREATY.PAK";
 constexpr std::string_view kHelpFile = "CTTREATY.HLP";
 
-struct TreatyEntry {
-  std::string_view Name;
-  std::string_view HelpKey;
+// The help sections of the treaty menu's keys '1'..'9': the seven treaties
+// by their relation code, then the two actions.
+constexpr std::array<std::string_view, 9> kHelpKeys = {
+    "PEACETREATY",     "TRADEAGREEMENT", "DEFENSEAGREEMENT", "PROTECTIVEALLIANCE", "SOLDIERALLIANCE",
+    "TANKDEFENSE",     "FULLDEFENSE",    "BREAKPACT",        "VIEWTREATIES",
 };
 
-// The treaty menu's keys '1'..'9': the seven treaties by their relation code,
-// then the two actions.
-constexpr std::array<TreatyEntry, 9> kTreatyEntries = {{
-    {"Peace Treaty", "PEACETREATY"},
-    {"Trade Agreement", "TRADEAGREEMENT"},
-    {"Defense Agreement", "DEFENSEAGREEMENT"},
-    {"Protective Alliance", "PROTECTIVEALLIANCE"},
-    {"Soldier Alliance", "SOLDIERALLIANCE"},
-    {"Tank Defense Plan", "TANKDEFENSE"},
-    {"Full Defense Alliance", "FULLDEFENSE"},
-    {"Break Pact Formally", "BREAKPACT"},
-    {"View Treaties", "VIEWTREATIES"},
-}};
+constexpr int32_t kViewTreatiesKey = 9;  // the menu's key for the list
+
+// The menu's names: the treaties' relation names, then the two actions.
+std::string_view EntryName(int32_t key_code) {
+  if (key_code == kTreatyFormalBreak) return "Break Pact Formally";
+  if (key_code == kViewTreatiesKey) return "View Treaties";
+  return RelationName(key_code);
+}
 
 bool IsTreatyCode(int32_t code) {
   return code >= RelationPeaceTreaty && code <= RelationFullDefenseAlliance;
@@ -98,15 +95,15 @@ void FileTreaty(Game& g, char target, int32_t kind) {
 // Keys '1'..'7': a proposal of that treaty.
 void ProposeTreaty(Game& g, int32_t code) {
   Door& d = g.door;
-  const TreatyEntry& entry = kTreatyEntries[static_cast<size_t>(code - 1)];
   uint8_t& seen = g.CurrentEmpire().TreatyHelpSeen[static_cast<size_t>(code - 1)];
   if (seen == 0) {
-    d.ShowFileSection(g.File(kHelpFile), entry.HelpKey);
+    d.ShowFileSection(g.File(kHelpFile), kHelpKeys[static_cast<size_t>(code - 1)]);
     seen = 1;
   }
   const char target = ChooseTarget(g, false, 'R');
   if (target == '\r') return;
-  d.Write(d.Highlight(entry.Name) + " proposed to " + d.Highlight(g.rec.Empire(target).EmpireName));
+  d.Write(d.Highlight(EntryName(code)) + " proposed to " +
+          d.Highlight(g.rec.Empire(target).EmpireName));
   d.NewLine();
   FileTreaty(g, target, code);
 }
@@ -125,17 +122,42 @@ void BreakTreaty(Game& g) {
   FileTreaty(g, target, kTreatyFormalBreak);
 }
 
-bool AnsweredSinceSave(const Game& g, size_t index) {
-  return std::any_of(g.AfterSave.TreatyAnswers.begin(), g.AfterSave.TreatyAnswers.end(),
-                     [index](const TreatyAnswer& a) { return a.Index == index; });
+// The records answered since the last save: still on disk as they were.
+std::vector<std::vector<uint8_t>> AnsweredSinceSave(const Game& g) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const RecordFileEdit& e : g.AfterSave.List) {
+    if (e.kind == RecordFileEdit::Kind::ReplaceFirst && e.file == kTreatyFile) out.push_back(e.match);
+  }
+  return out;
+}
+
+// Takes one record with these bytes out of list; false when there is none.
+bool TakeSame(std::vector<std::vector<uint8_t>>& list, const std::vector<uint8_t>& bytes) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (*it == bytes) {
+      list.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The record is emptied, and the sender's report (if any) queued, with the
+// next save: together with the relations the answer changed in memory.
+void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report) {
+  TreatyRecord empty;
+  EmptyTreaty(empty);
+  g.AfterSave.ReplaceFirst(std::string(kTreatyFile), std::string(kScratchFile), kTreatyRecordSize,
+                           EncodeRecord(r), EncodeRecord(empty));
+  if (report.empty()) return;
+  ReportRecord rr;
+  ClearReport(g, rr);
+  rr.RecipientId = static_cast<int16_t>(r.SenderId);
+  rr.ReportLines[0] = report.substr(0, kReportLineLength);
+  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(rr));
 }
 
 }  // namespace
-
-std::string_view RelationName(int32_t code) {
-  if (!IsTreatyCode(code)) return "None";
-  return kTreatyEntries[static_cast<size_t>(code - 1)].Name;
-}
 
 std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes) {
   std::vector<TreatyRecord> out;
@@ -164,9 +186,9 @@ void RunTreatyMenu(Game& g) {
     d.NewLine();
     d.WriteStarTitle("Treaty Menu", 10);
     d.WriteDivider(30, 2);
-    for (size_t i = 0; i < kTreatyEntries.size(); ++i) {
+    for (int32_t code = RelationPeaceTreaty; code <= kViewTreatiesKey; ++code) {
       if (d.KeyWaiting()) continue;
-      WriteMenuLine(d, static_cast<char>('1' + i), kTreatyEntries[i].Name);
+      WriteMenuLine(d, static_cast<char>('0' + code), EntryName(code));
     }
     if (!d.KeyWaiting()) WriteMenuLine(d, '0', "Done");
     d.WriteDivider(30, 2);
@@ -178,7 +200,7 @@ void RunTreatyMenu(Game& g) {
       return;
     }
     const int32_t code = key - '0';
-    d.WriteLine(kTreatyEntries[static_cast<size_t>(code - 1)].Name);
+    d.WriteLine(EntryName(code));
     if (IsTreatyCode(code)) {
       ProposeTreaty(g, code);
     } else if (code == kTreatyFormalBreak) {
@@ -195,11 +217,11 @@ void HandleTreatyMail(Game& g) {
   const std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
   if (!exists) return;
   EmpireRecord& own = g.CurrentEmpire();
-  for (size_t i = 0; i < records.size(); ++i) {
-    const TreatyRecord& r = records[i];
+  std::vector<std::vector<uint8_t>> answered = AnsweredSinceSave(g);
+  for (const TreatyRecord& r : records) {
     if (!RecipientPresent(g, r) || r.RecipientId != own.EmpireId) continue;
-    if (AnsweredSinceSave(g, i)) continue;
-    TreatyAnswer answer{i, r, "", r.SenderId};
+    if (TakeSame(answered, EncodeRecord(r))) continue;  // "Play Game" again before the save
+    std::string report;
     // A record from an empire that no longer holds its slot (removed ones
     // are voided by the maintenance; this is a damaged file) is only emptied.
     if (SenderPresent(g, r) && r.SenderLetter != static_cast<uint8_t>(g.CurrentLetter)) {
@@ -209,81 +231,19 @@ void HandleTreatyMail(Game& g) {
         const std::string_view kind = RelationName(r.TreatyKind);
         d.Write(d.Highlight(sender_name) + " proposes a " + d.Highlight(kind) + ".  Accept?");
         const bool accepted = d.AskYesNo() == 'Y';
-        answer.Report = "\x0B" + own.EmpireName + "\x07" +
-                        (accepted ? " accepted your " : " rejected your ") + "\x0B" +
-                        std::string(kind) + "\x07" + " proposal.";
+        report = "\x0B" + own.EmpireName + "\x07" +
+                 (accepted ? " accepted your " : " rejected your ") + "\x0B" + std::string(kind) +
+                 "\x07" + " proposal.";
         if (accepted) SetRelation(g, g.CurrentLetter, sender, static_cast<int16_t>(r.TreatyKind));
       } else if (r.TreatyKind == kTreatyFormalBreak) {
         d.Write(d.Highlight(sender_name) + " formally broke all relations with you.");
         d.NewLine();
-        answer.Report = "Your treaty with \x0B" + own.EmpireName + "\x07 has been broken.";
+        report = "Your treaty with \x0B" + own.EmpireName + "\x07 has been broken.";
         SetRelation(g, g.CurrentLetter, sender, RelationNone);
       }
     }
-    g.AfterSave.TreatyAnswers.push_back(std::move(answer));
+    AnswerAtNextSave(g, r, report);
   }
-}
-
-void CarryOutTreatyAnswers(Game& g) {
-  std::vector<TreatyAnswer> answers;
-  answers.swap(g.AfterSave.TreatyAnswers);
-  if (answers.empty()) return;
-  bool exists = false;
-  std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
-  if (!exists) return;
-  bool changed = false;
-  for (const TreatyAnswer& a : answers) {
-    // Only the very record that was answered (the file is compacted by the
-    // maintenance alone, before any visit's answers).
-    if (a.Index < records.size() && records[a.Index] == a.Record) {
-      EmptyTreaty(records[a.Index]);
-      changed = true;
-    }
-  }
-  if (!changed) return;
-  RewriteTreaties(g, records);
-  for (const TreatyAnswer& a : answers) {
-    if (!a.Report.empty()) AddReport(g, a.Report, static_cast<int16_t>(a.ReportTo));
-  }
-}
-
-void ShowRelations(Game& g, char letter) {
-  Door& d = g.door;
-  d.SetColour(15);
-  d.NewLine();
-  d.SetColour(1);
-  d.Write("-*");
-  d.SetColour(15);
-  d.Write("Relations");
-  d.SetColour(1);
-  d.Write("*-");
-  d.NewLine();
-  d.NewLine();
-  d.SetColour(15);
-  d.Write("Id   Empire Name                          Relations");
-  d.NewLine();
-  d.WriteDivider(75, 1);
-  const EmpireRecord& listed = g.rec.Empire(letter);
-  for (int i = 0; i < kEmpireCount; ++i) {
-    const char slot = IndexLetter(i);
-    const EmpireRecord& e = g.rec.Empire(slot);
-    if (e.EmpireId < 0 || slot == letter) continue;
-    if (d.KeyWaiting()) continue;
-    d.SetColour(1);
-    d.Write("[");
-    d.SetColour(15);
-    d.Write(slot);
-    d.SetColour(1);
-    d.Write("]");
-    d.SetColour(11);
-    std::string name = e.EmpireName;
-    if (name.size() < 40) name.append(40 - name.size(), ' ');
-    d.Write("  " + name);
-    d.SetColour(9);
-    d.Write(RelationName(listed.Relation[static_cast<size_t>(i)]));
-    d.NewLine();
-  }
-  d.WriteDivider(75, 1);
 }
 
 void CompactTreaties(Game& g) {

@@ -8,18 +8,14 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "game/diplomacy/treaty_record.h"
+#include "game/screens/relations.h"
 
 namespace cts {
 
 struct Game;
-
-// The name of a relation code as menus and lists show it; "None" for 0 and
-// for anything that is no code.
-std::string_view RelationName(int32_t code);
 
 // The treaty menu (before the first turn of a visit with turns).
 void RunTreatyMenu(Game& g);
@@ -29,13 +25,6 @@ void RunTreatyMenu(Game& g);
 // memory at once; the records are emptied and the senders' reports filed
 // with the next save of the record files.
 void HandleTreatyMail(Game& g);
-
-// Empties the records answered since the last save and files their reports.
-// Called by SaveGameFiles once the record files are written.
-void CarryOutTreatyAnswers(Game& g);
-
-// The relations list of an empire.
-void ShowRelations(Game& g, char letter);
 
 // TREATY.CT as records, in file order; a torn record at the end is left out.
 std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes);

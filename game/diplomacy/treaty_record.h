@@ -6,9 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "game/data/fields.h"
+#include "game/records/fields.h"
 
 namespace cts {
 
@@ -38,15 +37,5 @@ constexpr void DescribeFields(F& f, R& r) {
 
 constexpr size_t kTreatyRecordSize = 14;
 static_assert(RecordSize<TreatyRecord>() == kTreatyRecordSize);
-
-// An answer given during a visit, carried out on TREATY.CT and in the report
-// queue together with the next save of the record files, so that the
-// relations it changed in memory and the emptied record never part.
-struct TreatyAnswer {
-  size_t Index = 0;      // the record's place in TREATY.CT
-  TreatyRecord Record;   // the record as it was read
-  std::string Report;    // to the sender; empty for none
-  int32_t ReportTo = 0;  // the sender's EmpireId
-};
 
 }  // namespace cts

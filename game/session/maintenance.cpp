@@ -4,11 +4,11 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
-#include "game/data/settings_store.h"
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/settings_store.h"
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"

@@ -2,7 +2,7 @@
 // success roll, the settling of filed operations and the bribery alarm.
 #include <gtest/gtest.h>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/economy/system_menu.h"
 #include "game/session/maintenance.h"
 #include "tests/diplomacy_treaty/diplo_fixture.h"
@@ -132,7 +132,6 @@ TEST_F(Covert, ABribedAgentExposesAnEmpiresOperationsForADay) {
 }
 
 TEST_F(Covert, TheSystemMenuOpensTheCovertMenu) {
-  g.Screens.CovertOps = RunCovertMenu;
   Me().Agents = 0;
   keys.Push("CQ");
   RunSystemMenu(g);

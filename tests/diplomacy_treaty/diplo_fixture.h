@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
 #include "tests/economy/econ_dialogue.h"

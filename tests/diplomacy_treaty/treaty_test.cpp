@@ -2,9 +2,9 @@
 // addressee's next visit, the relations list and the maintenance's upkeep.
 #include <gtest/gtest.h>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/session/maintenance.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "tests/diplomacy_treaty/diplo_fixture.h"
 
 namespace cts::diplo_test {

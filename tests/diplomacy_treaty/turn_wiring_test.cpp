@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
 #include "game/session/maintenance.h"

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/news.h"
-#include "game/data/records.h"
+#include "game/records/codec.h"
+#include "game/files/news.h"
+#include "game/records/records.h"
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
 #include "tests/e2e/program_runner.h"

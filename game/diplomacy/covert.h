@@ -48,6 +48,10 @@ void ClearCovertOp(CovertOpRecord& r);
 // missing).
 void FileCovertOp(Game& g, const CovertOpRecord& r);
 
+// The same with the next save of the record files, which keeps the coins and
+// the agent the operation took.
+void FileCovertOpAtNextSave(Game& g, const CovertOpRecord& r);
+
 // Daily maintenance: settles every filed operation and queues its reports;
 // then the emptied records are written back.
 void SettleCovertOps(Game& g);

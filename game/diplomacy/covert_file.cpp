@@ -39,6 +39,10 @@ void FileCovertOp(Game& g, const CovertOpRecord& r) {
   AppendPendingRecord(g.File(kCovertFile), kCovertOpRecordSize, EncodeRecord(r));
 }
 
+void FileCovertOpAtNextSave(Game& g, const CovertOpRecord& r) {
+  g.AfterSave.Append(std::string(kCovertFile), kCovertOpRecordSize, EncodeRecord(r));
+}
+
 void SettleCovertOps(Game& g) {
   auto image = ReadPendingFile(g.File(kCovertFile));
   if (!image) return;

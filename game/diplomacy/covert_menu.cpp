@@ -128,8 +128,7 @@ void CovertMenu(Game& g, char& key) {
   }
   own.CovertTriedThisTurn[op] = 1;
   own.Agents -= 1;
-  // Filed with the save that also keeps the coins and the agent it took.
-  g.AfterSave.Append("COVERT.CT", kCovertOpRecordSize, EncodeRecord(r));
+  FileCovertOpAtNextSave(g, r);
   d.WriteLine("Covert Agent Sent out");
   d.NewLine();
   own.Coins -= entry.Price;

@@ -18,7 +18,7 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// A report text's highlighted empire name.
+// A report text's highlighted name or number.
 std::string Named(const std::string& name) { return "\x0B" + name + "\x07"; }
 
 // count x percent div 100, in 64 bits.
@@ -101,8 +101,7 @@ class Settler {
           Subtract(target.Soldiers, loss);
           ComeHome(attacker);
           Report(r.SenderId, "Your agent successfully caused dissension in " + tn + ".");
-          Report(r.TargetId,
-                 "You lost \x0B" + std::to_string(loss) + "\x07 soldiers in dissensions.");
+          Report(r.TargetId, "You lost " + Named(std::to_string(loss)) + " soldiers in dissensions.");
         } else {
           Report(r.SenderId, "Your agent failed to cause dissensions in " + tn + ".");
           Report(r.TargetId, an + " was caught trying to support dissensions!");
@@ -127,7 +126,7 @@ class Settler {
           const int32_t loss = Share(field, b.Base + rng_.Random(b.Spread));
           Subtract(field, loss);
           Report(r.SenderId, b.SenderText + tn + ".");
-          Report(r.TargetId, "\x0B" + std::to_string(loss) + "\x07" + b.TargetText);
+          Report(r.TargetId, Named(std::to_string(loss)) + b.TargetText);
         } else {
           Report(r.SenderId, "You failed to bomb targets in " + tn + ".");
           Report(r.TargetId, an + " tried to bomb your Empire!");

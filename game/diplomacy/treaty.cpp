@@ -1,6 +1,5 @@
 #include "game/diplomacy/treaty.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 

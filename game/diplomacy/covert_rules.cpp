@@ -101,7 +101,8 @@ class Settler {
           Subtract(target.Soldiers, loss);
           ComeHome(attacker);
           Report(r.SenderId, "Your agent successfully caused dissension in " + tn + ".");
-          Report(r.TargetId, "You lost " + Named(std::to_string(loss)) + " soldiers in dissensions.");
+          const std::string lost = Named(std::to_string(loss));
+          Report(r.TargetId, "You lost " + lost + " soldiers in dissensions.");
         } else {
           Report(r.SenderId, "Your agent failed to cause dissensions in " + tn + ".");
           Report(r.TargetId, an + " was caught trying to support dissensions!");

@@ -20,8 +20,8 @@ constexpr std::string_view kHelpFile = "CTTREATY.HLP";
 // The help sections of the treaty menu's keys '1'..'9': the seven treaties
 // by their relation code, then the two actions.
 constexpr std::array<std::string_view, 9> kHelpKeys = {
-    "PEACETREATY",     "TRADEAGREEMENT", "DEFENSEAGREEMENT", "PROTECTIVEALLIANCE", "SOLDIERALLIANCE",
-    "TANKDEFENSE",     "FULLDEFENSE",    "BREAKPACT",        "VIEWTREATIES",
+    "PEACETREATY", "TRADEAGREEMENT", "DEFENSEAGREEMENT", "PROTECTIVEALLIANCE", "SOLDIERALLIANCE",
+    "TANKDEFENSE", "FULLDEFENSE",    "BREAKPACT",        "VIEWTREATIES",
 };
 
 constexpr int32_t kViewTreatiesKey = 9;  // the menu's key for the list
@@ -125,7 +125,8 @@ void BreakTreaty(Game& g) {
 std::vector<std::vector<uint8_t>> AnsweredSinceSave(const Game& g) {
   std::vector<std::vector<uint8_t>> out;
   for (const RecordFileEdit& e : g.AfterSave.List) {
-    if (e.kind == RecordFileEdit::Kind::ReplaceFirst && e.file == kTreatyFile) out.push_back(e.match);
+    if (e.kind == RecordFileEdit::Kind::ReplaceFirst && e.file == kTreatyFile)
+      out.push_back(e.match);
   }
   return out;
 }

@@ -53,6 +53,7 @@ struct Game {
     int16_t PeopleShortfall = 0;
     int16_t ArmyShortfall = 0;
     bool CivilWarFlag = false;
+    bool AttackMade = false;  // cleared again when the attack menu opens
   };
   TurnState Turn;
 

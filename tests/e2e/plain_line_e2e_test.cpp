@@ -29,6 +29,7 @@ constexpr std::array<Answer, 16> kAnswers = {{
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Choice> ", "Q"},  // the attack menu: no attack
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // status, scores, play, quit
 }};

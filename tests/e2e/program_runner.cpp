@@ -1,6 +1,7 @@
 #include "tests/e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -232,6 +233,43 @@ size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answe
     }
   }
   return menus;
+}
+
+std::string FaketimeLibrary() {
+  glob_t found{};
+  std::string path;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+    path = found.gl_pathv[0];
+  globfree(&found);
+  if (path.empty() && fs::exists("/usr/lib/faketime/libfaketime.so.1"))
+    path = "/usr/lib/faketime/libfaketime.so.1";
+  return path;
+}
+
+namespace {
+
+// A sanitized program needs its sanitizer runtime loaded before anything
+// else: take the one this test runs with, when it runs with one.
+std::string SanitizerRuntime() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    size_t at = line.find('/');
+    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
+      return line.substr(at);
+  }
+  return "";
+}
+
+}  // namespace
+
+void RunDaysLater(ProgramRun& run, int days_later) {
+  std::string preload = SanitizerRuntime();
+  if (!preload.empty()) preload += " ";
+  preload += FaketimeLibrary();
+  run.env.push_back("LD_PRELOAD=" + preload);
+  run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
+  run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 }
 
 }  // namespace cts::e2e

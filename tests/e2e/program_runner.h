@@ -112,4 +112,11 @@ size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answe
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
 
+// The library that fakes the clock for one run (Debian's faketime); empty
+// when it is not installed.
+std::string FaketimeLibrary();
+// The run sees a clock that many days ahead (faketime, with the sanitizer
+// runtime loaded first when the tests run with one).
+void RunDaysLater(ProgramRun& run, int days_later);
+
 }  // namespace cts::e2e

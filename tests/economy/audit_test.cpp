@@ -38,6 +38,7 @@ constexpr const char* kOneTurn =
     "C\r\r"   // food market left; people and army fed
     "Q"       // the bank of the turn
     "0"       // the spending menu
+    "Q"       // no attack
     "n";      // no further turn
 
 TEST_F(VisitStart, TheLotteryNeedsTheFirstVisitAndFiveThousandCoins) {

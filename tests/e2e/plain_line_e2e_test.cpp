@@ -14,7 +14,7 @@
 namespace cts::e2e {
 namespace {
 
-constexpr std::array<Answer, 16> kAnswers = {{
+constexpr std::array<Answer, 17> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},

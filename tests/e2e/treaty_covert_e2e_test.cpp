@@ -91,6 +91,7 @@ std::vector<Reply> TurnReplies() {
       {"ontinue? ", {"C"}},
       {"[D,W,I,L,Q] ", {"Q"}},
       {"Your Choice? ", {"0"}},
+      {"Choice> ", {"Q"}},  // the attack menu: no attack
       {"Do you wish to continue? (Y/n) ", {"n"}},
   };
 }
@@ -202,7 +203,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   const std::string bob = Call("Bob Baker", 0,
                                {{"Enter Choice [", {"1", "0"}},
                                 {"Your choice? ", {"0"}},
-                                {"Choice> ", {"2", "0"}},
+                                {"Turns left.\r\nChoice> ", {"2", "0"}},  // the covert menu
                                 {"Choose a Target [", {"A"}}});
   EXPECT_NE(bob.find("Covert Agent Sent out"), std::string::npos) << bob;
   const auto filed = DecodeCovertFile(Bytes(ReadFile(game_ / "COVERT.CT")));
@@ -221,7 +222,10 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   EXPECT_EQ(Empires()[1].Agents, 30000);  // the agent came home
 
   const std::string bob_again =
-      Call("Bob Baker", 1, {{"Enter Choice [", {"1", "0"}}, {"Your choice? ", {"0"}}, {"Choice> ", {"0"}}});
+      Call("Bob Baker", 1,
+           {{"Enter Choice [", {"1", "0"}},
+            {"Your choice? ", {"0"}},
+            {"Turns left.\r\nChoice> ", {"0"}}});
   EXPECT_NE(bob_again.find("Your agents were successful in stirring revolts in "), std::string::npos)
       << bob_again;
 }

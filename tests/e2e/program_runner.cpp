@@ -307,6 +307,7 @@ PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
       {confirm_prompt_, "y"},
       {"Would you like Instructions? (y/N) ", "\r"},
       {"-=<Paused>=-", " "},
+      {"Your choice? ", "0"},  // the treaty menu
       {"Change Production? (y/N) ", "\r"},
       {"Do you wish to visit the Bank? (y/N) ", "\r"},
       {"How much will you give? ", "\r"},

@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/settings_store.h"
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
+#include "game/planetary/planetary_jobs.h"
 #include "game/session/joining.h"
+#include "game/session/program_entry.h"
 
 namespace cts {
 
@@ -35,9 +39,11 @@ void RemoveEmpire(Game& g, char letter, std::vector<int32_t>* voided) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
     // its trade deals are cancelled here
-    // its covert operations are voided here
+    VoidCovertOps(g, e.EmpireId);
     voided->push_back(e.EmpireId);
-    // its treaties are voided and its relations cleared here
+    VoidTreaties(g, e.EmpireId);
+    ClearRelations(g, letter);
+    ForgetBribesIn(g, letter);
   }
   InitEmpireRecord(g, e);
 }
@@ -105,13 +111,13 @@ void RunDailyMaintenance(Game& g) {
   // The land market never wraps round, whatever GAMEDATA.CT holds.
   AddClamped(d.MarketLand, d.LandPerDay);
   RemoveInactiveEmpires(g);
-  // the covert operations are settled here
+  SettleCovertOps(g);
   CompactInvestments(g);
   // the trade deals are compacted here
-  // the covert operations are compacted here
-  // the treaties are compacted here
+  CompactCovertOps(g);
+  CompactTreaties(g);
   AddClamped(d.MarketLand, d.LandPerDay);
-  // Planetary play: recons refreshed, settings broadcast every tenth day.
+  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
 }
 
 void RemoveInactiveEmpires(Game& g) {

@@ -18,7 +18,7 @@
 #include "game/economy/spending.h"
 #include "game/economy/upkeep.h"
 #include "game/session/turn_sequence.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace cts::econ_test {
 namespace {
@@ -31,6 +31,7 @@ using VisitStart = EconDialogue;
 // at the defaults, then stops at "Do you wish to continue?".
 constexpr const char* kOneTurn =
     " "       // the pause after the reports
+    "\r"      // the treaty menu left
     "\r"      // production split unchanged
     " "       // the pause after the income
     "\r\r\r"  // no bank; forces and regions paid
@@ -171,7 +172,7 @@ class LineRows : public ::testing::Test {
   LineRows() : g(Platform{console, keyboard, clock, rng}, scratch_.Path()) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    g.door.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<PacedLine>(clock);
       line = l.get();
       return std::unique_ptr<CallerLine>(std::move(l));

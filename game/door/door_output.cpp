@@ -79,15 +79,20 @@ void Door::WriteLocalOnly(std::string_view text) {
 // --- writing ---
 
 void Door::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    const auto b = static_cast<uint8_t>(c);
-    if (line_) {
-      if (b != kLf) line_->WriteChar(b);
-      if (b == kCr) line_->WriteChar(kLf);
+  if (line_) {
+    // The line takes the write operation whole: CR LF for every CR, never a
+    // bare LF.
+    std::string piece;
+    piece.reserve(bytes.size() + 8);
+    for (char c : bytes) {
+      const auto b = static_cast<uint8_t>(c);
+      if (b != kLf) piece += c;
+      if (b == kCr) piece += static_cast<char>(kLf);
     }
-    local_.LocalAnsiWrite(b);
+    if (!piece.empty()) line_->Write(piece);
+    line_->Flush();
   }
-  if (line_) line_->Flush();
+  for (char c : bytes) local_.LocalAnsiWrite(static_cast<uint8_t>(c));
   console_.PresentSoon();  // the sysop's screen follows at its frame rate
 }
 

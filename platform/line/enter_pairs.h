@@ -20,6 +20,7 @@ class EnterPairLine final : public CallerLine {
   bool CharWaiting() override;
   uint8_t ReadChar() override;
   void WriteChar(uint8_t byte) override { inner_->WriteChar(byte); }
+  void Write(std::string_view bytes) override { inner_->Write(bytes); }
   void Flush() override { inner_->Flush(); }
   bool CarrierDetect() override { return inner_->CarrierDetect(); }
   void HangUp() override { inner_->HangUp(); }

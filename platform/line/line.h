@@ -23,6 +23,12 @@ class CallerLine {
   virtual uint8_t ReadChar() = 0;
   // Sends one byte, honouring the line's flow control.
   virtual void WriteChar(uint8_t byte) = 0;
+  // Sends the bytes of one write operation as one piece: a line that checks
+  // flow control and the carrier does so once for the piece, and hands the
+  // piece to the system in as few writes as it takes.
+  virtual void Write(std::string_view bytes) {
+    for (char c : bytes) WriteChar(static_cast<uint8_t>(c));
+  }
   // The end of one write operation: a line that gathers its output sends it
   // now.
   virtual void Flush() {}

@@ -26,6 +26,13 @@ class SerialDevice {
   virtual bool TransmitterReady() = 0;
   // Hands one byte to the transmitter; false when it was not taken.
   virtual bool Transmit(uint8_t byte) = 0;
+  // Hands as many of the bytes to the transmitter as it takes now (none
+  // when it is full); returns how many.
+  virtual size_t TransmitSome(const uint8_t* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size && Transmit(bytes[done])) ++done;
+    return done;
+  }
   virtual ModemStatus Modem() = 0;
   // Raises (true) or drops (false) DTR and RTS together.
   virtual void SetDtrRts(bool on) = 0;

@@ -65,8 +65,8 @@ uint8_t SerialLine::ReadChar() {
 
 bool SerialLine::CarrierDetect() { return device_ && device_->Modem().CarrierDetect; }
 
-void SerialLine::WriteChar(uint8_t byte) {
-  if (!device_) return;
+bool SerialLine::ReadyToSend() {
+  if (!device_) return false;
   if (!lines_raised_) {
     device_->SetDtrRts(true);
     lines_raised_ = true;
@@ -75,12 +75,12 @@ void SerialLine::WriteChar(uint8_t byte) {
   for (;;) {
     const ModemStatus m = device_->Modem();
     if (m.ClearToSend) break;
-    if (!m.CarrierDetect) return;
+    if (!m.CarrierDetect) return false;
     clock_.SleepMs(1);
   }
   // The transmitter, likewise.
   while (!device_->TransmitterReady()) {
-    if (!CarrierDetect()) return;
+    if (!CarrierDetect()) return false;
     clock_.SleepMs(1);
   }
   // The caller's XOFF.
@@ -91,11 +91,36 @@ void SerialLine::WriteChar(uint8_t byte) {
     ++waits;
     Poll();
   }
-  if (waits >= kXoffWaits) return;  // held too long: the byte is dropped
+  return waits < kXoffWaits;  // held too long: dropped
+}
+
+void SerialLine::WriteChar(uint8_t byte) {
+  if (!ReadyToSend()) return;
   // The transmitter said ready; a byte it still refuses gets a few more tries.
   for (int tries = 0; tries < 100; ++tries) {
     if (device_->Transmit(byte)) return;
     if (!CarrierDetect()) return;
+    clock_.SleepMs(1);
+  }
+}
+
+void SerialLine::Write(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t done = 0;
+  bool ready = false;
+  int refusals = 0;
+  while (done < bytes.size()) {
+    if (!ready && !ReadyToSend()) return;
+    ready = true;
+    const size_t n = device_->TransmitSome(data + done, bytes.size() - done);
+    if (n > 0) {
+      done += n;
+      refusals = 0;
+      ready = false;  // part taken: the rest waits for the transmitter again
+      continue;
+    }
+    // Ready, yet nothing taken: a few more tries, as for one byte.
+    if (!CarrierDetect() || ++refusals >= 100) return;
     clock_.SleepMs(1);
   }
 }

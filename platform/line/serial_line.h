@@ -15,8 +15,9 @@
 // Sending a byte (WriteChar) follows the PC driver: DTR and RTS up; wait for
 // CTS; wait for the transmitter; while the caller's XOFF holds and the
 // carrier is there, wait 10 ms at a time, at most 9999 times, and drop the
-// byte if all 9999 waits were used. Waits run on the Clock, so tests script
-// them. A lost carrier also ends the CTS and transmitter waits (the byte is
+// byte if all 9999 waits were used. Write sends a whole piece (one write
+// operation of the door) after the same waits, made once for the piece.
+// Waits run on the Clock, so tests script them. A lost carrier also ends the CTS and transmitter waits (the byte is
 // then dropped): the program must get to notice the lost carrier and end.
 #pragma once
 
@@ -76,6 +77,11 @@ class SerialLine final : public CallerLine {
   bool CharWaiting() override;
   uint8_t ReadChar() override;
   void WriteChar(uint8_t byte) override;
+  // One piece: the waits of a byte (CTS, the transmitter, the caller's XOFF)
+  // are made once before the piece, and again only when the transmitter
+  // takes part of it and must drain before it takes the rest. What a lost
+  // carrier or an XOFF held too long leaves unsent is dropped.
+  void Write(std::string_view bytes) override;
   bool CarrierDetect() override;
   void HangUp() override;
   void Close() override;
@@ -86,6 +92,8 @@ class SerialLine final : public CallerLine {
  private:
   // Moves what the device has received into the ring.
   void Poll();
+  // The waits before a send; false when what was to be sent is dropped.
+  bool ReadyToSend();
 
   std::unique_ptr<SerialDevice> device_;
   Clock& clock_;

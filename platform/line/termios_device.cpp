@@ -78,6 +78,17 @@ class TermiosDevice final : public SerialDevice {
     }
   }
 
+  size_t TransmitSome(const uint8_t* bytes, size_t size) override {
+    if (fd_ < 0 || size == 0) return 0;
+    for (;;) {
+      const ssize_t n = write(fd_, bytes, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno == EINTR) continue;
+      if (errno == EIO) gone_ = true;
+      return 0;
+    }
+  }
+
   ModemStatus Modem() override {
     ModemStatus m;
     if (fd_ < 0) return ModemStatus{false, false};

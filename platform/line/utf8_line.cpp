@@ -61,4 +61,17 @@ void Utf8Line::WriteChar(uint8_t byte) {
   for (char c : Cp437ToUtf8(byte)) inner_->WriteChar(static_cast<uint8_t>(c));
 }
 
+void Utf8Line::Write(std::string_view bytes) {
+  std::string piece;
+  piece.reserve(bytes.size() + bytes.size() / 2);
+  for (char c : bytes) {
+    if (static_cast<uint8_t>(c) < 0x80) {
+      piece += c;
+    } else {
+      piece += Cp437ToUtf8(static_cast<uint8_t>(c));
+    }
+  }
+  inner_->Write(piece);
+}
+
 }  // namespace cts

@@ -33,6 +33,7 @@ class Utf8Line final : public CallerLine {
   bool CharWaiting() override;
   uint8_t ReadChar() override;
   void WriteChar(uint8_t byte) override;
+  void Write(std::string_view bytes) override;
   void Flush() override { inner_->Flush(); }
   bool CarrierDetect() override { return inner_->CarrierDetect(); }
   void HangUp() override { inner_->HangUp(); }

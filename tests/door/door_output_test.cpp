@@ -81,6 +81,40 @@ TEST_F(OutputTest, NewLinesReachTheLineAsCrLfAndNeverAsBareLf) {
   EXPECT_EQ(Row(3), "c");
 }
 
+TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePiece) {
+  // A line that keeps the pieces it was handed.
+  struct PieceLine final : public CallerLine {
+    std::vector<std::string> pieces;
+    int flushes = 0;
+    bool CharWaiting() override { return false; }
+    uint8_t ReadChar() override { return 0; }
+    void WriteChar(uint8_t b) override { pieces.emplace_back(1, static_cast<char>(b)); }
+    void Write(std::string_view bytes) override { pieces.emplace_back(bytes); }
+    void Flush() override { ++flushes; }
+    bool CarrierDetect() override { return true; }
+    void HangUp() override {}
+    void Close() override {}
+  };
+  PieceLine* pl = nullptr;
+  door.SetLineOpener([&](const LineSpec&, std::string*) {
+    auto l = std::make_unique<PieceLine>();
+    pl = l.get();
+    return l;
+  });
+  door.AssignDoor(1, 2400);
+  door.OpenForOutput();
+  door.Write("a\nb\r\nc\r");
+  door.WriteLine("d");
+  const std::string screen(5000, 'x');
+  door.ShowRawFile(TempFile("PIECES.ANS", screen));
+  ASSERT_EQ(pl->pieces.size(), 4u);
+  EXPECT_EQ(pl->pieces[0], "ab\r\nc\r\n");
+  EXPECT_EQ(pl->pieces[1], "d\r\n");
+  EXPECT_EQ(pl->pieces[2], std::string(4096, 'x'));
+  EXPECT_EQ(pl->pieces[3], std::string(904, 'x'));
+  EXPECT_EQ(pl->flushes, 4);
+}
+
 TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {
   door.AssignDoor(0, 2400);
   door.OpenForOutput();

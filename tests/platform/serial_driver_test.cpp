@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -113,6 +114,19 @@ class FakeDevice final : public SerialDevice {
     sent.push_back(static_cast<char>(byte));
     return true;
   }
+  // Takes at most `room` bytes a call when set (a transmitter that fills up),
+  // and runs on_transmit after each call.
+  size_t room = 0;
+  bool full = false;  // takes nothing
+  int transmits = 0;
+  std::function<void(FakeDevice&)> on_transmit;
+  size_t TransmitSome(const uint8_t* bytes, size_t size) override {
+    ++transmits;
+    const size_t n = full ? 0 : room == 0 ? size : std::min(size, room);
+    sent.append(reinterpret_cast<const char*>(bytes), n);
+    if (on_transmit) on_transmit(*this);
+    return n;
+  }
   ModemStatus Modem() override {
     ++modem_reads;
     return ModemStatus{cts, dcd};
@@ -156,6 +170,46 @@ TEST_F(LineFixture, SendRaisesDtrRtsOnceAndSends) {
   EXPECT_EQ(dev->sent, "Hi");
   EXPECT_EQ(dev->dtr_rts, std::vector<bool>{true});
   EXPECT_EQ(clock.SleptMs(), 0);
+}
+
+TEST_F(LineFixture, AWholePieceGoesOutInOneTransmitWithTheChecksMadeOnce) {
+  line->Write("Hello, caller\r\n");
+  EXPECT_EQ(dev->sent, "Hello, caller\r\n");
+  EXPECT_EQ(dev->transmits, 1);
+  EXPECT_EQ(dev->modem_reads, 1);  // CTS and the carrier, once for the piece
+  EXPECT_EQ(dev->dtr_rts, std::vector<bool>{true});
+}
+
+TEST_F(LineFixture, APieceTheTransmitterTakesInPartsWaitsBetweenThem) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeDevice&)> after_first;  // what happens once part is out
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"all of it in parts", nullptr, "abcdefghij"},
+      {"XOFF held for good drops the rest", [](FakeDevice& d) { d.Receive("\x13"); }, "abcd"},
+      {"a lost carrier while the transmitter takes nothing drops the rest",
+       [](FakeDevice& d) {
+         d.full = true;
+         d.dcd = false;
+       },
+       "abcd"},
+      {"a transmitter that refuses for good: the rest is dropped after 100 tries",
+       [](FakeDevice& d) { d.full = true; }, "abcd"},
+  };
+  for (const Case& c : cases) {
+    auto d = std::make_unique<FakeDevice>();
+    FakeDevice* fake = d.get();
+    ScriptedClock clk;
+    SerialLine l(std::move(d), clk);
+    fake->room = 4;
+    fake->on_transmit = [&](FakeDevice& f) {
+      if (f.transmits == 1 && c.after_first) c.after_first(f);
+    };
+    l.Write("abcdefghij");
+    EXPECT_EQ(fake->sent, c.sent) << c.name;
+  }
 }
 
 TEST_F(LineFixture, XoffHoldsTheByteUntilXon) {

@@ -254,6 +254,8 @@ class Caller {
   }
   const std::string& Raw() const { return raw_; }
   const std::string& Text() const { return text_; }
+  // Characters received other than animation frames.
+  size_t Meaningful() const { return meaningful_; }
   size_t scan = 0;  // in Text(): prompts before this have been answered
 
  private:
@@ -271,7 +273,10 @@ class Caller {
       return;
     }
     text_ += c;
+    // The spinner's and the pause's frames are not news.
+    if (std::string_view("\b\xB3/\xC4\\\xFA\xFE* ").find(c) == std::string_view::npos) ++meaningful_;
   }
+  size_t meaningful_ = 0;
   int fd_;
   int esc_ = 0;
   std::string raw_, text_;
@@ -321,6 +326,7 @@ VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& d
       {"[D,W,I,L,Q] ", "\r"},
       {"Your Choice? ", "\r"},
       {"Choice> ", "\r"},
+      {"Your choice? ", "\r"},
       {"Do you wish to continue? ", "\r"},
       {"Enter Choice [", ""},
   };
@@ -347,14 +353,14 @@ VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& d
     if (plan.watch && !plan.watch(caller, NowS())) break;
     // A prompt the table does not know: after 3 s with nothing new but
     // animation, the caller presses Enter (and says so).
-    if (caller.Text().size() - seen_text > 64) {
-      seen_text = caller.Text().size();
+    if (caller.Meaningful() != seen_text) {
+      seen_text = caller.Meaningful();
       text_since = NowS();
     } else if (NowS() - text_since > 3 && plan.read_every == 0) {
       std::fprintf(stderr, "bench: no known prompt in: %s\n",
                    caller.Text().substr(caller.Text().size() > 60 ? caller.Text().size() - 60 : 0).c_str());
       caller.Type("\r");
-      seen_text = caller.Text().size();
+      seen_text = caller.Meaningful();
       text_since = NowS();
     }
     // Answer the earliest prompt not yet answered, one at a time.

@@ -15,6 +15,7 @@ namespace {
 constexpr uint8_t kEsc = 27;
 constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise and dropped
 constexpr uint8_t kShiftTab = 15;
+constexpr int kParameterCap = 9999;  // beyond every key's number
 
 // ESC [ n ~
 uint8_t TildeKey(int n) {
@@ -203,8 +204,13 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
       return true;
     }
     const uint8_t final_byte = at(i);
+    // The first parameter, held at kParameterCap once it is larger: no key
+    // has a number that big, and a long run of digits must not overflow.
     int first = 0;
-    for (size_t k = 2; k < i && at(k) >= '0' && at(k) <= '9'; ++k) first = first * 10 + (at(k) - '0');
+    for (size_t k = 2; k < i && at(k) >= '0' && at(k) <= '9'; ++k) {
+      first = first * 10 + (at(k) - '0');
+      if (first > kParameterCap) first = kParameterCap;
+    }
     uint8_t code = 0;
     if (final_byte == '~') {
       code = TildeKey(first);

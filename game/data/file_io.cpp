@@ -28,22 +28,110 @@ int FileErrorCode(int errno_value, bool writing) {
 
 namespace {
 
-// Writes all bytes to fd; 0 or the run-time error.
-int WriteAll(int fd, std::span<const uint8_t> bytes) {
+// The failure a test arranged, and the operations counted since.
+struct FaultPlan {
+  FileOp Op = FileOp::Write;
+  int Nth = 0;  // 0: none
+  int SystemError = 0;
+  int Done[4] = {0, 0, 0, 0};
+};
+FaultPlan& Plan() {
+  static FaultPlan plan;
+  return plan;
+}
+WriteFailure& LastFailure() {
+  static WriteFailure failure;
+  return failure;
+}
+
+// Counts one operation of kind op; the system error it is to fail with, or 0.
+int Injected(FileOp op) {
+  FaultPlan& p = Plan();
+  const int done = ++p.Done[static_cast<int>(op)];
+  return (p.Nth > 0 && p.Op == op && done == p.Nth) ? p.SystemError : 0;
+}
+
+// The run-time error of a failed write-side operation, remembered.
+int Failed(int system_error) {
+  const int code = FileErrorCode(system_error, true);
+  LastFailure() = WriteFailure{code, system_error};
+  return code;
+}
+
+int WriteRaw(int fd, const uint8_t* data, size_t size, off_t offset) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = offset < 0 ? ::write(fd, data + done, size - done)
+                           : ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FileErrorCode(errno, true);
+      return Failed(errno);
     }
-    if (n == 0) return kErrDiskWrite;
+    if (n == 0) return Failed(ENOSPC);
     done += static_cast<size_t>(n);
   }
   return 0;
 }
 
+int WriteAll(int fd, std::span<const uint8_t> bytes) { return WriteAllAt(fd, bytes, -1); }
+
+void SyncDirectoryOf(const std::filesystem::path& path) {
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// Writes bytes to a new file at tmp and syncs it; 0 or the run-time error
+// (tmp is then removed).
+int WriteSyncedFile(const std::filesystem::path& tmp, std::span<const uint8_t> bytes) {
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Failed(errno);
+  int err = WriteAll(fd, bytes);
+  if (err == 0) err = SyncFile(fd);
+  if (::close(fd) != 0 && err == 0) err = Failed(errno);
+  if (err != 0) ::unlink(tmp.c_str());
+  return err;
+}
+
+// A hard link to path under backup; 0, or the system error.
+int LinkFile(const std::filesystem::path& path, const std::filesystem::path& backup) {
+  if (int e = Injected(FileOp::Link); e != 0) return e;
+  return ::link(path.c_str(), backup.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
+
+int WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset) {
+  if (int e = Injected(FileOp::Write); e != 0) {
+    // A disk that fills up takes part of the bytes first.
+    WriteRaw(fd, bytes.data(), bytes.size() / 2, offset);
+    return Failed(e);
+  }
+  return WriteRaw(fd, bytes.data(), bytes.size(), offset);
+}
+
+int SyncFile(int fd) {
+  if (int e = Injected(FileOp::Sync); e != 0) return Failed(e);
+  return ::fsync(fd) == 0 ? 0 : Failed(errno);
+}
+
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (int e = Injected(FileOp::Rename); e != 0) return Failed(e);
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : Failed(errno);
+}
+
+WriteFailure LastWriteFailure() { return LastFailure(); }
+void ForgetWriteFailure() { LastFailure() = WriteFailure{}; }
+
+void ArrangeFileFault(FileOp op, int nth, int system_error) {
+  Plan() = FaultPlan{op, nth, system_error, {0, 0, 0, 0}};
+}
+void ClearFileFault() { Plan() = FaultPlan{}; }
+int FileOpsDone(FileOp op) { return Plan().Done[static_cast<int>(op)]; }
 
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, int* error) {
   out.clear();
@@ -87,25 +175,121 @@ std::filesystem::path AtomicTempPath(const std::filesystem::path& path) {
 }
 
 int WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  const std::filesystem::path tmp = AtomicTempPath(path);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return FileErrorCode(errno, true);
-  int err = WriteAll(fd, bytes);
-  if (err == 0 && ::fsync(fd) != 0) err = FileErrorCode(errno, true);
-  if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
-  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = FileErrorCode(errno, true);
-  if (err != 0) {
-    ::unlink(tmp.c_str());
+  return WriteFileThrough(path, AtomicTempPath(path), bytes);
+}
+
+int WriteFileThrough(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                     std::span<const uint8_t> bytes) {
+  if (int err = WriteSyncedFile(scratch, bytes); err != 0) return err;
+  if (int err = RenameFile(scratch, path); err != 0) {
+    ::unlink(scratch.c_str());
     return err;
   }
-  // Make the rename itself lasting.
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  SyncDirectoryOf(path);  // makes the rename itself lasting
+  return 0;
+}
+
+int RollFile(const std::filesystem::path& current, const std::filesystem::path& previous,
+             std::span<const uint8_t> fresh) {
+  auto beside = [&](const char* ext) {
+    std::filesystem::path p = current;
+    p.replace_extension(ext);
+    return p;
+  };
+  const auto fresh_tmp = beside(".$$$");
+  const auto moving = beside(".$$N");  // current, on its way to previous
+  const auto kept = beside(".$$B");    // the old previous, until the end
+  ::unlink(moving.c_str());
+  ::unlink(kept.c_str());
+  if (int err = WriteSyncedFile(fresh_tmp, fresh); err != 0) return err;
+  const auto give_up = [&](int err) {
+    ::unlink(fresh_tmp.c_str());
+    ::unlink(moving.c_str());
+    ::unlink(kept.c_str());
+    return err;
+  };
+  int e = LinkFile(current, moving);
+  if (e == EPERM || e == EOPNOTSUPP || e == EXDEV || e == EMLINK) {
+    // A file system without hard links: the plain way round.
+    ::unlink(fresh_tmp.c_str());
+    if (int err = DeleteFileIfExists(previous); err != 0) return err;
+    if (int err = RenameFile(current, previous); err != 0) return err;
+    return WriteFileAtomically(current, fresh);
   }
+  if (e != 0) return give_up(Failed(e));
+  const bool had_previous = FileExists(previous);
+  if (had_previous) {
+    if (int e2 = LinkFile(previous, kept); e2 != 0) return give_up(Failed(e2));
+  }
+  if (int err = RenameFile(moving, previous); err != 0) return give_up(err);
+  if (int err = RenameFile(fresh_tmp, current); err != 0) {
+    // previous gets its old contents back.
+    if (had_previous) ::rename(kept.c_str(), previous.c_str());
+    else ::unlink(previous.c_str());
+    return give_up(err);
+  }
+  SyncDirectoryOf(current);
+  ::unlink(kept.c_str());
+  return 0;
+}
+
+std::filesystem::path BackupPath(const std::filesystem::path& path) {
+  std::filesystem::path b = path;
+  b.replace_extension(".$$B");
+  return b;
+}
+
+int ReplaceFilesTogether(std::span<const FileReplacement> files) {
+  const size_t n = files.size();
+  std::vector<bool> written(n, false), backed_up(n, false), existed(n, false);
+  const auto clean_up = [&] {
+    for (size_t i = 0; i < n; ++i) {
+      if (written[i]) ::unlink(AtomicTempPath(files[i].Path).c_str());
+      if (backed_up[i]) ::unlink(BackupPath(files[i].Path).c_str());
+    }
+  };
+  // Every new file on the disk first: a full disk stops here, with nothing changed.
+  for (size_t i = 0; i < n; ++i) {
+    if (int err = WriteSyncedFile(AtomicTempPath(files[i].Path), files[i].Bytes); err != 0) {
+      clean_up();
+      return err;
+    }
+    written[i] = true;
+  }
+  // The old files kept under a second name while the renames run.
+  for (size_t i = 0; i < n; ++i) {
+    const auto backup = BackupPath(files[i].Path);
+    ::unlink(backup.c_str());  // left by a crash
+    existed[i] = FileExists(files[i].Path);
+    if (!existed[i]) continue;
+    const int e = LinkFile(files[i].Path, backup);
+    if (e == 0) {
+      backed_up[i] = true;
+    } else if (e != EPERM && e != EOPNOTSUPP && e != EXDEV && e != EMLINK) {
+      // (A file system without hard links goes on without the backups.)
+      clean_up();
+      return Failed(e);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (int err = RenameFile(AtomicTempPath(files[i].Path), files[i].Path); err != 0) {
+      // The files renamed so far get their old contents back.
+      for (size_t j = 0; j < i; ++j) {
+        if (backed_up[j]) {
+          if (::rename(BackupPath(files[j].Path).c_str(), files[j].Path.c_str()) == 0)
+            backed_up[j] = false;
+        } else if (!existed[j]) {
+          ::unlink(files[j].Path.c_str());
+        }
+      }
+      for (size_t j = 0; j < i; ++j) written[j] = false;  // already renamed
+      clean_up();
+      return err;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) written[i] = false;
+  if (n > 0) SyncDirectoryOf(files[0].Path);
+  clean_up();
   return 0;
 }
 
@@ -115,9 +299,13 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 
 int AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return FileErrorCode(errno, true);
+  if (fd < 0) return Failed(errno);
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
   int err = WriteAll(fd, bytes);
-  if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
+  // A part-written entry is taken off again: the file stays as it was.
+  if (err != 0 && sized) (void)::ftruncate(fd, st.st_size);
+  if (::close(fd) != 0 && err == 0) err = Failed(errno);
   return err;
 }
 

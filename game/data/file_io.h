@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sys/types.h>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,14 @@ inline bool IsNotThere(int error) { return error == kErrFileNotFound || error ==
 // is left as it was, the temporary file is removed and the run-time error
 // code is returned; 0 on success.
 int WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// The same through a scratch file of the caller's choosing.
+int WriteFileThrough(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                     std::span<const uint8_t> bytes);
+// Moves current's contents to previous and gives current the fresh bytes,
+// all or nothing: on a failure both files keep what they held. Scratch
+// files of current's stem (.$$$, .$$N, .$$B) are used on the way.
+int RollFile(const std::filesystem::path& current, const std::filesystem::path& previous,
+             std::span<const uint8_t> fresh);
 // The temporary name WriteFileAtomically uses for a file.
 std::filesystem::path AtomicTempPath(const std::filesystem::path& path);
 // WriteFileAtomically, ending the program with the run-time error on failure.
@@ -52,5 +61,51 @@ int AppendToFile(const std::filesystem::path& path, std::string_view text);
 // Deletes the file when it exists; 0, or the run-time error when it exists
 // and cannot be deleted.
 int DeleteFileIfExists(const std::filesystem::path& path);
+
+// One file of a set that is replaced together.
+struct FileReplacement {
+  std::filesystem::path Path;
+  std::vector<uint8_t> Bytes;
+};
+// Replaces every file of the set, or none: each new file is written beside
+// its old one and synced first; only then are they renamed into place, in
+// the order given. If a rename fails, the files already renamed get their
+// old contents back (kept as hard links under BackupPath while the renames
+// run). Returns 0 or the run-time error. A crash during the renames leaves
+// every file whole, some old and some new.
+int ReplaceFilesTogether(std::span<const FileReplacement> files);
+std::filesystem::path BackupPath(const std::filesystem::path& path);
+
+// --- the operations every writer of the game's files goes through ---
+// Each returns 0 or the run-time error, and a failure is remembered (see
+// LastWriteFailure).
+
+// Writes all bytes at offset (pwrite), or at the descriptor's position when
+// offset is -1.
+int WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset);
+int SyncFile(int fd);
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The last write, sync or rename that failed in this program: its run-time
+// error and the system's error number (ENOSPC for a full disk); 0 and 0
+// when none failed since ForgetWriteFailure.
+struct WriteFailure {
+  int Code = 0;
+  int SystemError = 0;
+};
+WriteFailure LastWriteFailure();
+void ForgetWriteFailure();
+
+// --- failures on demand, for tests ---
+// The disk can be made to fail the nth write, sync, rename or link from now
+// on with a system error (ENOSPC, EIO, ...), as a full or failing disk
+// would: a write that fails has written the first half of its bytes. The
+// counts of operations done start afresh with every ArrangeFileFault and
+// ClearFileFault, so a test can count a run's operations and then walk every
+// one of them.
+enum class FileOp { Write, Sync, Rename, Link };
+void ArrangeFileFault(FileOp op, int nth, int system_error);
+void ClearFileFault();
+int FileOpsDone(FileOp op);
 
 }  // namespace cts

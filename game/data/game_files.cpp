@@ -1,5 +1,6 @@
 #include "game/data/game_files.h"
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -207,11 +208,21 @@ void LoadGameFiles(Game& g) {
 }
 
 void SaveGameFiles(Game& g) {
-  WriteFileAtomicallyOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
-  WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data));
-  WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));
-  // The pending-file changes that belong with what was just written.
-  CarryOutInvestmentChanges(g);
+  std::vector<FileReplacement> files;
+  files.push_back({g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires)});
+  files.push_back({g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data)});
+  files.push_back({g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates)});
+  // The pending-file changes that belong with what is written here.
+  if (auto invest = InvestmentFileAfterSave(g)) files.push_back({InvestmentFile(g), std::move(*invest)});
+  if (int err = ReplaceFilesTogether(files); err != 0) EndProgram(err);
+  g.AfterSave = {};
+}
+
+std::string WriteFailureText(const WriteFailure& f) {
+  if (f.SystemError == ENOSPC || f.SystemError == EDQUOT)
+    return "The game could not be saved: the disk is full.";
+  return "The game could not be saved: the disk could not be written (error " +
+         std::to_string(f.Code) + ").";
 }
 
 }  // namespace cts

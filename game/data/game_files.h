@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "game/context.h"
+#include "game/data/file_io.h"
 #include "game/data/records.h"
 #include "platform/clock.h"
 
@@ -54,10 +56,14 @@ void CreatePiratesFile(Game& g);
 // recreated. A short or unreadable file ends the program with the run-time
 // error (100 for a file too short for its record).
 void LoadGameFiles(Game& g);
-// Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, each put
-// in place whole (WriteFileAtomically). A failed write leaves the old file and
-// ends the program with the run-time error. Once all three are written, the
-// pending-file changes waiting in g.AfterSave are carried out and cleared.
+// Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, together
+// with the INVEST.CT changes waiting in g.AfterSave, all or none of them
+// (ReplaceFilesTogether); then clears g.AfterSave. A failed write leaves
+// every old file as it was and ends the program with the run-time error.
 void SaveGameFiles(Game& g);
+
+// The one line the sysop and the caller are shown when a game file could
+// not be written.
+std::string WriteFailureText(const WriteFailure& f);
 
 }  // namespace cts

@@ -30,12 +30,17 @@ void RollNews(Game& g) {
   const DateTime7 today = ReadClock(g.GetClock());
   const auto tod = g.File("CTNEWS.TOD");
   const auto yes = g.File("CTNEWS.YES");
-  if (int err = DeleteFileIfExists(yes); err != 0) EndProgram(err);
-  if (!FileExists(tod)) return;
-  if (::rename(tod.c_str(), yes.c_str()) != 0) EndProgram(FileErrorCode(errno, true));
+  if (!FileExists(tod)) {
+    if (int err = DeleteFileIfExists(yes); err != 0) EndProgram(err);
+    return;
+  }
+  // Yesterday's file goes, today's becomes yesterday's and a new one starts,
+  // in one step: a failure on the way leaves both files as they were.
   const std::string header = NewsHeaderLine(today) + "\r\n\r\n\r\n";
-  WriteFileAtomicallyOrEnd(
-      tod, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header.data()), header.size()));
+  if (int err = RollFile(tod, yes, std::span<const uint8_t>(
+                                       reinterpret_cast<const uint8_t*>(header.data()), header.size()));
+      err != 0)
+    EndProgram(err);
 }
 
 // --- reports ---
@@ -92,14 +97,7 @@ class FileHandle {
 };
 
 void WriteRecordAt(int fd, const std::vector<uint8_t>& bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                         offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) EndProgram(n < 0 ? FileErrorCode(errno, true) : kErrDiskWrite);
-    done += static_cast<size_t>(n);
-  }
+  if (int err = WriteAllAt(fd, bytes, offset); err != 0) EndProgram(err);
 }
 
 // Reads one whole record at offset; false at the end of the file (a
@@ -129,7 +127,10 @@ void AppendReport(Game& g, const ReportRecord& r) {
   // overwritten rather than shifting every later record.
   const off_t end = (st.st_size / static_cast<off_t>(kReportRecordSize)) *
                     static_cast<off_t>(kReportRecordSize);
-  WriteRecordAt(f.Get(), EncodeReportRecord(r), end);
+  if (int err = WriteAllAt(f.Get(), EncodeReportRecord(r), end); err != 0) {
+    (void)::ftruncate(f.Get(), st.st_size);  // what the disk took in part goes again
+    EndProgram(err);
+  }
 }
 
 void ShowReports(Game& g) {
@@ -163,13 +164,47 @@ void ShowReports(Game& g) {
       }
       printed += lines;
       ClearReport(g, rec);
+      // Only a record that was shown is written back.
+      WriteRecordAt(f.Get(), EncodeReportRecord(rec), offset);
     }
-    WriteRecordAt(f.Get(), EncodeReportRecord(rec), offset);
     if (printed >= 22) {
       door.Pause();
       printed = 0;
     }
   }
+}
+
+bool ReportStillDeliverable(const Game& g, const ReportRecord& r) {
+  if (r.RecipientId <= 0) return false;  // shown, or empty
+  for (const EmpireRecord& e : g.rec.Empires)
+    if (e.EmpireId == r.RecipientId) return true;
+  return false;
+}
+
+void CompactReports(Game& g) {
+  const auto path = g.File("REPORTS.CT");
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (ReadWholeFile(path, bytes, &err)) {
+    case ReadStatus::Missing:
+      if (IsNotThere(err)) return;
+      EndProgram(err);
+    case ReadStatus::Failed:
+      EndProgram(err);
+    case ReadStatus::Ok:
+      break;
+  }
+  std::vector<uint8_t> kept;
+  for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
+    const auto record = std::span<const uint8_t>(bytes).subspan(pos, kReportRecordSize);
+    ReportRecord r;
+    if (!DecodeReportRecord(record, r) || !ReportStillDeliverable(g, r)) continue;
+    // Written back sound: a damaged length byte is clamped as it was read.
+    const auto sound = EncodeReportRecord(r);
+    kept.insert(kept.end(), sound.begin(), sound.end());
+  }
+  if (kept == bytes) return;  // nothing to drop or mend
+  if (int e = WriteFileThrough(path, g.File("REPORTS.PAK"), kept); e != 0) EndProgram(e);
 }
 
 }  // namespace cts

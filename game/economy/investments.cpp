@@ -120,29 +120,21 @@ void PayInvestments(Game& g) {
   }
 }
 
-void CarryOutInvestmentChanges(Game& g) {
-  // Taken out first: whatever happens below, nothing is carried out twice.
-  std::vector<InvestmentRecord> to_settle;
-  std::vector<InvestmentRecord> to_file;
-  to_settle.swap(g.AfterSave.InvestmentsToSettle);
-  to_file.swap(g.AfterSave.InvestmentsToFile);
-
-  if (!to_settle.empty()) {
-    if (auto image = ReadPendingFile(g.File(kInvestFile))) {
-      auto records = DecodeInvestmentFile(*image);
-      bool changed = false;
-      // By contents, not by place: the record is settled wherever it stands.
-      for (auto& r : records) {
-        if (r.DueTime == 0 || !TakeSame(to_settle, r)) continue;
-        r.DueTime = 0;
-        changed = true;
-      }
-      // The whole file is replaced at once, so a record is never left half paid.
-      if (changed) Rewrite(g, records);
-    }
+std::optional<std::vector<uint8_t>> InvestmentFileAfterSave(Game& g) {
+  if (g.AfterSave.Empty()) return std::nullopt;
+  std::vector<InvestmentRecord> records;
+  if (auto image = ReadPendingFile(g.File(kInvestFile))) records = DecodeInvestmentFile(*image);
+  // By contents, not by place: the record is settled wherever it stands.
+  std::vector<InvestmentRecord> to_settle = g.AfterSave.InvestmentsToSettle;
+  for (auto& r : records) {
+    if (r.DueTime == 0 || !TakeSame(to_settle, r)) continue;
+    r.DueTime = 0;
   }
-  for (const auto& r : to_file) AppendInvestment(g, r);
+  for (const auto& r : g.AfterSave.InvestmentsToFile) records.push_back(r);
+  return EncodeAll(records);
 }
+
+std::filesystem::path InvestmentFile(const Game& g) { return g.File(kInvestFile); }
 
 void CompactInvestments(Game& g) {
   auto image = ReadPendingFile(g.File(kInvestFile));

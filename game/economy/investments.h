@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -62,11 +63,13 @@ void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r);
 // last save is not paid again.
 void PayInvestments(Game& g);
 
-// Carries out the INVEST.CT changes waiting in g.AfterSave and clears them:
-// each paid record is marked settled (found by its contents, the first
-// unsettled record with the same bytes), then each new investment is
-// appended. Called by SaveGameFiles once the record files are written.
-void CarryOutInvestmentChanges(Game& g);
+// What INVEST.CT is to hold once the changes waiting in g.AfterSave are
+// carried out (each paid record marked settled, found by its contents, the
+// first unsettled record with the same bytes; then each new investment
+// appended), or nothing when none wait. SaveGameFiles replaces INVEST.CT by
+// it together with the record files, and then clears the list.
+std::optional<std::vector<uint8_t>> InvestmentFileAfterSave(Game& g);
+std::filesystem::path InvestmentFile(const Game& g);
 
 // Daily maintenance: drops settled and void records from INVEST.CT.
 void CompactInvestments(Game& g);

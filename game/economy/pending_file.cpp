@@ -11,24 +11,6 @@
 
 namespace cts {
 
-namespace {
-
-// Writes all of bytes at offset; 0 or the run-time error.
-int WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                         offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileErrorCode(errno, true);
-    if (n == 0) return kErrDiskWrite;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-}  // namespace
-
 std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path& file) {
   std::vector<uint8_t> bytes;
   int error = 0;
@@ -42,24 +24,7 @@ std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path&
 
 void ReplacePendingFile(const std::filesystem::path& file, const std::filesystem::path& scratch,
                         std::span<const uint8_t> bytes) {
-  int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) EndProgram(FileErrorCode(errno, true));
-  int err = WriteAllAt(fd, bytes, 0);
-  if (err == 0 && ::fsync(fd) != 0) err = FileErrorCode(errno, true);
-  if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
-  if (err == 0 && ::rename(scratch.c_str(), file.c_str()) != 0) err = FileErrorCode(errno, true);
-  if (err != 0) {
-    ::unlink(scratch.c_str());
-    EndProgram(err);
-  }
-  // Make the rename itself lasting.
-  std::filesystem::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (int err = WriteFileThrough(file, scratch, bytes); err != 0) EndProgram(err);
 }
 
 void AppendPendingRecord(const std::filesystem::path& file, size_t record_size,
@@ -79,6 +44,8 @@ void AppendPendingRecord(const std::filesystem::path& file, size_t record_size,
   if (err == 0 && ::ftruncate(fd, whole + static_cast<off_t>(record.size())) != 0) {
     err = FileErrorCode(errno, true);
   }
+  // A record the disk took only in part is taken off again.
+  if (err != 0) (void)::ftruncate(fd, st.st_size);
   if (::close(fd) != 0 && err == 0) err = FileErrorCode(errno, true);
   if (err != 0) EndProgram(err);
 }

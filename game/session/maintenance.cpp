@@ -90,6 +90,7 @@ void RunDailyMaintenance(Game& g) {
   RemoveInactiveEmpires(g);
   // the covert operations are settled here
   CompactInvestments(g);
+  CompactReports(g);
   // the trade deals are compacted here
   // the covert operations are compacted here
   // the treaties are compacted here

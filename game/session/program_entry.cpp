@@ -4,6 +4,7 @@
 
 #include "game/context.h"
 #include "game/data/editor.h"
+#include "game/data/file_io.h"
 #include "game/data/game_files.h"
 #include "game/data/reset.h"
 #include "game/data/settings_store.h"
@@ -77,7 +78,32 @@ void DispatchCommandLine(Game& g) {
   d.Close();
 }
 
+namespace {
+
+void RunGameProgramSteps(Game& g);
+
+}  // namespace
+
 void RunGameProgram(Game& g) {
+  ForgetWriteFailure();
+  try {
+    RunGameProgramSteps(g);
+  } catch (const ProgramExit& e) {
+    // A game file that could not be written ends the program with its
+    // run-time error; the sysop and the caller are told why in one line.
+    const WriteFailure f = LastWriteFailure();
+    if (e.code != 0 && e.code == f.Code) {
+      g.door.NewLine();
+      g.door.WriteLine(WriteFailureText(f));
+      g.platform.console.Present();
+    }
+    throw;
+  }
+}
+
+namespace {
+
+void RunGameProgramSteps(Game& g) {
   // Start values.
   g.Rng().Reseed(SeedFromClock(g.GetClock()));
   TakeToday(g);
@@ -111,5 +137,7 @@ void RunGameProgram(Game& g) {
 
   RunMainMenu(g);
 }
+
+}  // namespace
 
 }  // namespace cts

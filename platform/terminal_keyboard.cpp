@@ -131,6 +131,18 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
   };
 
   const uint8_t b = at(0);
+  if (skip_ != Skip::None) {  // the rest of a sequence too long to be a key
+    if (skip_ == Skip::Parameters && b >= 0x30 && b <= 0x3F) {
+      consume(1);
+    } else if (b >= 0x20 && b <= 0x2F) {
+      skip_ = Skip::Intermediates;
+      consume(1);
+    } else {
+      skip_ = Skip::None;  // its final byte
+      consume(1);
+    }
+    return true;
+  }
   if (b != kEsc) {
     if (b == 0) {
       consume(1);
@@ -197,10 +209,17 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
     }
     size_t i = 2;
     while (i < in_.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;
+    const size_t parameters_end = i;
     while (i < in_.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
     if (i >= in_.size()) {
       if (!final_attempt && in_.size() < kMaxSequence) return false;
+      // Noise: dropped, and so is the rest of it when it comes.
+      if (!final_attempt) skip_ = i > parameters_end ? Skip::Intermediates : Skip::Parameters;
       consume(in_.size());
+      return true;
+    }
+    if (i + 1 > kMaxSequence) {  // noise too, whole
+      consume(i + 1);
       return true;
     }
     const uint8_t final_byte = at(i);

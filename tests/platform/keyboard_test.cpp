@@ -97,6 +97,16 @@ TEST(TerminalKeyboardTest, DecodesEscapeSequencesIntoPcKeys) {
   }
 }
 
+TEST(TerminalKeyboardTest, ASequenceTooLongForAKeyIsDroppedHoweverItArrives) {
+  const std::string noise = "\x1b[1" + std::string(40, ';') + "5A";
+  for (size_t split : {size_t{0}, size_t{10}, size_t{35}, noise.size() - 1}) {
+    TerminalKeyboard kb(-1);
+    kb.Feed(noise.substr(0, split));
+    kb.Feed(noise.substr(split) + "k");
+    EXPECT_EQ(AllKeys(kb), std::vector<int>{'k'}) << "split at " << split;
+  }
+}
+
 TEST(TerminalKeyboardTest, InputEndsOnlyOnceItsKeysAreRead) {
   Pipe p;
   TerminalKeyboard kb(p.ReadEnd());

@@ -16,25 +16,31 @@
 namespace {
 
 // A caller who answers every pause at once but types nothing ahead: a key
-// waits only while the door shows its pause prompt.
+// waits only once the door has shown its pause prompt. (A prepared screen
+// is never paused; it stops at a key, so this caller types none there.)
 class PatientCaller final : public cts::CallerLine {
  public:
-  bool CharWaiting() override {
-    const size_t at = sent.rfind("Paused");
-    return at != std::string::npos && at >= answered_;
-  }
+  explicit PatientCaller(bool answers) : answers_(answers) {}
+  bool CharWaiting() override { return key_; }
   uint8_t ReadChar() override {
-    answered_ = sent.size();
+    key_ = false;
     return 'x';
   }
-  void WriteChar(uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  void WriteChar(uint8_t byte) override {
+    sent.push_back(static_cast<char>(byte));
+    static constexpr std::string_view kPrompt = "Paused";
+    if (answers_ && sent.size() >= kPrompt.size() &&
+        std::string_view(sent).substr(sent.size() - kPrompt.size()) == kPrompt)
+      key_ = true;
+  }
   bool CarrierDetect() override { return true; }
   void HangUp() override {}
   void Close() override {}
   std::string sent;
 
  private:
-  size_t answered_ = 0;
+  bool answers_;
+  bool key_ = false;
 };
 
 }  // namespace
@@ -57,7 +63,7 @@ CTS_FUZZ_TARGET(display_files) {
   cts::Door door(console, keyboard, clock, settings);
   PatientCaller* caller = nullptr;
   door.SetLineOpener([&](uint16_t, uint16_t, std::string*) {
-    auto line = std::make_unique<PatientCaller>();
+    auto line = std::make_unique<PatientCaller>(routine != 0);
     caller = line.get();
     return line;
   });

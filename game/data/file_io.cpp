@@ -44,11 +44,16 @@ WriteFailure& LastFailure() {
   return failure;
 }
 
-// Counts one operation of kind op; the system error it is to fail with, or 0.
+// Counts one operation of kind op; the system error it is to fail with, or
+// 0. A planned crash ends everything here, before the operation.
 int Injected(FileOp op) {
   FaultPlan& p = Plan();
   const int done = ++p.Done[static_cast<int>(op)];
-  return (p.Nth > 0 && p.Op == op && done == p.Nth) ? p.SystemError : 0;
+  if (p.Nth > 0 && p.Op == op && done == p.Nth) {
+    if (p.SystemError == kCrashHere) throw SimulatedCrash{};
+    return p.SystemError;
+  }
+  return 0;
 }
 
 // The run-time error of a failed write-side operation, remembered.
@@ -256,8 +261,9 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
     }
     written[i] = true;
   }
-  // The old files kept under a second name while the renames run.
-  for (size_t i = 0; i < n; ++i) {
+  // The old files kept under a second name while the renames run; the first
+  // file's backup is made last, so that while it is there every backup is.
+  for (size_t i = n; i-- > 0;) {
     const auto backup = BackupPath(files[i].Path);
     ::unlink(backup.c_str());  // left by a crash
     existed[i] = FileExists(files[i].Path);
@@ -271,10 +277,12 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
       return Failed(e);
     }
   }
+  if (n > 0) SyncDirectoryOf(files[0].Path);
   for (size_t i = 0; i < n; ++i) {
     if (int err = RenameFile(AtomicTempPath(files[i].Path), files[i].Path); err != 0) {
-      // The files renamed so far get their old contents back.
-      for (size_t j = 0; j < i; ++j) {
+      // The files renamed so far get their old contents back (the first
+      // file last: its backup marks the set as unfinished until then).
+      for (size_t j = i; j-- > 0;) {
         if (backed_up[j]) {
           if (::rename(BackupPath(files[j].Path).c_str(), files[j].Path.c_str()) == 0)
             backed_up[j] = false;
@@ -289,8 +297,32 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
   }
   for (size_t i = 0; i < n; ++i) written[i] = false;
   if (n > 0) SyncDirectoryOf(files[0].Path);
-  clean_up();
+  clean_up();  // the first backup goes first: from then on the new files stand
   return 0;
+}
+
+void RecoverFilesTogether(std::span<const std::filesystem::path> paths) {
+  if (paths.empty()) return;
+  const bool unfinished = FileExists(BackupPath(paths[0]));
+  for (const auto& path : paths) {
+    const auto backup = BackupPath(path);
+    ::unlink(AtomicTempPath(path).c_str());
+    struct stat now {}, old {};
+    const bool is_there = ::stat(path.c_str(), &now) == 0;
+    const bool has_backup = ::stat(backup.c_str(), &old) == 0;
+    if (!unfinished) {
+      if (has_backup) ::unlink(backup.c_str());
+      continue;
+    }
+    if (has_backup) {
+      const bool replaced = !is_there || now.st_ino != old.st_ino || now.st_dev != old.st_dev;
+      if (replaced) ::rename(backup.c_str(), path.c_str());  // the old contents back
+      else ::unlink(backup.c_str());
+    } else if (is_there) {
+      ::unlink(path.c_str());  // made by the replacement: it had no old file
+    }
+  }
+  SyncDirectoryOf(paths[0]);
 }
 
 void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

@@ -75,6 +75,13 @@ struct FileReplacement {
 // every file whole, some old and some new.
 int ReplaceFilesTogether(std::span<const FileReplacement> files);
 std::filesystem::path BackupPath(const std::filesystem::path& path);
+// Run before the files of such a set are read again (paths in the same order
+// as they were replaced, every file that may be in the set): when the
+// program died during the renames (the first file's backup is still there),
+// every file already replaced gets its old contents back and a file the
+// replacement made is removed, so that the set is as it was before; after a
+// finished replacement only leftover backups and scratch files go.
+void RecoverFilesTogether(std::span<const std::filesystem::path> paths);
 
 // --- the operations every writer of the game's files goes through ---
 // Each returns 0 or the run-time error, and a failure is remembered (see
@@ -103,7 +110,12 @@ void ForgetWriteFailure();
 // counts of operations done start afresh with every ArrangeFileFault and
 // ClearFileFault, so a test can count a run's operations and then walk every
 // one of them.
+// With kCrashHere for the system error, the nth operation throws
+// SimulatedCrash instead, before it runs: what a program killed at that
+// moment would leave.
 enum class FileOp { Write, Sync, Rename, Link };
+constexpr int kCrashHere = -1;
+struct SimulatedCrash {};
 void ArrangeFileFault(FileOp op, int nth, int system_error);
 void ClearFileFault();
 int FileOpsDone(FileOp op);

@@ -8,6 +8,7 @@
 #include "game/data/codec.h"
 #include "game/data/file_io.h"
 #include "game/economy/investments.h"
+#include "game/economy/pending_file.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -184,8 +185,19 @@ bool ReadRecordFile(const std::filesystem::path& path, std::vector<uint8_t>& byt
 
 }  // namespace
 
+namespace {
+
+// The files SaveGameFiles replaces together, in its order.
+std::vector<std::filesystem::path> SavedTogether(const Game& g) {
+  return {g.File("EMPIRES.CT"), g.File("GAMEDATA.CT"), g.File("PIRATES.CT"), InvestmentFile(g)};
+}
+
+}  // namespace
+
 void LoadGameFiles(Game& g) {
   std::vector<uint8_t> bytes;
+  // A save cut short by a crash is undone first.
+  RecoverFilesTogether(SavedTogether(g));
 
   if (!ReadRecordFile(g.File("GAMEDATA.CT"), bytes))
     ReportMissing(g, "One of your Datafiles is missing!!  [GAMEDATA.CT]  Please run",
@@ -212,8 +224,14 @@ void SaveGameFiles(Game& g) {
   files.push_back({g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires)});
   files.push_back({g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data)});
   files.push_back({g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates)});
-  // The pending-file changes that belong with what is written here.
-  if (auto invest = InvestmentFileAfterSave(g)) files.push_back({InvestmentFile(g), std::move(*invest)});
+  // The pending-file changes that belong with what is written here. INVEST.CT
+  // is one of the set whenever it exists, so that undoing a save cut short
+  // can tell a file the save made from one it found.
+  if (auto invest = InvestmentFileAfterSave(g)) {
+    files.push_back({InvestmentFile(g), std::move(*invest)});
+  } else if (auto image = ReadPendingFile(InvestmentFile(g))) {
+    files.push_back({InvestmentFile(g), std::move(*image)});
+  }
   if (int err = ReplaceFilesTogether(files); err != 0) EndProgram(err);
   g.AfterSave = {};
 }

@@ -149,6 +149,55 @@ TEST_F(FaultWalkTest, AFailedSaveKeepsEveryRecordFileAndInvestAsItWas) {
   EXPECT_TRUE(game_.AfterSave.Empty());
 }
 
+TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
+  game_.rec.Data.NextEmpireId = 2;
+  game_.rec.Empire('A').PlayerName = "ADA";
+  game_.rec.Empire('A').EmpireId = 1;
+  SaveGameFiles(game_);
+  const auto turn = [&](bool with_investment) {
+    game_.rec.Empire('B').PlayerName = "BOB";
+    game_.rec.Empire('B').EmpireId = 2;
+    game_.rec.Data.NextEmpireId = 3;
+    game_.AfterSave = {};
+    if (with_investment) game_.AfterSave.InvestmentsToFile.push_back({2, 'B', 100, 150, 12001.0});
+  };
+  // Once with INVEST.CT made by the save, once with it there before.
+  for (bool invest_there : {false, true}) {
+    if (invest_there) AppendInvestment(game_, {1, 'A', 10, 20, 12000.0});
+    const DirImage before = Image();
+    ClearFileFault();
+    turn(true);
+    SaveGameFiles(game_);
+    int counts[4];
+    for (FileOp op : kOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+    const DirImage after = Image();
+    for (FileOp op : kOps) {
+      for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
+        Restore(before);
+        LoadGameFiles(game_);
+        turn(true);
+        ArrangeFileFault(op, nth, kCrashHere);
+        bool crashed = false;
+        try {
+          SaveGameFiles(game_);
+        } catch (const SimulatedCrash&) {
+          crashed = true;
+        }
+        ClearFileFault();
+        const std::string where = std::string(OpName(op)) + " " + std::to_string(nth);
+        EXPECT_TRUE(crashed) << where;
+        LoadGameFiles(game_);  // the next program's start
+        const DirImage now = Image();
+        EXPECT_TRUE(Differences(now, before).empty() || Differences(now, after).empty())
+            << where << ": against the old files " << Differences(now, before)
+            << "against the new ones " << Differences(now, after);
+      }
+    }
+    Restore(before);
+    LoadGameFiles(game_);
+  }
+}
+
 TEST_F(FaultWalkTest, AFailedNewsRollKeepsTodaysAndYesterdaysNews) {
   WriteText(Path("CTNEWS.TOD"), "today's news\r\n\r\n");
   WriteText(Path("CTNEWS.YES"), "yesterday's news\r\n\r\n");

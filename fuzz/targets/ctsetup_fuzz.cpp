@@ -1,7 +1,7 @@
 // CTSETUP.DAT: settings that read without damage keep their bounds and are
 // written back (FormatExtraSettings) into a file that reads the same.
 #include "fuzz/fuzz_target.h"
-#include "game/data/settings_store.h"
+#include "game/records/settings_file.h"
 
 CTS_FUZZ_TARGET(ctsetup) {
   cts::ExtraSettings first;

@@ -1,7 +1,7 @@
 // DOORFILE.QH as the game reads it: a file that reads without a bad number
 // is written back by the same layout (FormatDoorFile, which QHDOOR and
 // QHLOCK use) into bytes that read back to the same particulars.
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 #include "fuzz/fuzz_target.h"
 
 CTS_FUZZ_TARGET(door_file) {

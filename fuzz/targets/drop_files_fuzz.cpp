@@ -2,7 +2,7 @@
 // installer's own and any other), and PCBOARD.SYS: a drop file that
 // converts gives particulars that, written as DOORFILE.QH, read back the
 // same in the game; one that does not is refused with a sentence.
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 #include "fuzz/fuzz_target.h"
 #include "qhdoor/converter.h"
 

@@ -3,9 +3,9 @@
 // (decode, encode, decode again gives the same bytes), and a file too short
 // for its record is refused.
 #include "fuzz/fuzz_target.h"
-#include "game/data/codec.h"
-#include "game/data/news.h"
-#include "game/economy/investments.h"
+#include "game/records/codec.h"
+#include "game/records/report_record.h"
+#include "game/records/investment_record.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/session/maintenance.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "game/session/turn_sequence.h"
 
 namespace cts {
@@ -196,7 +197,7 @@ void ShowBulletins(Game& g) {
   for (;;) {
     d.Write("Enter Bulletin Name " + d.BracketHint("ENTER", "= Done") + ": ");
     std::string name = d.ReadLine(80);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name = UpperText(name);
     d.ShowFileSection(list, name);
     if (name.empty()) break;
   }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
-#include "game/data/settings_store.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/settings_store.h"
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
@@ -44,6 +44,8 @@ void RemoveEmpire(Game& g, char letter) {
 void EnterGame(Game& g) {
   LoadExtraSettings(g);
   g.door.ClearScreen();
+  // The node lock is held: a save that a crash cut short can be undone.
+  RecoverGameFiles(g);
   LoadGameFiles(g);
 
   FindOrFoundEmpire(g);

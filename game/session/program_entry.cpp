@@ -3,12 +3,12 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/editor.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/reset.h"
-#include "game/data/settings_store.h"
-#include "game/data/text.h"
+#include "game/session/editor.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/session/reset.h"
+#include "game/files/settings_store.h"
+#include "base/text.h"
 #include "game/door/door_session.h"
 #include "game/session/chat.h"
 #include "game/session/main_menu.h"
@@ -47,6 +47,9 @@ void DispatchCommandLine(Game& g) {
   d.AssignDoor(0, 2400);
   d.OpenForOutput();
 
+  // A sysop job has the game directory to itself.
+  const bool job = CommandWordPresent(g, "RESET") || CommandWordPresent(g, "EDIT");
+  if (job) RecoverGameFiles(g);
   if (CommandWordPresent(g, "RESET")) {
     RunReset(g);
     EndJob(g);

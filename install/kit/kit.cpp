@@ -1,21 +1,19 @@
 #include "install/kit/kit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "base/keys.h"
 #include "platform/exit.h"
 
 namespace cts::kit {
 
 namespace {
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
 constexpr int kIdleMs = 25;
 }  // namespace
 
@@ -485,9 +483,17 @@ bool InFile::Open(const std::string& path) {
   eof_ = false;
   buffer_.clear();
   pos_ = 0;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe with no writer must not hold the installer.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error_ = errno;
+    eof_ = true;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_ = EACCES;  // a directory, a pipe or a device is no text file
+    Close();
     eof_ = true;
     return false;
   }

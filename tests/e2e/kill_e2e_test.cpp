@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "common/doorfile.h"
-#include "game/data/codec.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
-#include "game/data/settings_store.h"
+#include "base/doorfile.h"
+#include "game/records/codec.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/settings_store.h"
 #include "game/economy/investments.h"
 #include "platform/clock.h"
 #include "tests/e2e/program_runner.h"

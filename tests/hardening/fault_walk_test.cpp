@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
 #include "game/economy/investments.h"
-#include "tests/data/data_fixture.h"
+#include "tests/support/game_dir_fixture.h"
 
 namespace cts::test {
 namespace {
@@ -125,8 +125,12 @@ TEST_F(FaultWalkTest, AFailedSaveKeepsEveryRecordFileAndInvestAsItWas) {
     game_.rec.Data.NextEmpireId = 3;
     game_.rec.Pirates[0].Soldiers = 4242;
     game_.AfterSave = {};
-    game_.AfterSave.InvestmentsToFile.push_back({1, 'A', 100, 150, 12001.0});
-    game_.AfterSave.InvestmentsToSettle.push_back(old_investment);
+    FileInvestmentAtNextSave(game_, {1, 'A', 100, 150, 12001.0});
+    InvestmentRecord settled = old_investment;
+    settled.DueTime = 0;
+    const auto was = EncodeInvestment(old_investment), now = EncodeInvestment(settled);
+    game_.AfterSave.ReplaceFirst("INVEST.CT", "INVEST.PAK", kInvestmentRecordSize,
+                                 {was.begin(), was.end()}, {now.begin(), now.end()});
   };
   const int walked = Walk([&] { SaveGameFiles(game_); }, reset_memory);
   // Four files: four writes, syncs and renames and three links at least.
@@ -159,7 +163,7 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
     game_.rec.Empire('B').EmpireId = 2;
     game_.rec.Data.NextEmpireId = 3;
     game_.AfterSave = {};
-    if (with_investment) game_.AfterSave.InvestmentsToFile.push_back({2, 'B', 100, 150, 12001.0});
+    if (with_investment) FileInvestmentAtNextSave(game_, {2, 'B', 100, 150, 12001.0});
   };
   // Once with INVEST.CT made by the save, once with it there before.
   for (bool invest_there : {false, true}) {
@@ -186,8 +190,12 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
         ClearFileFault();
         const std::string where = std::string(OpName(op)) + " " + std::to_string(nth);
         EXPECT_TRUE(crashed) << where;
-        LoadGameFiles(game_);  // the next program's start
-        const DirImage now = Image();
+        RecoverGameFiles(game_);  // the next program's start
+        LoadGameFiles(game_);
+        DirImage now = Image();
+        // An empty pending file holds as little as none.
+        if (now.count("INVEST.CT") && now["INVEST.CT"].empty() && !before.count("INVEST.CT"))
+          now.erase("INVEST.CT");
         EXPECT_TRUE(Differences(now, before).empty() || Differences(now, after).empty())
             << where << ": against the old files " << Differences(now, before)
             << "against the new ones " << Differences(now, after);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
 #include "game/session/maintenance.h"
 #include "tests/session/session_fixture.h"
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "install/kit/kit.h"
 #include "kit_test_support.h"
 #include "platform/exit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::kit {
 namespace {
@@ -431,12 +433,10 @@ TEST(KitDisplay, VgaDisplayGetsGlyphsPaletteBorderAndHatchedBackground) {
 
 class KitFiles : public ::testing::Test {
  protected:
+  cts::test::ScratchDir scratch_{"kit_files"};
   void SetUp() override {
-    char templ[] = "/tmp/kit_files_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    dir_ = scratch_.Path().string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream ss;
@@ -475,6 +475,18 @@ TEST_F(KitFiles, FailuresAreSilentAndKeepTheErrorCode) {
   InFile in;
   EXPECT_FALSE(in.Open(dir_ + "/MISSING.DAT"));
   EXPECT_EQ(in.Error(), ENOENT);
+  std::string line;
+  EXPECT_FALSE(in.ReadLine(line));
+}
+
+TEST_F(KitFiles, InFileOpensOnlyARegularFileAndNeverWaitsOnAPipe) {
+  const std::string fifo = dir_ + "/RESOURCE.DAT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  InFile in;
+  EXPECT_FALSE(in.Open(fifo));  // no writer: returns at once
+  EXPECT_EQ(in.Error(), EACCES);
+  EXPECT_FALSE(in.Open(dir_));
+  EXPECT_EQ(in.Error(), EACCES);
   std::string line;
   EXPECT_FALSE(in.ReadLine(line));
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
 #include "platform/exit.h"
 #include "platform/line.h"
 

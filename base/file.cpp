@@ -122,12 +122,25 @@ void SyncDirectoryOf(const std::filesystem::path& path) {
   }
 }
 
-// Writes bytes to a new file at tmp and syncs it; 0 or the run-time error
+// A file the sysop made read-only: kErrAccessDenied (remembered), else 0.
+int RefuseReadOnly(const std::filesystem::path& path) {
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return Failed(EACCES);
+  return 0;
+}
+
+// Writes bytes to a new file at tmp, with the permissions of the file it is
+// to replace (when that is there), and syncs it; 0 or the run-time error
 // (tmp is then removed).
-int WriteSyncedFile(const std::filesystem::path& tmp, std::span<const uint8_t> bytes) {
+int WriteSyncedFile(const std::filesystem::path& tmp, std::span<const uint8_t> bytes,
+                    const std::filesystem::path& replacing) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Failed(errno);
-  int err = WriteAllAt(fd, bytes, 0);
+  struct stat old {};
+  int err = 0;
+  if (::stat(replacing.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) err = Failed(errno);
+  if (err == 0) err = WriteAllAt(fd, bytes, 0);
   if (err == 0) err = SyncFile(fd);
   if (::close(fd) != 0 && err == 0) err = Failed(errno);
   if (err != 0) ::unlink(tmp.c_str());
@@ -198,7 +211,10 @@ namespace {
 // The atomic write; *sys_errno gets the errno of a failed system call.
 int WriteAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                 const std::filesystem::path& tmp, int* sys_errno) {
-  int err = WriteSyncedFile(tmp, bytes);
+  // A file the sysop made read-only is not replaced (as writing to it in
+  // place would fail); a replaced file keeps the old one's permissions.
+  int err = RefuseReadOnly(path);
+  if (err == 0) err = WriteSyncedFile(tmp, bytes, path);
   if (err == 0) {
     err = RenameFile(tmp, path);
     if (err != 0) ::unlink(tmp.c_str());
@@ -270,7 +286,8 @@ int RollFile(const std::filesystem::path& current, const std::filesystem::path& 
   const auto kept = beside(".$$Y");    // the old previous, until the end
   ::unlink(moving.c_str());
   ::unlink(kept.c_str());
-  if (int err = WriteSyncedFile(fresh_tmp, fresh); err != 0) return err;
+  if (int err = RefuseReadOnly(current); err != 0) return err;
+  if (int err = WriteSyncedFile(fresh_tmp, fresh, current); err != 0) return err;
   const auto give_up = [&](int err) {
     ::unlink(fresh_tmp.c_str());
     ::unlink(moving.c_str());
@@ -308,9 +325,27 @@ std::filesystem::path BackupPath(const std::filesystem::path& path) {
   return b;
 }
 
-int ReplaceFilesTogether(std::span<const FileReplacement> files) {
+namespace {
+int ReplaceSet(std::span<const FileReplacement> files, std::filesystem::path* failed);
+}  // namespace
+
+int ReplaceFilesTogether(std::span<const FileReplacement> files, std::filesystem::path* failed) {
+  const int err = ReplaceSet(files, failed);
+  if (err != 0 && failed && failed->empty() && !files.empty()) *failed = files.front().Path;
+  return err;
+}
+
+namespace {
+
+int ReplaceSet(std::span<const FileReplacement> files, std::filesystem::path* failed) {
+  const auto at = [&](size_t i) {
+    if (failed) *failed = files[i].Path;
+  };
   const size_t n = files.size();
   if (n == 0) return 0;
+  // A file the sysop made read-only is not replaced: none of the set is.
+  for (size_t i = 0; i < n; ++i)
+    if (int err = RefuseReadOnly(files[i].Path); err != 0) return at(i), err;
   std::vector<bool> written(n, false), backed_up(n, false), made(n, false);
   const auto clean_up = [&] {
     for (size_t i = 0; i < n; ++i) {
@@ -326,6 +361,7 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
     int fd = ::open(files[i].Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       const int e = errno;
+      at(i);
       clean_up();
       return Failed(e);
     }
@@ -334,7 +370,9 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
   }
   // Every new file on the disk first: a full disk stops here, with nothing changed.
   for (size_t i = 0; i < n; ++i) {
-    if (int err = WriteSyncedFile(AtomicTempPath(files[i].Path), files[i].Bytes); err != 0) {
+    if (int err = WriteSyncedFile(AtomicTempPath(files[i].Path), files[i].Bytes, files[i].Path);
+        err != 0) {
+      at(i);
       clean_up();
       return err;
     }
@@ -352,6 +390,7 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
     } else if (NoHardLinks(e)) {
       linked = false;  // a file system without hard links goes on without them
     } else {
+      at(i);
       clean_up();
       return Failed(e);
     }
@@ -365,6 +404,7 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
   SyncDirectoryOf(files[0].Path);
   for (size_t i = 0; i < n; ++i) {
     if (int err = RenameFile(AtomicTempPath(files[i].Path), files[i].Path); err != 0) {
+      at(i);
       // The files renamed so far get their old contents back (the first
       // file last: its backup marks the set as unfinished until then).
       for (size_t j = i; j-- > 0;) {
@@ -382,6 +422,8 @@ int ReplaceFilesTogether(std::span<const FileReplacement> files) {
   clean_up();  // the first backup goes first: from then on the new files stand
   return 0;
 }
+
+}  // namespace
 
 void RecoverFilesTogether(const std::filesystem::path& first) {
   std::filesystem::path dir = first.parent_path();

@@ -78,9 +78,12 @@ struct FileReplacement {
 // the order given. While the renames run, each old file is kept as a hard
 // link under BackupPath (a file not there yet starts empty), so that if a
 // rename fails the files already renamed get their old contents back.
-// Returns 0 or the run-time error. The files share one directory and one
-// extension; no other file of theirs may have a backup there.
-int ReplaceFilesTogether(std::span<const FileReplacement> files);
+// Returns 0 or the run-time error, with the file it failed on in *failed.
+// A file the sysop made read-only is not replaced, and then none of the set
+// is; a replaced file keeps its permissions. The files share one directory
+// and one extension; no other file of theirs may have a backup there.
+int ReplaceFilesTogether(std::span<const FileReplacement> files,
+                         std::filesystem::path* failed = nullptr);
 std::filesystem::path BackupPath(const std::filesystem::path& path);
 // Run before the files of such a set are read again, with the set's first
 // file: when the program died during the renames (the first file's backup

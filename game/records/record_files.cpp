@@ -1,5 +1,7 @@
 #include "game/records/record_files.h"
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -65,8 +67,12 @@ Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec
   files.push_back({dir / "GAMEDATA.CT", EncodeGameDataFile(rec.Data)});
   files.push_back({dir / "PIRATES.CT", EncodePirateTable(rec.Pirates)});
   for (auto& f : with) files.push_back(std::move(f));
-  if (int err = ReplaceFilesTogether(files); err != 0)
-    return Status::Error(err, "cannot write the record files in " + dir.string());
+  std::filesystem::path failed;
+  if (int err = ReplaceFilesTogether(files, &failed); err != 0) {
+    const int sys = LastWriteFailure().SystemError;
+    return Status::Error(err, "cannot write " + failed.string() + ": " +
+                                  (sys > 0 ? std::strerror(sys) : "the disk is full"));
+  }
   return Status::Ok();
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "game/context.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/session/maintenance.h"
 #include "game/screens/status.h"
@@ -35,9 +36,11 @@ constexpr std::array<MenuEntry, 9> kMenu = {{
     {'0', "Quit Game", "Quit Game"},
 }};
 
-// The keys the menu takes. Sending messages joins them once messages can be
-// written; until then nobody can have any, so reading them shows nothing.
-constexpr const char* kMenuKeys = "0123456" "8";
+constexpr const char* kMenuKeys = "012345678";
+
+// Reading and sending messages, until the messages are part of the game: the
+// caller is told so in one line.
+void Messages(Game& g) { g.door.WriteLine("Messages are not available in this version yet."); }
 
 bool GameStarted(const Game& g) { return DayNumber(g.rec.Data.StartDate) <= g.Today; }
 
@@ -77,7 +80,9 @@ bool RunChoice(Game& g, char choice) {
       ShowNews(g, "CTNEWS.YES");
       break;
     case '6':
-      break;  // no messages can be waiting yet
+    case '7':
+      Messages(g);
+      break;
     case '8':
       ShowBulletins(g);
       break;
@@ -123,7 +128,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   std::ofstream f(g.File(file), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
-  if (!f) EndProgram(kErrDiskWrite);
+  if (!f) EndOnFileFailure(Status::Error(kErrDiskWrite, "cannot write " + g.File(file).string()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/economy/upkeep.h"
 #include "game/session/end_of_turn.h"
 #include "game/screens/status.h"
+#include "game/warfare/attack_menu.h"
 
 namespace cts {
 
@@ -65,7 +66,7 @@ void PlayOneTurn(Game& g) {
   RunBank(g);
   // Bribed-agent alarm.
   RunSpendingMenu(g);
-  // Attack menu.
+  RunAttackMenu(g);
   // Colour 7; trade deals.
   // Planetary operations.
   // Sending messages.

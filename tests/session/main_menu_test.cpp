@@ -89,12 +89,13 @@ TEST_F(MainMenuTest, StatusScoresAndNews) {
 }
 
 TEST_F(MainMenuTest, MessagesEntries) {
-  // Reading finds no messages; sending is not offered as a key yet.
+  // Until messages are part of the game, both entries say so in one line.
   keys_.Remote("670");
   RunMainMenu(g());
   std::string out = Sent();
-  EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\n\r\nCinder Thrones Supreme"), std::string::npos);
-  EXPECT_EQ(out.find("Send Messages"), std::string::npos);
+  const std::string note = "Messages are not available in this version yet.\r\n";
+  EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\n" + note + "\r\nCinder Thrones Supreme"), std::string::npos);
+  EXPECT_NE(out.find("\xAF\xAF\xAFSend Messages\r\n" + note + "\r\nCinder Thrones Supreme"), std::string::npos);
 }
 
 TEST_F(MainMenuTest, Bulletins) {

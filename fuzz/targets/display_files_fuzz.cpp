@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ CTS_FUZZ_TARGET(display_files) {
   settings.SpecialEffects = false;
   cts::Door door(console, keyboard, clock, settings);
   PatientCaller* caller = nullptr;
-  door.SetLineOpener([&](uint16_t, uint16_t, std::string*) {
+  door.SetLineOpener([&](const cts::LineSpec&, std::string*) {
     auto line = std::make_unique<PatientCaller>(routine != 0);
     caller = line.get();
     return line;

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ CTS_FUZZ_TARGET(prompts) {
   settings.AnsiEnabled = ansi;
   settings.SpecialEffects = effects;
   cts::Door door(console, keyboard, clock, settings);
-  door.SetLineOpener([&](uint16_t, uint16_t, std::string*) { return std::make_unique<TypingCaller>(keys); });
+  door.SetLineOpener([&](const cts::LineSpec&, std::string*) { return std::make_unique<TypingCaller>(keys); });
   door.AssignDoor(1, 2400);
   door.OpenForOutput();
   try {

@@ -1,5 +1,6 @@
+#include "platform/line/serial_line.h"
+
 #include "game/door/door.h"
-#include "game/door/serial_driver.h"
 #include "platform/exit.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,7 @@ TEST(SerialLineTest, TheDoorEndsWithExitCodeOneOnALineHeldInXoff) {
   DoorSettings settings;
   Door door(console, keyboard, clock, settings);
   FakeDevice* dev = nullptr;
-  door.SetLineOpener([&](uint16_t, uint16_t, std::string*) -> std::unique_ptr<CallerLine> {
+  door.SetLineOpener([&](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
     auto d = std::make_unique<FakeDevice>();
     dev = d.get();
     return std::make_unique<SerialLine>(std::move(d), clock);

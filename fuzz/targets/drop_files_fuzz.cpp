@@ -1,5 +1,5 @@
 // Every drop file QHDOOR reads, in each layout SETUP.QH can give (the
-// installer's own and any other), and PCBOARD.SYS: a drop file that
+// installer's own and any other), DOOR32.SYS and PCBOARD.SYS: a drop file that
 // converts gives particulars that, written as DOORFILE.QH, read back the
 // same in the game; one that does not is refused with a sentence.
 #include "base/doorfile.h"
@@ -35,6 +35,8 @@ CTS_FUZZ_TARGET(drop_files) {
   const uint8_t choice = in.Byte();
   if (choice < 200) {
     ReadsBackTheSame(cts::qhdoor::ConvertTextDropFile(kLayouts[choice % 7], in.Rest(), "DOOR.SYS"));
+  } else if (choice < 220) {
+    ReadsBackTheSame(cts::qhdoor::ConvertDoor32Sys(in.Rest(), "DOOR32.SYS"));
   } else if (choice < 240) {
     cts::qhdoor::SetupQh layout{"DROP.TXT", {}};
     for (auto& n : layout.Lines) n = static_cast<uint16_t>(in.Byte() % 40);

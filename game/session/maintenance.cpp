@@ -53,6 +53,8 @@ void RemoveEmpire(Game& g, char letter, std::vector<int32_t>* voided) {
 void EnterGame(Game& g) {
   LoadExtraSettings(g);
   g.door.ClearScreen();
+  // The node lock is held: a save that a crash cut short can be undone.
+  RecoverGameFiles(g);
   LoadGameFiles(g);
 
   FindOrFoundEmpire(g);
@@ -113,6 +115,7 @@ void RunDailyMaintenance(Game& g) {
   RemoveInactiveEmpires(g);
   SettleCovertOps(g);
   CompactInvestments(g);
+  CompactReports(g);
   // the trade deals are compacted here
   CompactCovertOps(g);
   CompactTreaties(g);

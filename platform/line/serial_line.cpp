@@ -63,10 +63,19 @@ uint8_t SerialLine::ReadChar() {
   return ring_.Take();
 }
 
-bool SerialLine::CarrierDetect() { return device_ && device_->Modem().CarrierDetect; }
+bool SerialLine::CarrierDetect() {
+  return device_ && !stalled_out_ && device_->Modem().CarrierDetect;
+}
+
+bool SerialLine::Stall(int ms) {
+  clock_.SleepMs(ms);
+  stalled_ms_ += ms;
+  if (stalled_ms_ >= kStallLimitMs) stalled_out_ = true;
+  return !stalled_out_;
+}
 
 bool SerialLine::ReadyToSend() {
-  if (!device_) return false;
+  if (!device_ || stalled_out_) return false;
   if (!lines_raised_) {
     device_->SetDtrRts(true);
     lines_raised_ = true;
@@ -75,19 +84,17 @@ bool SerialLine::ReadyToSend() {
   for (;;) {
     const ModemStatus m = device_->Modem();
     if (m.ClearToSend) break;
-    if (!m.CarrierDetect) return false;
-    clock_.SleepMs(1);
+    if (!m.CarrierDetect || !Stall(1)) return false;
   }
   // The transmitter, likewise.
   while (!device_->TransmitterReady()) {
-    if (!CarrierDetect()) return false;
-    clock_.SleepMs(1);
+    if (!CarrierDetect() || !Stall(1)) return false;
   }
   // The caller's XOFF.
   Poll();
   int waits = 0;
   while (ring_.RemoteXoff() && CarrierDetect() && waits < kXoffWaits) {
-    clock_.SleepMs(kXoffWaitMs);
+    if (!Stall(kXoffWaitMs)) return false;
     ++waits;
     Poll();
   }
@@ -98,9 +105,11 @@ void SerialLine::WriteChar(uint8_t byte) {
   if (!ReadyToSend()) return;
   // The transmitter said ready; a byte it still refuses gets a few more tries.
   for (int tries = 0; tries < 100; ++tries) {
-    if (device_->Transmit(byte)) return;
-    if (!CarrierDetect()) return;
-    clock_.SleepMs(1);
+    if (device_->Transmit(byte)) {
+      stalled_ms_ = 0;
+      return;
+    }
+    if (!CarrierDetect() || !Stall(1)) return;
   }
 }
 
@@ -116,12 +125,12 @@ void SerialLine::Write(std::string_view bytes) {
     if (n > 0) {
       done += n;
       refusals = 0;
+      stalled_ms_ = 0;
       ready = false;  // part taken: the rest waits for the transmitter again
       continue;
     }
     // Ready, yet nothing taken: a few more tries, as for one byte.
-    if (!CarrierDetect() || ++refusals >= 100) return;
-    clock_.SleepMs(1);
+    if (!CarrierDetect() || ++refusals >= 100 || !Stall(1)) return;
   }
 }
 

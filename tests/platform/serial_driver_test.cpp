@@ -311,8 +311,10 @@ TEST(SerialLineTest, TheDoorEndsWithExitCodeOneOnALineHeldInXoff) {
   }
   EXPECT_EQ(code, 1);
   EXPECT_EQ(dev->sent, "");
-  // The time spent: five minutes of held bytes, not one wait per byte of the text.
-  EXPECT_LT(clock.SleptMs(), SerialLine::kStallLimitMs + 60 * 1000);
+  // The time spent: the text is one piece, held and dropped once (about 100
+  // s), then the five-minute key limit; not one wait per byte of the text.
+  EXPECT_LT(clock.SleptMs(), int64_t{SerialLine::kXoffWaits} * SerialLine::kXoffWaitMs +
+                                 Door::kKeyTimeoutMs + 60 * 1000);
 }
 
 TEST_F(LineFixture, LostCarrierEndsTheXoffWaitAtOnce) {

@@ -21,23 +21,12 @@ void RecordFileEdits::ReplaceFirst(std::string file, std::string scratch, size_t
 
 namespace {
 
-Status Replace(const std::filesystem::path& dir, const std::string& file,
-               const std::vector<const RecordFileEdit*>& pending) {
-  const RecordFile records(dir / file, pending.front()->record_size);
-  std::vector<uint8_t> image;
-  int error = 0;
-  switch (records.ReadAll(image, &error)) {
-    case ReadStatus::Ok: break;
-    case ReadStatus::Missing:  // not there, or no file to edit: nothing to replace
-      return Status::Ok();
-    case ReadStatus::Failed:
-      return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / file).string());
-  }
-  const std::filesystem::path scratch = dir / pending.front()->scratch;
-  const size_t size = records.RecordSize();
-  // The replacements waiting for each record contents, in the order queued
-  // (a chain through next[] per contents): a record takes the first one
-  // still waiting for its bytes.
+// Each replacement takes the first record with its bytes that no earlier one
+// took; true when any record changed. Linear in the file and the list: the
+// replacements waiting for each record contents are chained through next[]
+// in the order queued.
+bool ApplyReplacements(std::vector<uint8_t>& image, size_t size,
+                       const std::vector<const RecordFileEdit*>& pending) {
   constexpr size_t kNone = static_cast<size_t>(-1);
   struct Chain {
     size_t head, tail;
@@ -72,6 +61,24 @@ Status Replace(const std::filesystem::path& dir, const std::string& file,
     std::copy_n(e->record.begin(), std::min(size, e->record.size()), rec.begin());
     changed = true;
   }
+  return changed;
+}
+
+Status Replace(const std::filesystem::path& dir, const std::string& file,
+               const std::vector<const RecordFileEdit*>& pending) {
+  const RecordFile records(dir / file, pending.front()->record_size);
+  std::vector<uint8_t> image;
+  int error = 0;
+  switch (records.ReadAll(image, &error)) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing:  // not there, or no file to edit: nothing to replace
+      return Status::Ok();
+    case ReadStatus::Failed:
+      return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / file).string());
+  }
+  const std::filesystem::path scratch = dir / pending.front()->scratch;
+  const size_t size = records.RecordSize();
+  const bool changed = ApplyReplacements(image, size, pending);
   if (!changed) return Status::Ok();
   // The whole file is replaced at once, so no record is left half changed.
   if (int err = WriteFileAtomically(dir / file, image, scratch); err != 0)
@@ -126,22 +133,12 @@ Status RecordEditImages(const std::filesystem::path& dir, const std::vector<Reco
       case ReadStatus::Failed:
         return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / file).string());
     }
-    bool changed = false;
     // Replacements, on a file that is there: each takes the first record
     // with its bytes that no earlier one took.
     std::vector<const RecordFileEdit*> pending;
     for (const auto& e : edits)
       if (e.file == file && e.kind == RecordFileEdit::Kind::ReplaceFirst && there) pending.push_back(&e);
-    for (size_t at = 0; at + size <= image.size() && !pending.empty(); at += size) {
-      const std::span<uint8_t> rec(image.data() + at, size);
-      auto it = std::find_if(pending.begin(), pending.end(), [&](const RecordFileEdit* e) {
-        return e->match.size() == size && std::equal(rec.begin(), rec.end(), e->match.begin());
-      });
-      if (it == pending.end()) continue;
-      std::copy_n((*it)->record.begin(), std::min(size, (*it)->record.size()), rec.begin());
-      pending.erase(it);
-      changed = true;
-    }
+    bool changed = ApplyReplacements(image, size, pending);
     for (const auto& e : edits) {
       if (e.file != file || e.kind != RecordFileEdit::Kind::Append) continue;
       image.insert(image.end(), e.record.begin(), e.record.end());

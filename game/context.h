@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,9 +73,23 @@ struct Game {
   struct AfterSaveChanges {
     std::vector<InvestmentRecord> InvestmentsToFile;    // appended to INVEST.CT
     std::vector<InvestmentRecord> InvestmentsToSettle;  // paid, to be marked settled
-    bool Empty() const { return InvestmentsToFile.empty() && InvestmentsToSettle.empty(); }
+    // TRADE.CT as it is to stand after the save, once a trade deal changed
+    // during this visit (diplomacy/trade_deal_record).
+    std::optional<std::vector<uint8_t>> TradeDeals;
+    bool Empty() const {
+      return InvestmentsToFile.empty() && InvestmentsToSettle.empty() && !TradeDeals;
+    }
   };
   AfterSaveChanges AfterSave;
+
+  // Screens of the features above the economy that its menus open, set by
+  // the session (a subsystem never includes another one's screens); an
+  // empty entry does nothing.
+  struct FeatureScreens {
+    std::function<void(Game&)> Messages;  // writing messages
+    std::function<void(Game&)> Trading;   // trade deals with other empires
+  };
+  FeatureScreens Screens;
 
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

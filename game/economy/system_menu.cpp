@@ -23,20 +23,22 @@ struct SystemEntry {
   std::string_view Echo;   // what the choice echoes
 };
 
-// The entries in menu order. Covert operations, messages and trade deals
-// join the menu when their features are built.
-constexpr std::array<SystemEntry, 8> kEntries = {{
+// The entries in menu order. Covert operations join the menu when their
+// feature is built.
+constexpr std::array<SystemEntry, 10> kEntries = {{
     {'A', "Abdicate", "Abdicate"},
     {'B', "Visit Bank", "Visit Bank"},
     {'E', "Empire Status", "Empire Status"},
+    {'M', "Messages", "Messages"},
     {'S', "See Scores", "See Scores"},
     {'T', "Set Tax Rate", "Set Tax Rate"},
     {'V', "Visit Trading Market!", "Trading Market"},
+    {'1', "Trading", "Trading"},
     {'2', "Set Industries", "Set Industry"},
     {'Q', "Quit", "Quit"},
 }};
 
-constexpr std::string_view kAllowed = "2ABESTVQ";
+constexpr std::string_view kAllowed = "12ABEMSTVQ";
 
 void Abdicate(Game& g) {
   Door& d = g.door;
@@ -110,6 +112,13 @@ void RunSystemMenu(Game& g) {
       case 'S':
         ShowScores(g, false);
         d.Pause();
+        break;
+      case 'M':
+        d.SetColour(7);
+        if (g.Screens.Messages) g.Screens.Messages(g);
+        break;
+      case '1':
+        if (g.Screens.Trading) g.Screens.Trading(g);
         break;
       case 'T': SetTaxRate(g); break;
       case 'V': RunTradingMarket(g); break;

@@ -8,6 +8,7 @@
 
 #include "game/context.h"
 #include "game/data/game_files.h"
+#include "game/diplomacy/messages.h"
 #include "game/session/maintenance.h"
 #include "game/session/status.h"
 #include "game/session/turn_sequence.h"
@@ -34,9 +35,7 @@ constexpr std::array<MenuEntry, 9> kMenu = {{
     {'0', "Quit Game", "Quit Game"},
 }};
 
-// The keys the menu takes. Sending messages joins them once messages can be
-// written; until then nobody can have any, so reading them shows nothing.
-constexpr const char* kMenuKeys = "0123456" "8";
+constexpr const char* kMenuKeys = "012345678";
 
 bool GameStarted(const Game& g) { return DayNumber(g.rec.Data.StartDate) <= g.Today; }
 
@@ -76,7 +75,11 @@ bool RunChoice(Game& g, char choice) {
       ShowNews(g, "CTNEWS.YES");
       break;
     case '6':
-      break;  // no messages can be waiting yet
+      ReadMessages(g);
+      break;
+    case '7':
+      SendMessages(g);
+      break;
     case '8':
       ShowBulletins(g);
       break;

@@ -7,6 +7,8 @@
 #include "game/data/game_files.h"
 #include "game/data/news.h"
 #include "game/data/settings_store.h"
+#include "game/diplomacy/message_record.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
@@ -31,7 +33,7 @@ bool StaysAway(const EmpireRecord& e, double today, int inactive_days) {
 void RemoveEmpire(Game& g, char letter) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
-    // its trade deals are cancelled here
+    CancelTradeDealsOf(g, e.EmpireId);
     // its covert operations are voided here
     VoidInvestments(g, e.EmpireId);
     // its treaties are voided and its relations cleared here
@@ -90,7 +92,9 @@ void RunDailyMaintenance(Game& g) {
   RemoveInactiveEmpires(g);
   // the covert operations are settled here
   CompactInvestments(g);
-  // the trade deals are compacted here
+  CompactTradeDeals(g);
+  // Messages no current empire can read any more are dropped.
+  CompactMessages(g);
   // the covert operations are compacted here
   // the treaties are compacted here
   AddClamped(d.MarketLand, d.LandPerDay);

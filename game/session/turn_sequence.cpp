@@ -3,6 +3,8 @@
 #include "game/context.h"
 #include "game/data/game_files.h"
 #include "game/data/news.h"
+#include "game/diplomacy/messages.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/economy/bank.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/food_market.h"
@@ -41,11 +43,13 @@ void BeforeTheTurns(Game& g) {
   d.NewLine();
   if (TurnsAvailable(g)) {
     PayInvestments(g);
-    // then the trade fleets and trade deals, then the treaty mail
+    ReceiveTradeDeals(g);
+    // then the treaty mail
   }
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
-  // The waiting messages, then the waiting inter-planet messages.
+  ReadMessages(g);
+  // then the waiting inter-planet messages
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {
@@ -68,9 +72,10 @@ void PlayOneTurn(Game& g) {
   // Bribed-agent alarm.
   RunSpendingMenu(g);
   // Attack menu.
-  // Colour 7; trade deals.
+  g.door.SetColour(7);
+  RunTrading(g);
   // Planetary operations.
-  // Sending messages.
+  SendMessages(g);
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);
   AddClamped(e.TurnsLeft, -1);
@@ -78,6 +83,11 @@ void PlayOneTurn(Game& g) {
 }
 
 }  // namespace
+
+void InstallFeatureScreens(Game& g) {
+  g.Screens.Messages = [](Game& game) { SendMessages(game); };
+  g.Screens.Trading = [](Game& game) { RunTrading(game); };
+}
 
 bool TurnsAvailable(Game& g) { return g.CurrentEmpire().TurnsLeft > 0 || g.UnlimitedTurns; }
 

@@ -1,0 +1,91 @@
+// Trade deals between empires: TRADE.CT holds one 92-byte record per deal in
+// the order sent; a deal is settled in place when it is answered or goes
+// home, and the daily maintenance drops the settled ones.
+//
+// No goods are made or lost on the way. The goods of a deal live in
+// EMPIRES.CT, which is written only when the record files are saved, so
+// TRADE.CT is changed the same way: during a visit every change is made to a
+// copy in memory (g.AfterSave.TradeDeals), and SaveGameFiles puts the copy in
+// place together with the records, in three steps:
+//   1. TRADE.NEW is written (synced, renamed into place): the new TRADE.CT
+//      behind a fingerprint of the EMPIRES.CT about to be written;
+//   2. EMPIRES.CT, GAMEDATA.CT and PIRATES.CT are written;
+//   3. TRADE.CT is replaced by the new image through TRADE.PAK, and
+//      TRADE.NEW is deleted.
+// A program that ends before step 2 leaves the old EMPIRES.CT and the old
+// TRADE.CT; one that ends after it leaves TRADE.NEW, and the next load of the
+// records finishes step 3 when the EMPIRES.CT on disk is the one TRADE.NEW
+// was written for (and throws TRADE.NEW away when it is not).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "game/data/fields.h"
+#include "game/data/records.h"
+
+namespace cts {
+
+struct Game;
+
+constexpr char kSettledLetter = '@';
+
+struct TradeDealRecord {
+  int32_t SenderId = -1;     // -1 once settled
+  int32_t RecipientId = -1;  // -1 once settled
+  uint8_t SenderLetter = kSettledLetter;
+  uint8_t RecipientLetter = kSettledLetter;
+  // Soldiers, jets, missile bases, agents, commanders, tanks, carriers,
+  // coins, food (see TradeSlot for the item keys).
+  std::array<int32_t, 9> Offered{};
+  std::array<int32_t, 9> Demanded{};
+  int32_t Reserved82 = 0;
+  double SentDay = 0;  // Real6
+
+  static TradeDealRecord Settled() { return {}; }
+  bool Open() const { return SenderId > 0; }
+};
+
+template <class F, class R>
+  requires SameRecord<R, TradeDealRecord>
+constexpr void DescribeFields(F& f, R& r) {
+  f.I32(r.SenderId);
+  f.I32(r.RecipientId);
+  f.U8(r.SenderLetter);
+  f.U8(r.RecipientLetter);
+  f.Array(r.Offered, &F::I32);
+  f.Array(r.Demanded, &F::I32);
+  f.I32(r.Reserved82);
+  f.Real6(r.SentDay);
+}
+
+constexpr size_t kTradeDealRecordSize = 92;
+static_assert(RecordSize<TradeDealRecord>() == kTradeDealRecordSize);
+
+// Where the amount of item key '1'..'9' stands in Offered and Demanded.
+size_t TradeSlot(char item);
+// The empire's field that item key '1'..'9' stands for.
+int32_t& EmpireGoods(EmpireRecord& e, char item);
+
+// The carriers a deal needs: the larger of what its offer and its demand take.
+int32_t CarriersNeeded(const TradeDealRecord& deal);
+
+std::vector<uint8_t> EncodeTradeDeals(const std::vector<TradeDealRecord>& deals);
+// Every whole record of a file image (a torn end is left out).
+std::vector<TradeDealRecord> DecodeTradeDeals(std::span<const uint8_t> bytes);
+
+// The deals as they stand now: the copy of this visit when there is one,
+// otherwise TRADE.CT; nothing when there is neither.
+std::optional<std::vector<TradeDealRecord>> CurrentTradeDeals(Game& g);
+// Makes deals the copy that the next save puts in place.
+void KeepTradeDeals(Game& g, std::vector<TradeDealRecord> deals);
+
+// The three steps above, called by the loading and saving of the records.
+void PrepareTradeDealsSave(Game& g, std::span<const uint8_t> empires_image);
+void FinishTradeDealsSave(Game& g);
+void RecoverTradeDealsSave(Game& g, std::span<const uint8_t> empires_image);
+
+}  // namespace cts

@@ -119,7 +119,7 @@ class MessagesTest : public ::testing::Test {
   void Post(char from, std::initializer_list<char> to, std::initializer_list<std::string> text) {
     MessageRecord m = ClearedMessage();
     m.Sender = static_cast<uint8_t>(from);
-    m.SenderId = g.rec.Empire(from).EmpireId;
+    m.SenderId = from == kGameSender ? 0 : g.rec.Empire(from).EmpireId;
     for (char l : to) m.Recipients[static_cast<size_t>(LetterIndex(l))] = g.rec.Empire(l).EmpireId;
     size_t i = 0;
     for (const auto& t : text) m.Lines[i++] = t;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,14 +73,14 @@ struct Game {
   struct AfterSaveChanges {
     std::vector<InvestmentRecord> InvestmentsToFile;    // appended to INVEST.CT
     std::vector<InvestmentRecord> InvestmentsToSettle;  // paid, to be marked settled
-    // TRADE.CT as it is to stand after the save, once a trade deal changed
-    // during this visit (diplomacy/trade_deal_record).
-    std::optional<std::vector<uint8_t>> TradeDeals;
-    bool Empty() const {
-      return InvestmentsToFile.empty() && InvestmentsToSettle.empty() && !TradeDeals;
-    }
+    bool Empty() const { return InvestmentsToFile.empty() && InvestmentsToSettle.empty(); }
   };
   AfterSaveChanges AfterSave;
+
+  // Pending-action files changed during this visit that the next save puts
+  // in place together with the records (data/saved_together): name -> the
+  // file's new contents.
+  std::map<std::string, std::vector<uint8_t>> SavedTogether;
 
   // Screens of the features above the economy that its menus open, set by
   // the session (a subsystem never includes another one's screens); an

@@ -6,7 +6,7 @@
 
 #include "game/data/codec.h"
 #include "game/data/file_io.h"
-#include "game/diplomacy/trade_deal_record.h"
+#include "game/data/saved_together.h"
 #include "game/economy/investments.h"
 #include "platform/exit.h"
 
@@ -199,8 +199,8 @@ void LoadGameFiles(Game& g) {
                   "CTS RESET and reset the game.",
                   "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
   if (!DecodeEmpireTable(bytes, g.rec.Empires)) EndProgram(kErrDiskRead);
-  // A save that ended between EMPIRES.CT and TRADE.CT is finished first.
-  RecoverTradeDealsSave(g, bytes);
+  // A save cut short after EMPIRES.CT was written is finished first.
+  RecoverSavedTogether(g, bytes);
 
   if (!ReadRecordFile(g.File("PIRATES.CT"), bytes)) {
     CreatePiratesFile(g);
@@ -211,13 +211,13 @@ void LoadGameFiles(Game& g) {
 
 void SaveGameFiles(Game& g) {
   const std::vector<uint8_t> empires = EncodeEmpireTable(g.rec.Empires);
-  PrepareTradeDealsSave(g, empires);
+  PrepareSavedTogether(g, empires);
   WriteFileAtomicallyOrEnd(g.File("EMPIRES.CT"), empires);
   WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(g.rec.Data));
   WriteFileAtomicallyOrEnd(g.File("PIRATES.CT"), EncodePirateTable(g.rec.Pirates));
   // The pending-file changes that belong with what was just written.
   CarryOutInvestmentChanges(g);
-  FinishTradeDealsSave(g);
+  FinishSavedTogether(g);
 }
 
 }  // namespace cts

@@ -2,20 +2,11 @@
 // the order sent; a deal is settled in place when it is answered or goes
 // home, and the daily maintenance drops the settled ones.
 //
-// No goods are made or lost on the way. The goods of a deal live in
-// EMPIRES.CT, which is written only when the record files are saved, so
-// TRADE.CT is changed the same way: during a visit every change is made to a
-// copy in memory (g.AfterSave.TradeDeals), and SaveGameFiles puts the copy in
-// place together with the records, in three steps:
-//   1. TRADE.NEW is written (synced, renamed into place): the new TRADE.CT
-//      behind a fingerprint of the EMPIRES.CT about to be written;
-//   2. EMPIRES.CT, GAMEDATA.CT and PIRATES.CT are written;
-//   3. TRADE.CT is replaced by the new image through TRADE.PAK, and
-//      TRADE.NEW is deleted.
-// A program that ends before step 2 leaves the old EMPIRES.CT and the old
-// TRADE.CT; one that ends after it leaves TRADE.NEW, and the next load of the
-// records finishes step 3 when the EMPIRES.CT on disk is the one TRADE.NEW
-// was written for (and throws TRADE.NEW away when it is not).
+// No goods are made or lost on the way: the goods of a deal are counted in
+// EMPIRES.CT, which is written only when the records are saved, so TRADE.CT
+// is changed only in the copy that the next save puts in place together with
+// the records (data/saved_together). A program that ends before that save
+// has neither sent nor settled anything.
 #pragma once
 
 #include <array>
@@ -77,15 +68,10 @@ std::vector<uint8_t> EncodeTradeDeals(const std::vector<TradeDealRecord>& deals)
 // Every whole record of a file image (a torn end is left out).
 std::vector<TradeDealRecord> DecodeTradeDeals(std::span<const uint8_t> bytes);
 
-// The deals as they stand now: the copy of this visit when there is one,
-// otherwise TRADE.CT; nothing when there is neither.
+// The deals as they stand now: the copy waiting for the save when there is
+// one, otherwise TRADE.CT; nothing when there is neither.
 std::optional<std::vector<TradeDealRecord>> CurrentTradeDeals(Game& g);
 // Makes deals the copy that the next save puts in place.
-void KeepTradeDeals(Game& g, std::vector<TradeDealRecord> deals);
-
-// The three steps above, called by the loading and saving of the records.
-void PrepareTradeDealsSave(Game& g, std::span<const uint8_t> empires_image);
-void FinishTradeDealsSave(Game& g);
-void RecoverTradeDealsSave(Game& g, std::span<const uint8_t> empires_image);
+void KeepTradeDeals(Game& g, const std::vector<TradeDealRecord>& deals);
 
 }  // namespace cts

@@ -243,7 +243,7 @@ void RunTrading(Game& g) {
       // Filed with the next save, together with the goods it took.
       auto deals = CurrentTradeDeals(g).value_or(std::vector<TradeDealRecord>{});
       deals.push_back(deal);
-      KeepTradeDeals(g, std::move(deals));
+      KeepTradeDeals(g, deals);
       d.Write("Trade Deal sent to " + d.Highlight(SafeText(to.EmpireName, false, false)));
       d.NewLine();
     }
@@ -271,7 +271,7 @@ void ReceiveTradeDeals(Game& g) {
     if (deal.RecipientId != my_id) continue;
     if (AnswerDeal(g, deal)) changed = true;
   }
-  if (changed) KeepTradeDeals(g, std::move(*deals));
+  if (changed) KeepTradeDeals(g, *deals);
 }
 
 void CompactTradeDeals(Game& g) {
@@ -281,7 +281,7 @@ void CompactTradeDeals(Game& g) {
   for (const auto& deal : *deals) {
     if (deal.SenderId > 0) kept.push_back(deal);
   }
-  KeepTradeDeals(g, std::move(kept));
+  KeepTradeDeals(g, kept);
 }
 
 void CancelTradeDealsOf(Game& g, int32_t empire_id) {
@@ -294,7 +294,7 @@ void CancelTradeDealsOf(Game& g, int32_t empire_id) {
       changed = true;
     }
   }
-  if (changed) KeepTradeDeals(g, std::move(*deals));
+  if (changed) KeepTradeDeals(g, *deals);
 }
 
 }  // namespace cts

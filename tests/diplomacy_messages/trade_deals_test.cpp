@@ -6,6 +6,7 @@
 #include "game/data/file_io.h"
 #include "game/data/game_files.h"
 #include "game/data/news.h"
+#include "game/data/saved_together.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/economy/system_menu.h"
 #include "game/session/maintenance.h"
@@ -115,7 +116,7 @@ TEST_F(TradingTest, ADealSentTakesTheOfferAtOnceAndReachesTheFileWithTheSave) {
   EXPECT_EQ(deals[0].Offered[At(ItemSoldiers)], 1500);
   EXPECT_EQ(deals[0].Demanded[At(ItemCoins)], 300);
   EXPECT_EQ(deals[0].SentDay, RoundToReal6(g.Today));
-  EXPECT_FALSE(Exists("TRADE.NEW"));
+  EXPECT_FALSE(Exists("SAVE.NEW"));
   EXPECT_FALSE(Exists("TRADE.PAK"));
 }
 
@@ -258,9 +259,9 @@ TEST_F(TradeFileTest, ARemovedEmpiresDealsAreCancelledAndTheFileCompacted) {
 
 TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
   // Where the program is ended while the turn that sent a deal is saved.
-  enum class EndsAfter { Nothing, TradeNew, EmpiresFile, Everything };
+  enum class EndsAfter { Nothing, Journal, EmpiresFile, Everything };
   for (EndsAfter end :
-       {EndsAfter::Nothing, EndsAfter::TradeNew, EndsAfter::EmpiresFile, EndsAfter::Everything}) {
+       {EndsAfter::Nothing, EndsAfter::Journal, EndsAfter::EmpiresFile, EndsAfter::Everything}) {
     SCOPED_TRACE(static_cast<int>(end));
     std::filesystem::remove(File("TRADE.CT"));
     EmpireRecord& a = g.rec.Empire('A');
@@ -274,14 +275,14 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     const auto empires = EncodeEmpireTable(g.rec.Empires);
     switch (end) {
       case EndsAfter::Nothing: break;
-      case EndsAfter::TradeNew: PrepareTradeDealsSave(g, empires); break;
+      case EndsAfter::Journal: PrepareSavedTogether(g, empires); break;
       case EndsAfter::EmpiresFile:
-        PrepareTradeDealsSave(g, empires);
+        PrepareSavedTogether(g, empires);
         ASSERT_EQ(WriteFileAtomically(File("EMPIRES.CT"), empires), 0);
         break;
       case EndsAfter::Everything: SaveGameFiles(g); break;
     }
-    g.AfterSave = {};  // the program ended: what it held in memory is gone
+    g.SavedTogether.clear();  // the program ended: what it held in memory is gone
 
     LoadGameFiles(g);  // the next caller
     Sent();
@@ -296,7 +297,7 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     EXPECT_EQ(soldiers, 2000);
     const bool sent = end == EndsAfter::EmpiresFile || end == EndsAfter::Everything;
     EXPECT_EQ(deals_open, sent ? 1 : 0);
-    EXPECT_FALSE(Exists("TRADE.NEW"));
+    EXPECT_FALSE(Exists("SAVE.NEW"));
   }
 }
 
@@ -311,6 +312,35 @@ TEST_F(TradingTest, TheSystemMenuOffersMessagesAndTrading) {
             std::string::npos);
   EXPECT_NE(s.find("Messages\r\nDo you wish to send a message?"), std::string::npos);
   EXPECT_NE(s.find("Trading\r\n\r\nDo you wish to do any trading?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cts::msg_test
+
+namespace cts::msg_test {
+namespace {
+
+using SavedTogetherTest = MessagesTest;
+
+TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
+  SaveGameFiles(g);
+  const auto empires = ReadBytes("EMPIRES.CT");
+  ByteWriter w;
+  // The fingerprint of the records on disk, taken from a journal of our own.
+  KeepSavedTogether(g, "TRADE.CT", {1, 2, 3});
+  PrepareSavedTogether(g, empires);
+  const auto own = ReadBytes("SAVE.NEW");
+  w.Bytes(std::span<const uint8_t>(own).first(8));
+  w.ShortString("../ESCAPE.CT", 12);
+  w.U32(3);
+  w.Bytes(std::vector<uint8_t>{1, 2, 3});
+  WriteBytes("SAVE.NEW", w.Take());
+  g.SavedTogether.clear();
+
+  LoadGameFiles(g);
+  EXPECT_FALSE(Exists("SAVE.NEW"));
+  EXPECT_FALSE(std::filesystem::exists(File("..") / "ESCAPE.CT"));
+  EXPECT_FALSE(Exists("TRADE.CT"));
 }
 
 }  // namespace

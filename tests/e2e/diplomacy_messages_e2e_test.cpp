@@ -210,7 +210,7 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   deals = DecodeTradeDeals(Bytes(dir / "TRADE.CT"));
   ASSERT_EQ(deals.size(), 1u);
   EXPECT_FALSE(deals[0].Open());
-  EXPECT_FALSE(fs::exists(dir / "TRADE.NEW"));
+  EXPECT_FALSE(fs::exists(dir / "SAVE.NEW"));
   const auto messages = DecodeMessageFile(Bytes(dir / "MESSAGES.CT"));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].Recipients[1], -1);

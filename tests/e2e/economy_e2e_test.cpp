@@ -18,7 +18,7 @@ namespace {
 
 // What the caller answers to each prompt of one turn (plain text, no special
 // effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 15> kAnswers = {{
+constexpr std::array<Answer, 17> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
@@ -32,6 +32,8 @@ constexpr std::array<Answer, 15> kAnswers = {{
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Do you wish to do any trading? (y/N) ", "\r"},
+    {"Do you wish to send a message? (y/N) ", "\r"},
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // answered from the menu keys
 }};

@@ -14,7 +14,7 @@
 namespace cts::e2e {
 namespace {
 
-constexpr std::array<Answer, 15> kAnswers = {{
+constexpr std::array<Answer, 17> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},
@@ -28,6 +28,8 @@ constexpr std::array<Answer, 15> kAnswers = {{
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Do you wish to do any trading? (y/N) ", "\r"},
+    {"Do you wish to send a message? (y/N) ", "\r"},
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // status, scores, play, quit
 }};

@@ -37,6 +37,7 @@ constexpr const char* kOneTurn =
     "C\r\r"   // food market left; people and army fed
     "Q"       // the bank of the turn
     "0"       // the spending menu
+    "\r\r"    // no trade deals, no messages
     "n";      // no further turn
 
 TEST_F(VisitStart, TheLotteryNeedsTheFirstVisitAndFiveThousandCoins) {

@@ -89,12 +89,14 @@ TEST_F(MainMenuTest, StatusScoresAndNews) {
 }
 
 TEST_F(MainMenuTest, MessagesEntries) {
-  // Reading finds no messages; sending is not offered as a key yet.
-  keys_.Remote("670");
+  // Reading finds no messages; sending asks first.
+  keys_.Remote("67n0");
   RunMainMenu(g());
   std::string out = Sent();
   EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\n\r\nCinder Thrones Supreme"), std::string::npos);
-  EXPECT_EQ(out.find("Send Messages"), std::string::npos);
+  EXPECT_NE(out.find("\xAF\xAF\xAFSend Messages\r\nDo you wish to send a message? (y/N) No\r\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(MainMenuTest, Bulletins) {

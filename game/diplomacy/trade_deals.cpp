@@ -144,6 +144,14 @@ void WriteAmounts(Door& d, const std::array<int32_t, 9>& a) {
   d.NewLine();
 }
 
+// A deal no game could have sent: an amount below 0.
+bool Damaged(const TradeDealRecord& deal) {
+  for (size_t i = 0; i < deal.Offered.size(); ++i) {
+    if (deal.Offered[i] < 0 || deal.Demanded[i] < 0) return true;
+  }
+  return false;
+}
+
 bool CanPay(EmpireRecord& e, const TradeDealRecord& deal) {
   for (char key : kItemKeys) {
     int64_t have = EmpireGoods(e, key);
@@ -257,6 +265,12 @@ void ReceiveTradeDeals(Game& g) {
   const int32_t my_id = g.CurrentEmpire().EmpireId;
   for (TradeDealRecord& deal : *deals) {
     if (!deal.Open()) continue;
+    if (Damaged(deal)) {
+      // No amount of it can be trusted: nothing moves, nobody is told.
+      deal = TradeDealRecord::Settled();
+      changed = true;
+      continue;
+    }
     // Whole days: a deal sent on day 100 waits all through day 106.
     if (std::trunc(deal.SentDay) + kDaysToAnswer < std::trunc(g.Today)) {
       GoHome(g, deal, "Your Trade Fleet couldn't get a response from the other Baron.");

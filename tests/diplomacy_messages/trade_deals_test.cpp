@@ -227,6 +227,18 @@ TEST_F(ReceivingTest, AnIgnoredDealComesBackNextVisit) {
   EXPECT_EQ(DealsOnDisk()[0].SenderId, 1);
 }
 
+TEST_F(ReceivingTest, ADamagedDealWithANegativeAmountMovesNothing) {
+  TradeDealRecord d = SoldiersForCoins(g.Today);
+  d.Demanded[At(ItemCoins)] = -300;  // would pay the addressee for taking the soldiers
+  WriteBytes("TRADE.CT", EncodeTradeDeals({d}));
+  Become('B');
+  ReceiveTradeDeals(g);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(g.rec.Empire('B').Coins, 0);
+  EXPECT_EQ(g.rec.Empire('A').Soldiers, 0);
+  EXPECT_FALSE(CurrentTradeDeals(g)->at(0).Open());
+}
+
 TEST_F(ReceivingTest, ADealWhoseAddresseeIsGoneGoesHome) {
   WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
   FreeSlot('B');

@@ -62,7 +62,8 @@ bool EditMessage(Game& g, MessageLines& lines) {
   while (!saved && !aborted) {
     uint8_t key = d.GetKey();
     if (key == kDelete) key = kBackspace;
-    if (key < 32 && key != kBackspace && key != kEnter) continue;  // no control bytes
+    // No control byte is taken, nor 255, which the display takes for a line break.
+    if ((key < 32 && key != kBackspace && key != kEnter) || key == 255) continue;
     std::string& line = lines[static_cast<size_t>(row - 1)];
     auto cell = [&line](int col) -> char& { return line[static_cast<size_t>(col - 1)]; };
 

@@ -14,9 +14,9 @@ struct Game;
 //
 // "/S" or "/A" alone on a line (any case) saves or aborts. A slash, a digit
 // and "N" or "L" store the colour byte digit (N) or digit + 8 (L) and show a
-// mark in that colour. Keys below a blank other than Backspace and Enter are
-// not taken, so no terminal control byte is ever stored; DEL counts as
-// Backspace.
+// mark in that colour. Keys below a blank other than Backspace and Enter,
+// and the byte 255, are not taken, so no terminal control byte is ever
+// stored; DEL counts as Backspace.
 bool EditMessage(Game& g, MessageLines& lines);
 
 }  // namespace cts

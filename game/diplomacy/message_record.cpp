@@ -57,14 +57,15 @@ void CompactMessages(Game& g) {
   const auto image = ReadPendingFile(g.File(kMessageFile));
   if (!image) return;
   std::vector<uint8_t> kept;
-  bool dropped = image->size() % kMessageRecordSize != 0;
-  for (const MessageRecord& m : DecodeMessageFile(*image)) {
-    if (NoValidRecipient(m, g.rec)) {
+  bool dropped = image->size() % kMessageRecordSize != 0;  // a torn end goes too
+  for (size_t at = 0; at + kMessageRecordSize <= image->size(); at += kMessageRecordSize) {
+    const auto bytes = std::span<const uint8_t>(*image).subspan(at, kMessageRecordSize);
+    MessageRecord m;
+    if (!DecodeRecord(bytes, m) || NoValidRecipient(m, g.rec)) {
       dropped = true;
       continue;
     }
-    const auto bytes = EncodeRecord(m);
-    kept.insert(kept.end(), bytes.begin(), bytes.end());
+    kept.insert(kept.end(), bytes.begin(), bytes.end());  // as it stood, byte for byte
   }
   if (dropped) ReplacePendingFile(g.File(kMessageFile), g.File(kMessageScratch), kept);
 }

@@ -191,7 +191,7 @@ TEST_F(EditorTest, LongLinesWrapWithoutCarryingAWord) {
 
 TEST_F(EditorTest, ControlKeysAreNotStoredAndBackspaceWorks) {
   MessageLines lines = ClearedMessage().Lines;
-  Type("\x1B[2Jab\x7F" "c\x01\r/s\r");
+  Type("\x1B[2Jab\x7F" "c\x01\xFF\r/s\r");
   ASSERT_TRUE(EditMessage(g, lines));
   EXPECT_EQ(lines[0], "[2Jac");
   EXPECT_EQ(Sent().find('\x1B'), std::string::npos);

@@ -357,3 +357,25 @@ TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
 
 }  // namespace
 }  // namespace cts::msg_test
+
+namespace cts::msg_test {
+namespace {
+
+using DailyMaintenanceTest = MessagesTest;
+
+TEST_F(DailyMaintenanceTest, SettledDealsAndUnreadableMessagesGo) {
+  Post('A', {'B'}, {"for B"});
+  Post('B', {'A'}, {"for A, who goes"});
+  WriteBytes("TRADE.CT", EncodeTradeDeals({TradeDealRecord::Settled(), SoldiersForCoins(g.Today),
+                                           TradeDealRecord::Settled()}));
+  g.rec.Empire('A').Population = 0;
+  RunDailyMaintenance(g);
+  SaveGameFiles(g);
+  EXPECT_TRUE(DealsOnDisk().empty());  // A's deal cancelled with A, then dropped
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].Lines[0], "for B");
+}
+
+}  // namespace
+}  // namespace cts::msg_test

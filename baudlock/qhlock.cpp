@@ -1,14 +1,9 @@
 #include "baudlock/qhlock.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <fstream>
 
-#include "common/doorfile.h"
+#include "base/doorfile.h"
+#include "base/file.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/terminal_presenter.h"
@@ -28,7 +23,6 @@ constexpr uint8_t kAttrMarker = 158;
 constexpr int64_t kLowestLockedBaud = 300;
 constexpr int64_t kHighestLockedBaud = 65535;
 
-constexpr int kErrFileAccessDenied = 5;
 
 constexpr const char* kNewLine = "\r\n";
 
@@ -107,34 +101,6 @@ ReadResult ReadForLock(std::string_view bytes) {
   return r;
 }
 
-enum class ReadStatus { Ok, Missing, Failed };
-
-// The door file's bytes. Anything that cannot be opened as a plain file (not
-// there, no permission, a directory, a pipe or a device) counts as missing;
-// a pipe with no writer is not waited for.
-ReadStatus ReadRegularFile(const std::filesystem::path& path, std::string* out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return ReadStatus::Missing;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return ReadStatus::Missing;
-  }
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return ReadStatus::Failed;
-    }
-    if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ReadStatus::Ok;
-}
-
 }  // namespace
 
 int RunQhlock(LocalConsole& console, const std::filesystem::path& dir,
@@ -144,7 +110,7 @@ int RunQhlock(LocalConsole& console, const std::filesystem::path& dir,
   const std::filesystem::path path = dir / kDoorFileName;
 
   std::string bytes;
-  const ReadStatus status = ReadRegularFile(path, &bytes);
+  const ReadStatus status = ReadWholeFile(path, bytes);
   if (status == ReadStatus::Failed) return kErrDiskRead;
   if (status == ReadStatus::Missing) {
     s.Marker();
@@ -199,12 +165,8 @@ int RunQhlock(LocalConsole& console, const std::filesystem::path& dir,
   }
 
   const std::string text = FormatDoorFileLines(file.name, file.numbers);
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return kErrFileAccessDenied;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return kErrDiskWrite;
+  if (const Status st = ReplaceFile(path, text); !st) {
+    return st.code == kErrDiskWrite ? kErrDiskWrite : kErrAccessDenied;
   }
   s.Text(" > Locked baud rate to:  " + std::to_string(baud));
   DrawFooter(s);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/data/extra_settings.h"
-#include "game/data/records.h"
 #include "game/door/door.h"
 #include "game/door/door_settings.h"
-#include "game/economy/investments.h"
+#include "game/records/extra_settings.h"
+#include "game/records/record_edits.h"
+#include "game/records/records.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -50,35 +50,24 @@ struct Game {
   char CurrentLetter = 'A' - 1;
   bool UnlimitedTurns = false;
 
-  // Turn-wide values, cleared at the start of each turn.
-  int16_t PeopleShortfall = 0;
-  int16_t ArmyShortfall = 0;
-  bool CivilWarFlag = false;
-
-  // The spending menu's top-up of the land market, for the length of one
-  // visit (economy/spending): the market's real count and the topped-up pool.
-  struct LandFloorState {
-    bool Active = false;
-    int32_t Remembered = 0;
-    int32_t PoolAtEntry = 0;
+  // The values of the turn being played, cleared at the start of each turn.
+  struct TurnState {
+    int16_t PeopleShortfall = 0;
+    int16_t ArmyShortfall = 0;
+    bool CivilWarFlag = false;
   };
-  LandFloorState LandFloor;
+  TurnState Turn;
 
-  // Changes to INVEST.CT that belong with coins held in memory until the next
-  // save of the record files: an investment's record goes with the coins it
-  // took, a settled record with the payback it paid. SaveGameFiles carries
-  // them out once EMPIRES.CT, GAMEDATA.CT and PIRATES.CT are written, and
-  // clears the list; a program that ends before that save drops them together
-  // with the coins (economy/investments).
-  struct AfterSaveChanges {
-    std::vector<InvestmentRecord> InvestmentsToFile;    // appended to INVEST.CT
-    std::vector<InvestmentRecord> InvestmentsToSettle;  // paid, to be marked settled
-    bool Empty() const { return InvestmentsToFile.empty() && InvestmentsToSettle.empty(); }
-  };
-  AfterSaveChanges AfterSave;
+  // Record-file changes that go with values held in memory until the next
+  // save of the record files (an investment's record with the coins it took,
+  // a settled record with the payback it paid). SaveGameFiles carries them
+  // out once EMPIRES.CT, GAMEDATA.CT and PIRATES.CT are written, and clears
+  // the list; a program that ends before that save drops them together with
+  // the values.
+  RecordFileEdits AfterSave;
 
   // Pending-action files changed during this visit that the next save puts
-  // in place together with the records (data/saved_together): name -> the
+  // in place together with the records (files/saved_together): name -> the
   // file's new contents.
   std::map<std::string, std::vector<uint8_t>> SavedTogether;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
 #include "install/resource.h"
 #include "install/screens.h"
 #include "platform/exit.h"
@@ -35,11 +36,6 @@ void ShowError(kit::Screen& screen) {
   WriteWrapped(screen, kUsage);
   WaitForEnterOrEsc(screen);
   w.CloseWindow();
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -486,7 +482,7 @@ int RunInstall(kit::Screen& screen, const std::vector<std::string>& args,
       code = 1;
       ShowError(screen);
     } else {
-      state.GameCode = Upper(args[0].substr(0, 31));
+      state.GameCode = UpperText(args[0].substr(0, 31));
       if (!ProgramFilePresent(work_dir, state.GameCode)) {
         code = 1;
         ShowError(screen);

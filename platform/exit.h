@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/result.h"
+
 namespace cts {
 
 struct ProgramExit {
@@ -14,12 +16,6 @@ struct ProgramExit {
 
 [[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
 
-// Run-time error codes used as exit codes.
-constexpr int kErrInvalidNumeric = 106;
-constexpr int kErrDiskRead = 100;
-constexpr int kErrDiskWrite = 101;
-constexpr int kErrFileNotOpen = 103;
-constexpr int kErrFileNotFound = 2;
 
 class ExitHandlers {
  public:

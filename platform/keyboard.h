@@ -7,32 +7,10 @@
 #include <deque>
 #include <string_view>
 
+#include "base/keys.h"
+
 namespace cts {
 
-namespace scan {
-constexpr uint8_t F1 = 59;
-constexpr uint8_t F2 = 60;
-constexpr uint8_t F3 = 61;
-constexpr uint8_t F4 = 62;
-constexpr uint8_t F5 = 63;
-constexpr uint8_t F6 = 64;
-constexpr uint8_t F7 = 65;
-constexpr uint8_t F8 = 66;
-constexpr uint8_t F9 = 67;
-constexpr uint8_t F10 = 68;
-constexpr uint8_t F11 = 133;
-constexpr uint8_t F12 = 134;
-constexpr uint8_t Home = 71;
-constexpr uint8_t Up = 72;
-constexpr uint8_t PgUp = 73;
-constexpr uint8_t Left = 75;
-constexpr uint8_t Right = 77;
-constexpr uint8_t End = 79;
-constexpr uint8_t Down = 80;
-constexpr uint8_t PgDn = 81;
-constexpr uint8_t Insert = 82;
-constexpr uint8_t Delete = 83;
-}  // namespace scan
 
 class Keyboard {
  public:

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/keys.h"
 #include "platform/cp437.h"
 
 namespace cts {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise and dropped
 constexpr uint8_t kShiftTab = 15;
 

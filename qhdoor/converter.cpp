@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/file.h"
+#include "base/text.h"
+
 namespace cts::qhdoor {
 
 namespace {
@@ -30,14 +33,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string UpperText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 // The whole number at the start of a value: an optional sign and digits,
 // where anything after the digits (",N,8,1", " BAUD", ":") is passed over.
 TextNumber<int64_t> LeadingNumber(std::string_view value, int64_t minimum, int64_t maximum) {
@@ -54,24 +49,7 @@ TextNumber<int64_t> LeadingNumber(std::string_view value, int64_t minimum, int64
 // pipe with no writer is not waited for, and a directory is not taken for an
 // empty drop file.
 bool ReadFile(const std::string& path, std::string* bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  bytes->clear();
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes->append(buf, static_cast<size_t>(n));
-    if (bytes->size() >= kMaxFileBytes) break;
-  }
-  ::close(fd);
-  return true;
+  return ReadWholeFile(path, *bytes, nullptr, kMaxFileBytes) == ReadStatus::Ok;
 }
 
 // Opens the drop file by its name, or by the same name in another case in
@@ -117,51 +95,17 @@ std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 bool WriteDoorFile(const std::string& dir, const DoorFile& door, std::string* message) {
   const std::string path = dir + kDoorFileName;
-  const std::string tmp = dir + "DOORFILE.$$$";
-  const std::string bytes = FormatDoorFile(door);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  int err = errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::remove(tmp.c_str());
-    *message = "QHDOOR: cannot write " + path + ": " + std::strerror(err) + ".";
-  }
-  return ok;
+  const Status st = ReplaceFile(path, FormatDoorFile(door));
+  if (!st) *message = "QHDOOR: cannot write " + path + ": " + st.reason + ".";
+  return st.ok();
 }
 
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
-  size_t z = bytes.find('\x1a');
-  if (z != std::string_view::npos) bytes = bytes.substr(0, z);
+  TextFileReader in(bytes);
   std::vector<std::string> lines;
-  std::string cur;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
+  while (!in.AtEnd()) lines.push_back(in.ReadLine(std::numeric_limits<size_t>::max()));
   return lines;
 }
 
@@ -297,7 +241,7 @@ Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
   if (door.Name.empty()) door.Name = PrintableName(bytes.substr(25, 15));
   if (door.Name.empty())
     return {{}, "QHDOOR: PCBOARD.SYS holds no caller's name."};
-  door.Graphics = Upper(bytes[11]) == 'Y' ? 1 : 0;
+  door.Graphics = UpperChar(bytes[11]) == 'Y' ? 1 : 0;
   door.Graphics2 = door.Graphics;
   door.ScreenLines = 25;
   std::string speed = field(18, 5);

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 
 namespace cts::qhdoor {
 

@@ -4,15 +4,13 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/text.h"
+#include "base/keys.h"
+#include "base/text.h"
 
 namespace cts {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kDelete = 127;
 constexpr int kLastColumn = static_cast<int>(kMessageLineLength);
 
 void WriteHelp(Door& d) {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/fields.h"
-#include "game/data/records.h"
+#include "game/records/fields.h"
+#include "game/records/records.h"
 
 namespace cts {
 

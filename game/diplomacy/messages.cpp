@@ -4,12 +4,12 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/text.h"
+#include "game/records/codec.h"
+#include "base/text.h"
 #include "game/diplomacy/message_editor.h"
 #include "game/diplomacy/message_record.h"
-#include "game/economy/pending_file.h"
-#include "game/session/status.h"
+#include "game/files/pending_file.h"
+#include "game/screens/status.h"
 
 namespace cts {
 

@@ -5,7 +5,7 @@
 // No goods are made or lost on the way: the goods of a deal are counted in
 // EMPIRES.CT, which is written only when the records are saved, so TRADE.CT
 // is changed only in the copy that the next save puts in place together with
-// the records (data/saved_together). A program that ends before that save
+// the records (files/saved_together). A program that ends before that save
 // has neither sent nor settled anything.
 #pragma once
 
@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "game/data/fields.h"
-#include "game/data/records.h"
+#include "game/records/fields.h"
+#include "game/records/records.h"
 
 namespace cts {
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/news.h"
-#include "game/data/text.h"
+#include "game/files/news.h"
+#include "base/text.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
 #include "game/economy/economy_math.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 
 namespace cts {
 
@@ -28,12 +28,6 @@ bool Holds(const Game& g, uint8_t letter, int32_t id) {
 std::string NameIn(const Game& g, uint8_t letter) {
   if (!InRange(letter)) return "";
   return SafeText(g.rec.Empire(static_cast<char>(letter)).EmpireName, false, false);
-}
-
-std::string RightAligned(int32_t n, size_t width) {
-  std::string s = std::to_string(n);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
 }
 
 const char* ItemName(char key) { return kItemNames[static_cast<size_t>(ItemIndex(key))]; }

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/data/text.h"
+#include "base/keys.h"
+#include "base/text.h"
 #include "game/door/door.h"
 #include "platform/exit.h"
 
@@ -14,11 +15,8 @@ namespace cts {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
 // Most terminals of today send DEL for their Backspace key; the caller means
 // the same as a PC's Backspace.
-constexpr uint8_t kDelete = 127;
 constexpr int kPresentPolls = 20;  // every 100 ms of a key wait
 
 struct SpinnerStep {
@@ -30,12 +28,6 @@ constexpr SpinnerStep kSpinner[4] = {{'\xB3', 14}, {'/', 7}, {'\xC4', 15}, {'\\'
 // A menu entry holds at most 30 characters of name and 10 of note.
 std::string_view NameOf(const MenuItem& item) { return std::string_view(item.Name).substr(0, 30); }
 std::string_view NoteOf(const MenuItem& item) { return std::string_view(item.Note).substr(0, 10); }
-
-std::string RightAligned(int32_t n, size_t width) {
-  std::string s = std::to_string(n);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
 
 }  // namespace
 
@@ -133,7 +125,7 @@ char Door::GetChoice(std::string_view allowed, char default_choice) {
   // The first key's wait began with the spinner; every key after a refused
   // one (or after the chat) has five minutes of its own.
   for (int64_t wait_from = since;; wait_from = clock_.MonotonicMs()) {
-    c = static_cast<char>(std::toupper(GetKeySince(wait_from)));
+    c = UpperChar(static_cast<char>(GetKeySince(wait_from)));
     if (c == static_cast<char>(kEnter)) c = default_choice;
     if (c != 0 && allowed.find(c) != std::string_view::npos) break;
   }

@@ -1,6 +1,7 @@
 // The door device, colour codes and the shared text routines.
 #include <string>
 
+#include "base/keys.h"
 #include "game/door/door.h"
 #include "platform/exit.h"
 
@@ -8,7 +9,6 @@ namespace cts {
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 

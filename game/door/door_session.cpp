@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 #include "game/context.h"
-#include "game/data/file_io.h"
-#include "game/data/text.h"
+#include "base/file.h"
+#include "base/text.h"
 #include "platform/exit.h"
 
 namespace cts {

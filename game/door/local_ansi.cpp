@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "base/keys.h"
+
 namespace cts {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBel = 7;
 constexpr uint8_t kBs = 8;
 constexpr uint8_t kTab = 9;

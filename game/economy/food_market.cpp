@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
 #include "game/context.h"
 #include "game/economy/bank.h"
 #include "game/economy/economy_math.h"
@@ -115,7 +116,7 @@ void RunFoodMarket(Game& g) {
 
       char key = 0;
       for (;;) {
-        key = static_cast<char>(std::toupper(d.GetKey()));
+        key = UpperChar(static_cast<char>(d.GetKey()));
         if (key == '\r') key = 'C';
         if (key == 'B' || key == 'C' || key == 'S' || key == 'V') break;
       }
@@ -190,9 +191,9 @@ void RunFoodMarket(Game& g) {
   }
 
   e.Food = working_food;
-  AddClamped(g.PeopleShortfall, people.Shortfall);
-  AddClamped(g.ArmyShortfall, army.Shortfall);
-  if (people.Famine || army.Famine) g.CivilWarFlag = true;
+  AddClamped(g.Turn.PeopleShortfall, people.Shortfall);
+  AddClamped(g.Turn.ArmyShortfall, army.Shortfall);
+  if (people.Famine || army.Famine) g.Turn.CivilWarFlag = true;
 }
 
 }  // namespace cts

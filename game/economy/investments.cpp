@@ -4,46 +4,12 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/codec.h"
-#include "game/data/news.h"
+#include "game/records/codec.h"
+#include "game/files/news.h"
 #include "game/economy/economy_math.h"
-#include "game/economy/pending_file.h"
+#include "game/files/pending_file.h"
 
 namespace cts {
-
-std::array<uint8_t, kInvestmentRecordSize> EncodeInvestment(const InvestmentRecord& r) {
-  ByteWriter w;
-  w.I32(r.OwnerId);
-  w.U8(r.OwnerLetter);
-  w.I32(r.Amount);
-  w.I32(r.Payback);
-  w.Real6(r.DueTime);
-  std::array<uint8_t, kInvestmentRecordSize> out{};
-  const auto& data = w.Data();
-  for (size_t i = 0; i < out.size() && i < data.size(); ++i) out[i] = data[i];
-  return out;
-}
-
-std::optional<InvestmentRecord> DecodeInvestment(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kInvestmentRecordSize) return std::nullopt;
-  ByteReader r(bytes.first(kInvestmentRecordSize));
-  InvestmentRecord rec;
-  rec.OwnerId = r.I32();
-  rec.OwnerLetter = r.U8();
-  rec.Amount = r.I32();
-  rec.Payback = r.I32();
-  rec.DueTime = r.Real6();
-  if (!r.Ok()) return std::nullopt;
-  return rec;
-}
-
-std::vector<InvestmentRecord> DecodeInvestmentFile(std::span<const uint8_t> bytes) {
-  std::vector<InvestmentRecord> out;
-  for (size_t pos = 0; pos + kInvestmentRecordSize <= bytes.size(); pos += kInvestmentRecordSize) {
-    if (auto rec = DecodeInvestment(bytes.subspan(pos, kInvestmentRecordSize))) out.push_back(*rec);
-  }
-  return out;
-}
 
 int32_t InvestmentPayback(int32_t amount, int32_t hours) {
   const double a = amount;
@@ -95,7 +61,8 @@ void AppendInvestment(Game& g, const InvestmentRecord& r) {
 }
 
 void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r) {
-  g.AfterSave.InvestmentsToFile.push_back(r);
+  const auto bytes = EncodeInvestment(r);
+  g.AfterSave.Append(std::string(kInvestFile), kInvestmentRecordSize, {bytes.begin(), bytes.end()});
 }
 
 void PayInvestments(Game& g) {
@@ -103,7 +70,11 @@ void PayInvestments(Game& g) {
   if (!image) return;
   // Records paid since the last save are still due on disk; each of them
   // accounts for one such record, so that it is not paid twice.
-  std::vector<InvestmentRecord> already_paid = g.AfterSave.InvestmentsToSettle;
+  std::vector<InvestmentRecord> already_paid;
+  for (const RecordFileEdit& e : g.AfterSave.List) {
+    if (e.kind != RecordFileEdit::Kind::ReplaceFirst || e.file != kInvestFile) continue;
+    if (auto paid = DecodeInvestment(e.match)) already_paid.push_back(*paid);
+  }
   for (const auto& r : DecodeInvestmentFile(*image)) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
     if (TakeSame(already_paid, r)) continue;
@@ -116,32 +87,15 @@ void PayInvestments(Game& g) {
                   static_cast<int16_t>(r.OwnerId));
       }
     }
-    g.AfterSave.InvestmentsToSettle.push_back(r);
+    // Marked settled with the next save, found by its contents.
+    InvestmentRecord settled = r;
+    settled.DueTime = 0;
+    const auto before = EncodeInvestment(r);
+    const auto after = EncodeInvestment(settled);
+    g.AfterSave.ReplaceFirst(std::string(kInvestFile), std::string(kScratchFile),
+                             kInvestmentRecordSize, {before.begin(), before.end()},
+                             {after.begin(), after.end()});
   }
-}
-
-void CarryOutInvestmentChanges(Game& g) {
-  // Taken out first: whatever happens below, nothing is carried out twice.
-  std::vector<InvestmentRecord> to_settle;
-  std::vector<InvestmentRecord> to_file;
-  to_settle.swap(g.AfterSave.InvestmentsToSettle);
-  to_file.swap(g.AfterSave.InvestmentsToFile);
-
-  if (!to_settle.empty()) {
-    if (auto image = ReadPendingFile(g.File(kInvestFile))) {
-      auto records = DecodeInvestmentFile(*image);
-      bool changed = false;
-      // By contents, not by place: the record is settled wherever it stands.
-      for (auto& r : records) {
-        if (r.DueTime == 0 || !TakeSame(to_settle, r)) continue;
-        r.DueTime = 0;
-        changed = true;
-      }
-      // The whole file is replaced at once, so a record is never left half paid.
-      if (changed) Rewrite(g, records);
-    }
-  }
-  for (const auto& r : to_file) AppendInvestment(g, r);
 }
 
 void CompactInvestments(Game& g) {

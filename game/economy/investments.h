@@ -12,36 +12,13 @@
 // paid again (once) by the next visit.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
-#include <vector>
+
+#include "game/records/investment_record.h"
 
 namespace cts {
 
 struct Game;
-
-constexpr size_t kInvestmentRecordSize = 19;
-constexpr uint8_t kVoidLetter = 64;  // the letter byte of a void record
-
-struct InvestmentRecord {
-  int32_t OwnerId = -1;          // EmpireId of the owner; -1 in a void record
-  uint8_t OwnerLetter = kVoidLetter;  // 'A'..'Y'
-  int32_t Amount = 0;
-  int32_t Payback = 0;
-  double DueTime = 0;  // day number; 0 once settled or void
-
-  static InvestmentRecord Void() { return {}; }
-};
-
-// Codec of one record. Decode gives nothing when fewer than 19 bytes remain.
-std::array<uint8_t, kInvestmentRecordSize> EncodeInvestment(const InvestmentRecord& r);
-std::optional<InvestmentRecord> DecodeInvestment(std::span<const uint8_t> bytes);
-
-// Every whole record of a file image, in file order; a torn record at the end
-// is left out.
-std::vector<InvestmentRecord> DecodeInvestmentFile(std::span<const uint8_t> bytes);
 
 // What an investment of amount coins for hours hours pays back:
 // amount x 0.15 + amount x (hours / 24) x 1.00075^hours, cut to a whole
@@ -61,12 +38,6 @@ void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r);
 // with the next save of the record files. A record already paid since the
 // last save is not paid again.
 void PayInvestments(Game& g);
-
-// Carries out the INVEST.CT changes waiting in g.AfterSave and clears them:
-// each paid record is marked settled (found by its contents, the first
-// unsettled record with the same bytes), then each new investment is
-// appended. Called by SaveGameFiles once the record files are written.
-void CarryOutInvestmentChanges(Game& g);
 
 // Daily maintenance: drops settled and void records from INVEST.CT.
 void CompactInvestments(Game& g);

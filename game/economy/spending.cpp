@@ -249,17 +249,18 @@ void RunSellMenu(Game& g, PriceList prices) {
   }
 }
 
-void SettleLandFloor(Game& g) {
-  if (!g.LandFloor.Active) return;
-  const int64_t left_pool = static_cast<int64_t>(g.LandFloor.PoolAtEntry) - g.rec.Data.MarketLand;
-  const int64_t market = static_cast<int64_t>(g.LandFloor.Remembered) - left_pool;
-  g.rec.Data.MarketLand = market < 0 ? 0 : ClampToInt32(market);
-  g.LandFloor = {};
+void SettleLandFloor(GameData& data, LandFloor& floor) {
+  if (!floor.Active) return;
+  const int64_t left_pool = static_cast<int64_t>(floor.PoolAtEntry) - data.MarketLand;
+  const int64_t market = static_cast<int64_t>(floor.Remembered) - left_pool;
+  data.MarketLand = market < 0 ? 0 : ClampToInt32(market);
+  floor = {};
 }
 
 void RunSpendingMenu(Game& g) {
   Door& d = g.door;
   const PriceList prices = RollPrices(g);
+  LandFloor floor;
 
   // The land floor: while the empire and the market hold fewer than 300
   // regions between them, the market is topped up for this visit.
@@ -267,12 +268,12 @@ void RunSpendingMenu(Game& g) {
     const EmpireRecord& e = g.CurrentEmpire();
     const int32_t total = TotalRegions(e);
     if (static_cast<int64_t>(total) + g.rec.Data.MarketLand < 300) {
-      g.LandFloor.Active = true;
-      g.LandFloor.Remembered = g.rec.Data.MarketLand;
+      floor.Active = true;
+      floor.Remembered = g.rec.Data.MarketLand;
       // A damaged record's region count far below 0 tops up no further
       // than the 32-bit range.
-      g.LandFloor.PoolAtEntry = ClampToInt32(300 - static_cast<int64_t>(total));
-      g.rec.Data.MarketLand = g.LandFloor.PoolAtEntry;
+      floor.PoolAtEntry = ClampToInt32(300 - static_cast<int64_t>(total));
+      g.rec.Data.MarketLand = floor.PoolAtEntry;
     }
   }
 
@@ -299,7 +300,7 @@ void RunSpendingMenu(Game& g) {
     if (key == '*') {
       d.WriteLine("System Menu");
       d.SetColour(7);
-      RunSystemMenu(g);
+      RunSystemMenu(g, &floor);
     } else if (key == 'S') {
       d.WriteLine("Sell Menu");
       d.SetColour(7);
@@ -312,7 +313,7 @@ void RunSpendingMenu(Game& g) {
     d.SetColour(7);
   }
 
-  SettleLandFloor(g);
+  SettleLandFloor(g.rec.Data, floor);
   d.NewLine();
 }
 

@@ -11,6 +11,7 @@ namespace cts {
 
 struct Game;
 struct EmpireRecord;
+struct GameData;
 
 // The visit's prices, one per item key '1'..'9' (index key - '1').
 using PriceList = std::array<int32_t, 9>;
@@ -46,9 +47,18 @@ void BuyItem(Game& g, char key, const PriceList& prices);
 void RunSellMenu(Game& g, PriceList prices);
 void SellItem(Game& g, char key, const PriceList& prices);
 
+// The spending menu's top-up of the land market, for the length of one
+// visit: the market's real count and the topped-up pool.
+struct LandFloor {
+  bool Active = false;
+  int32_t Remembered = 0;
+  int32_t PoolAtEntry = 0;
+};
+
 // While the spending menu has topped up the land market for its visit, puts
-// the land market back to what it would be after the visit. Anything that
-// saves the records from inside the visit calls this first.
-void SettleLandFloor(Game& g);
+// the land market back to what it would be after the visit and ends the
+// top-up. Anything that saves the records from inside the visit calls this
+// first.
+void SettleLandFloor(GameData& data, LandFloor& floor);
 
 }  // namespace cts

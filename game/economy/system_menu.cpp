@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/income.h"
 #include "game/economy/spending.h"
 #include "game/economy/trading_market.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -40,7 +40,7 @@ constexpr std::array<SystemEntry, 10> kEntries = {{
 
 constexpr std::string_view kAllowed = "12ABEMSTVQ";
 
-void Abdicate(Game& g) {
+void Abdicate(Game& g, LandFloor* floor) {
   Door& d = g.door;
   d.SetColour(7);
   d.Write("Are you POSITIVE? ");
@@ -59,7 +59,7 @@ void Abdicate(Game& g) {
   e.UrbanRegions = 0;
   e.MountainRegions = 0;
   // The land market must not keep the spending menu's top-up of this visit.
-  SettleLandFloor(g);
+  if (floor != nullptr) SettleLandFloor(g.rec.Data, *floor);
   SaveGameFiles(g);
   d.WriteLine("End of Game...Please return!");
   EndProgram(0);
@@ -80,7 +80,7 @@ void SetTaxRate(Game& g) {
 
 }  // namespace
 
-void RunSystemMenu(Game& g) {
+void RunSystemMenu(Game& g, LandFloor* floor) {
   Door& d = g.door;
   for (;;) {
     d.WriteDivider(30, 3);
@@ -103,7 +103,7 @@ void RunSystemMenu(Game& g) {
       if (entry.Key == key) d.WriteLine(entry.Echo);
     }
     switch (key) {
-      case 'A': Abdicate(g); break;
+      case 'A': Abdicate(g, floor); break;
       case 'B': RunBank(g); break;
       case 'E':
         ShowStatus(g, g.CurrentLetter, true);

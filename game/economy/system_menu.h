@@ -6,8 +6,11 @@
 namespace cts {
 
 struct Game;
+struct LandFloor;
 
-// Repeats until the player chooses Quit (Enter counts as Quit).
-void RunSystemMenu(Game& g);
+// Repeats until the player chooses Quit (Enter counts as Quit). floor is the
+// spending visit's top-up of the land market, settled before an abdication
+// saves the records (none when there is no such visit).
+void RunSystemMenu(Game& g, LandFloor* floor = nullptr);
 
 }  // namespace cts

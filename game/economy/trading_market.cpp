@@ -6,7 +6,7 @@
 #include "game/context.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/menu_text.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 
 namespace cts {
 
@@ -180,34 +180,6 @@ void RunTradingMarket(Game& g) {
     }
     d.SetColour(7);
   }
-}
-
-void ShowSellers(Game& g, char key) {
-  Door& d = g.door;
-  if (key < '1' || key > '9') return;
-  const size_t i = static_cast<size_t>(ItemIndex(key));
-  d.SetColour(15);
-  d.NewLine();
-  d.WriteLine("Id   Empire Name                          For Sale      Price");
-  d.WriteDivider(75, 6);
-  for (int s = 0; s < kEmpireCount; ++s) {
-    const char letter = IndexLetter(s);
-    const EmpireRecord& e = g.rec.Empire(letter);
-    if (e.EmpireId < 0 || e.MarketStock[i] <= 0) continue;
-    if (d.KeyWaiting()) continue;
-    d.SetColour(6);
-    d.Write("[");
-    d.SetColour(15);
-    d.Write(letter);
-    d.SetColour(6);
-    d.Write("]");
-    d.SetColour(7);
-    d.Write("  " + PadTo(e.EmpireName, 38));
-    d.SetColour(14);
-    d.Write(RightAligned(e.MarketStock[i], 7) + RightAligned(e.MarketPrice[i], 11));
-    d.NewLine();
-  }
-  d.WriteDivider(75, 6);
 }
 
 }  // namespace cts

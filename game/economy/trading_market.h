@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/screens/status.h"  // ShowSellers
+
 namespace cts {
 
 struct Game;
@@ -19,8 +21,5 @@ int32_t* MarketOwnedField(EmpireRecord& e, char key);
 // The market for the current empire; returns when the player presses Enter
 // at the item choice.
 void RunTradingMarket(Game& g);
-
-// The empires offering the item '1'..'9'.
-void ShowSellers(Game& g, char key);
 
 }  // namespace cts

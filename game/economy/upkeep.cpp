@@ -91,7 +91,7 @@ void DemandUpkeep(Game& g) {
       if (given != forces) {
         const double ratio = PaidRatio(given, forces);
         p.Army = TruncToInt64((1 - ratio) * 10);
-        if (ratio < 0.6) g.CivilWarFlag = true;
+        if (ratio < 0.6) g.Turn.CivilWarFlag = true;
         p.Unpaid = true;
       }
     }
@@ -109,7 +109,7 @@ void DemandUpkeep(Game& g) {
         const double ratio = PaidRatio(given, regions);
         p.Unpaid = true;
         p.People = TruncToInt64((1 - ratio) * 10);
-        if (ratio < 0.75) g.CivilWarFlag = true;
+        if (ratio < 0.75) g.Turn.CivilWarFlag = true;
       }
     }
 
@@ -203,8 +203,8 @@ void DemandUpkeep(Game& g) {
   d.SetColour(7);
   e.Coins = p.Coins;
   e.Bank = p.Bank;
-  AddClamped(g.PeopleShortfall, p.People);
-  AddClamped(g.ArmyShortfall, p.Army);
+  AddClamped(g.Turn.PeopleShortfall, p.People);
+  AddClamped(g.Turn.ArmyShortfall, p.Army);
 }
 
 }  // namespace cts

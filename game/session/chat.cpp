@@ -1,5 +1,6 @@
 #include "game/session/chat.h"
 
+#include "base/keys.h"
 #include "game/context.h"
 
 namespace cts {
@@ -8,9 +9,6 @@ namespace {
 
 constexpr uint8_t kCallerColour = 13;
 constexpr uint8_t kSysopColour = 15;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kBackspace = 8;
 
 void WriteChatBanner(Door& d, const char* text) {
   d.SetColour(1);
@@ -41,7 +39,7 @@ void RunChat(Game& g) {
       d.NewLine();
       continue;
     }
-    if (key == kEscape) {
+    if (key == kEsc) {
       if (!remote) break;  // only the sysop ends the chat
       continue;            // the caller's terminal sends Esc in its own sequences
     }

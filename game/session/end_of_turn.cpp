@@ -90,9 +90,9 @@ void EndOfTurnStatistics(Game& g) {
   GameData& data = g.rec.Data;
 
   // Morale and support from the turn's shortfalls and the tax rate.
-  AddClamped(e.Morale, -static_cast<int64_t>(g.ArmyShortfall));
+  AddClamped(e.Morale, -static_cast<int64_t>(g.Turn.ArmyShortfall));
   if (e.Morale < 0) e.Morale = 0;
-  const int64_t support = static_cast<int64_t>(e.PopularSupport) - g.PeopleShortfall -
+  const int64_t support = static_cast<int64_t>(e.PopularSupport) - g.Turn.PeopleShortfall -
                           (static_cast<int64_t>(e.TaxRate) - 30) / 10;
   e.PopularSupport = static_cast<int32_t>(std::clamp<int64_t>(support, 0, 100));
 
@@ -105,7 +105,7 @@ void EndOfTurnStatistics(Game& g) {
   d.NewLine();
   d.WriteDivider(79, 1);
 
-  if (g.CivilWarFlag) {
+  if (g.Turn.CivilWarFlag) {
     e.PopularSupport /= 2;
     d.Write("Your dominion goes through a civil war!!");
     d.NewLine();
@@ -151,7 +151,7 @@ void EndOfTurnStatistics(Game& g) {
   }
   growth += Draw(rng, capacity / 100);
   growth -= Draw(rng, capacity / 300);
-  if (g.CivilWarFlag) growth -= e.Population / 3;
+  if (g.Turn.CivilWarFlag) growth -= e.Population / 3;
   if (e.Population + growth < 0) growth = -static_cast<int64_t>(e.Population);
   const int32_t shown = ClampToInt32(growth >= 0 ? growth : -growth);
   if (growth >= 0) {

@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/diplomacy/messages.h"
 #include "game/session/maintenance.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "game/session/turn_sequence.h"
 
 namespace cts {
@@ -199,7 +200,7 @@ void ShowBulletins(Game& g) {
   for (;;) {
     d.Write("Enter Bulletin Name " + d.BracketHint("ENTER", "= Done") + ": ");
     std::string name = d.ReadLine(80);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name = UpperText(name);
     d.ShowFileSection(list, name);
     if (name.empty()) break;
   }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
-#include "game/data/settings_store.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/settings_store.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/door/door_session.h"

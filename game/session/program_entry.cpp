@@ -3,11 +3,11 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/editor.h"
-#include "game/data/game_files.h"
-#include "game/data/reset.h"
-#include "game/data/settings_store.h"
-#include "game/data/text.h"
+#include "game/session/editor.h"
+#include "game/files/game_files.h"
+#include "game/session/reset.h"
+#include "game/files/settings_store.h"
+#include "base/text.h"
 #include "game/door/door_session.h"
 #include "game/session/chat.h"
 #include "game/session/main_menu.h"

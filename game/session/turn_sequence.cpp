@@ -1,8 +1,8 @@
 #include "game/session/turn_sequence.h"
 
 #include "game/context.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/economy/bank.h"
@@ -15,7 +15,7 @@
 #include "game/economy/spending.h"
 #include "game/economy/upkeep.h"
 #include "game/session/end_of_turn.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 
 namespace cts {
 
@@ -27,9 +27,7 @@ double MinutesPlayed(Game& g) { return (DayNumber(ReadClock(g.GetClock())) - g.T
 // Starts a turn: the turn-wide values and the covert tries are cleared.
 void ClearTurnValues(Game& g) {
   g.CurrentEmpire().CovertTriedThisTurn.fill(0);
-  g.PeopleShortfall = 0;
-  g.ArmyShortfall = 0;
-  g.CivilWarFlag = false;
+  g.Turn = {};
 }
 
 // What happened since the last visit, before the first turn. The steps that

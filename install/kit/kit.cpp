@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/keys.h"
 #include "platform/exit.h"
 
 namespace cts::kit {
 
 namespace {
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
 constexpr int kIdleMs = 25;
 }  // namespace
 

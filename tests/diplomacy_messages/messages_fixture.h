@@ -5,8 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "game/context.h"
+#include "tests/support/scratch_dir.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
 #include "platform/clock.h"
@@ -53,7 +52,7 @@ class PacedKeyboard final : public Keyboard {
 
 class MessagesTest : public ::testing::Test {
  protected:
-  MessagesTest() : dir_(MakeDir()), keys(clock), g(Platform{console, keys, clock, rng}, dir_) {
+  MessagesTest() : keys(clock), g(Platform{console, keys, clock, rng}, scratch_.Path()) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
@@ -73,10 +72,6 @@ class MessagesTest : public ::testing::Test {
     Become('A');
   }
   void TearDown() override { EXPECT_EQ(keys.Left(), 0u) << "keys left unread"; }
-  ~MessagesTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
   EmpireRecord& NewEmpire(char letter, int32_t id, const std::string& name) {
     EmpireRecord& e = g.rec.Empire(letter);
@@ -100,7 +95,7 @@ class MessagesTest : public ::testing::Test {
   void Type(std::string_view k) { keys.Push(k); }
   std::string Sent() { return line->TakeSent(); }
 
-  std::filesystem::path File(const std::string& name) const { return dir_ / name; }
+  std::filesystem::path File(const std::string& name) const { return scratch_ / name; }
   std::vector<uint8_t> ReadBytes(const std::string& name) const {
     std::ifstream in(File(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -128,15 +123,7 @@ class MessagesTest : public ::testing::Test {
   }
 
  private:
-  static std::filesystem::path MakeDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "cts_msg_XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const char* made = ::mkdtemp(buf.data());
-    EXPECT_NE(made, nullptr);
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-  }
-  std::filesystem::path dir_;
+  test::ScratchDir scratch_{"cts_msg"};
 
  protected:
   LocalConsole console;

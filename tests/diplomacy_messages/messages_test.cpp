@@ -1,7 +1,7 @@
 // Writing, addressing and reading messages between the empires of a game.
 #include <gtest/gtest.h>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "game/diplomacy/message_editor.h"
 #include "game/diplomacy/messages.h"
 #include "tests/diplomacy_messages/messages_fixture.h"

@@ -3,7 +3,7 @@
 // to the messages someone can still read.
 #include <gtest/gtest.h>
 
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
 #include "tests/diplomacy_messages/messages_fixture.h"

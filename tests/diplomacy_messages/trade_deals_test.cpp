@@ -2,11 +2,11 @@
 // TRADE.CT, and goods that are never made or lost when a program ends early.
 #include <gtest/gtest.h>
 
-#include "game/data/codec.h"
-#include "game/data/file_io.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
-#include "game/data/saved_together.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/saved_together.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/economy/system_menu.h"
 #include "game/session/maintenance.h"

@@ -15,6 +15,7 @@
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "tests/support/ansi.h"
 
 namespace cts::test {
 
@@ -70,20 +71,6 @@ class DoorTest : public ::testing::Test {
  private:
   std::filesystem::path dir_;
 };
-
-// The text without its ESC [ ... sequences.
-inline std::string StripAnsi(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\x1B' && i + 1 < s.size() && s[i + 1] == '[') {
-      i += 2;
-      while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
-      continue;
-    }
-    out += s[i];
-  }
-  return out;
-}
 
 // Keys that arrive at set moments of a scripted clock.
 class TimedKeyboard final : public Keyboard {

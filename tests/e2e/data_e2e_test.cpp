@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/settings_store.h"
+#include "game/records/codec.h"
+#include "game/files/settings_store.h"
 #include "tests/e2e/program_runner.h"
 
 namespace cts::e2e {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/records.h"
+#include "game/records/codec.h"
+#include "game/records/records.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
 #include "tests/e2e/program_runner.h"

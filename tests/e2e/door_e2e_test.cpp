@@ -2,12 +2,13 @@
 // caller on a pseudo-terminal as COM1, the test playing the caller.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/door/door_session.h"
 #include "platform/clock.h"
 #include "tests/e2e/program_runner.h"
@@ -213,6 +214,17 @@ TEST_F(DoorE2eTest, DoorFilesTheDoorCannotUse) {
     EXPECT_NE(screen.find(c.screen), std::string::npos) << c.what << "\n" << screen;
     EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG")) << c.what;
   }
+}
+
+// A door file that is a named pipe nobody writes to is not waited for: the
+// game says it cannot find it, as for no door file at all.
+TEST_F(DoorE2eTest, DoorFileThatIsAPipeIsNotWaitedFor) {
+  fs::remove(game_ / "DOORFILE.QH");
+  ASSERT_EQ(mkfifo((game_ / "DOORFILE.QH").c_str(), 0600), 0);
+  std::string screen;
+  EXPECT_EQ(RunToEnd({"CTS", {}, game_.Path(), ""}, &screen, Seconds(10)), 0) << screen;
+  EXPECT_NE(screen.find("Can't find DOORFILE.QH.  Please run QHDOOR."), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
 }
 
 TEST(GameProgramE2e, NoGameYet) {

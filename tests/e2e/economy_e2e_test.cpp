@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/data/codec.h"
-#include "game/data/records.h"
+#include "game/records/codec.h"
+#include "game/records/records.h"
 #include "tests/e2e/program_runner.h"
 
 namespace cts::e2e {

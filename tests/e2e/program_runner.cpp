@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A new directory of a name nobody else has.
+// A new directory of a name nobody else has (kept until the run removes it).
 fs::path MakeUniqueDir(std::string_view tag) {
   std::string pattern =
       (fs::temp_directory_path() / ("cts_e2e_" + std::string(tag) + "_XXXXXX")).string();
@@ -31,13 +31,6 @@ fs::path MakeUniqueDir(std::string_view tag) {
 }
 
 }  // namespace
-
-TempDir::TempDir(std::string_view tag) : path_(MakeUniqueDir(tag)) {}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

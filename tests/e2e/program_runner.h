@@ -14,24 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace cts::e2e {
 
 namespace fs = std::filesystem;
 
 using Seconds = std::chrono::duration<double>;
 
-// A fresh directory under the system's temporary directory, removed again.
-class TempDir {
+// A fresh directory under /tmp, removed again.
+class TempDir : public test::ScratchDir {
  public:
-  explicit TempDir(std::string_view tag);
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& Path() const { return path_; }
-  fs::path operator/(std::string_view name) const { return path_ / std::string(name); }
-
- private:
-  fs::path path_;
+  explicit TempDir(std::string_view tag) : ScratchDir("cts_e2e_" + std::string(tag)) {}
 };
 
 std::string ReadFile(const fs::path& p);

@@ -10,7 +10,7 @@
 #include <glob.h>
 #include <string>
 
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "tests/e2e/program_runner.h"
 
 namespace cts::e2e {

@@ -81,7 +81,6 @@ TEST_F(AtTheLimits, ARegionCountFarBelowZeroTopsUpTheLandWithinRange) {
   keys.Push("0");
   RunSpendingMenu(g);
   EXPECT_EQ(g.rec.Data.MarketLand, 1000);
-  EXPECT_FALSE(g.LandFloor.Active);
 }
 
 TEST_F(AtTheLimits, TaxesBeyondEveryRangeFillTheCoins) {
@@ -166,7 +165,7 @@ class PacedLine final : public CallerLine {
 
 class LineRows : public ::testing::Test {
  protected:
-  LineRows() : g(Platform{console, keyboard, clock, rng}, MakeDir()) {
+  LineRows() : g(Platform{console, keyboard, clock, rng}, scratch_.Path()) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
@@ -187,18 +186,8 @@ class LineRows : public ::testing::Test {
     e.TurnsLeft = 5;
     e.UnitPrice = {1000, 15000, 1400, 1900, 6000, 19000};
   }
-  ~LineRows() override {
-    std::error_code ec;
-    std::filesystem::remove_all(g.dir, ec);
-  }
 
-  static std::filesystem::path MakeDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "cts_audit_XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const char* made = ::mkdtemp(buf.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-  }
+  test::ScratchDir scratch_{"cts_audit"};  // before g, which works in it
 
   LocalConsole console;
   ScriptedKeyboard keyboard;  // the sysop types nothing

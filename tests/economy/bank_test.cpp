@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "econ_dialogue.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/investments.h"
 

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/random.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::econ_test {
 
@@ -56,7 +57,7 @@ class PacedKeyboard final : public Keyboard {
 
 class EconDialogue : public ::testing::Test {
  protected:
-  EconDialogue() : dir_(MakeDir()), keys(clock), g(Platform{console, keys, clock, rng}, dir_) {
+  EconDialogue() : dir_(scratch_.Path()), keys(clock), g(Platform{console, keys, clock, rng}, dir_) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
@@ -75,10 +76,6 @@ class EconDialogue : public ::testing::Test {
   }
   // Every test types exactly the keys its dialogue reads.
   void TearDown() override { EXPECT_EQ(keys.Left(), 0u) << "keys left unread"; }
-  ~EconDialogue() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
   // The values of a freshly founded empire in slot letter.
   EmpireRecord& NewEmpire(char letter, int32_t id, const std::string& name) {
@@ -120,14 +117,7 @@ class EconDialogue : public ::testing::Test {
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
  private:
-  static std::filesystem::path MakeDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "cts_econ_XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const char* made = ::mkdtemp(buf.data());
-    EXPECT_NE(made, nullptr);
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-  }
+  test::ScratchDir scratch_{"cts_econ"};
   std::filesystem::path dir_;
 
  protected:

@@ -73,9 +73,9 @@ TEST(RunFoodMarket, NewEmpireFeedsPeopleAndArmyInFull) {
                             "How much will you give? [50]  50\n"
                             "\n");
   EXPECT_EQ(t.Empire().Food, 30000 - 3300 - 50);
-  EXPECT_EQ(t.g.PeopleShortfall, 0);
-  EXPECT_EQ(t.g.ArmyShortfall, 0);
-  EXPECT_FALSE(t.g.CivilWarFlag);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 0);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 0);
+  EXPECT_FALSE(t.g.Turn.CivilWarFlag);
 }
 
 TEST(RunFoodMarket, BuyingIsBoundByStockAndCoins) {
@@ -136,9 +136,9 @@ TEST(RunFoodMarket, GivingAllOfTooLittleFoodIsShortWithoutShortfall) {
                                 "How much will you give? [0]  0\n\n" +
                                 std::string(kReconsider) + "No\n"));
   EXPECT_EQ(e.Food, 0);
-  EXPECT_EQ(t.g.PeopleShortfall, 0);
-  EXPECT_EQ(t.g.ArmyShortfall, 0);
-  EXPECT_FALSE(t.g.CivilWarFlag);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 0);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 0);
+  EXPECT_FALSE(t.g.Turn.CivilWarFlag);
 }
 
 TEST(RunFoodMarket, ShortfallAndFamineByTheShareOfTheOffer) {
@@ -166,9 +166,9 @@ TEST(RunFoodMarket, ShortfallAndFamineByTheShareOfTheOffer) {
     RunFoodMarket(t.g);
     SCOPED_TRACE(c.Keys);
     EXPECT_FALSE(t.line->CharWaiting());
-    EXPECT_EQ(t.g.PeopleShortfall, c.People);
-    EXPECT_EQ(t.g.ArmyShortfall, c.Army);
-    EXPECT_EQ(t.g.CivilWarFlag, c.Famine);
+    EXPECT_EQ(t.g.Turn.PeopleShortfall, c.People);
+    EXPECT_EQ(t.g.Turn.ArmyShortfall, c.Army);
+    EXPECT_EQ(t.g.Turn.CivilWarFlag, c.Famine);
   }
 }
 
@@ -178,12 +178,12 @@ TEST(RunFoodMarket, ShortfallsAddToTheTurnsCounters) {
   e.Population = 30;
   e.Soldiers = 0;
   e.Food = 990;
-  t.g.PeopleShortfall = 3;
-  t.g.ArmyShortfall = -2;
+  t.g.Turn.PeopleShortfall = 3;
+  t.g.Turn.ArmyShortfall = -2;
   t.Type("C0\rN");
   RunFoodMarket(t.g);
-  EXPECT_EQ(t.g.PeopleShortfall, 7);
-  EXPECT_EQ(t.g.ArmyShortfall, -2);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 7);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, -2);
   EXPECT_EQ(e.Food, 990);
 }
 
@@ -202,9 +202,9 @@ TEST(RunFoodMarket, ReconsideringThenFeedingInFullLeavesNoShortfall) {
   EXPECT_THAT(screen, EndsWith("How much will you give? [990]  990\n\n"));
   EXPECT_EQ(e.Food, 5010 - 990);  // the purchase of the first pass stands
   EXPECT_EQ(e.Coins, 60);
-  EXPECT_EQ(t.g.PeopleShortfall, 0);
-  EXPECT_EQ(t.g.ArmyShortfall, 0);
-  EXPECT_FALSE(t.g.CivilWarFlag);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 0);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 0);
+  EXPECT_FALSE(t.g.Turn.CivilWarFlag);
 }
 
 TEST(RunFoodMarket, NothingToFeedAsksNothing) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "econ_dialogue.h"
-#include "game/data/codec.h"
-#include "game/data/game_files.h"
+#include "game/records/codec.h"
+#include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/investments.h"
 #include "game/session/turn_sequence.h"

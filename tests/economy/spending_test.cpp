@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "econ_dialogue.h"
-#include "game/data/codec.h"
+#include "game/records/codec.h"
 #include "game/economy/spending.h"
 #include "game/economy/system_menu.h"
 
@@ -89,7 +89,6 @@ TEST_P(LandFloor, TheMarketIsToppedUpForTheVisitOnly) {
   RunSpendingMenu(g);
   EXPECT_EQ(g.rec.Data.MarketLand, c.market_after);
   EXPECT_EQ(Me().MountainRegions, c.mountains_after);
-  EXPECT_FALSE(g.LandFloor.Active);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,6 +381,18 @@ TEST_F(SystemMenu, AbdicateThoughtBetterOf) {
             std::string::npos);
   EXPECT_EQ(Me().Population, 100);
   EXPECT_EQ(Me().MountainRegions, 2);
+}
+
+// The spending visit's top-up of the land market never reaches the disk: an
+// abdication from inside the visit saves the market as it really stands.
+TEST_F(SystemMenu, AbdicatingFromTheSpendingMenuSavesTheLandWithoutTheTopUp) {
+  Me().RegionHelpSeen.fill(1);
+  g.rec.Data.MarketLand = 50;
+  keys.Push("*AY");
+  EXPECT_EQ(ExitCodeOf([&] { RunSpendingMenu(g); }), 0);
+  GameData saved;
+  ASSERT_TRUE(DecodeGameDataFile(ReadBytes("GAMEDATA.CT"), saved));
+  EXPECT_EQ(saved.MarketLand, 50);
 }
 
 TEST_F(SystemMenu, AbdicatingEndsTheVisit) {

@@ -3,7 +3,7 @@
 
 #include "econ_dialogue.h"
 #include "game/economy/trading_market.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 
 namespace cts::econ_test {
 namespace {

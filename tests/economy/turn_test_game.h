@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/line.h"
 
 namespace cts::testing {

@@ -33,9 +33,9 @@ TEST(DemandUpkeep, NewEmpirePaysEveryDemandInFull) {
   EXPECT_EQ(e.Coins, 83233 - 2100 - 20000 - 4161);
   EXPECT_EQ(e.Bank, 0);
   EXPECT_EQ(t.g.rec.Data.RoyalTreasury, 1000 + 4161);
-  EXPECT_EQ(t.g.PeopleShortfall, 0);
-  EXPECT_EQ(t.g.ArmyShortfall, 0);
-  EXPECT_FALSE(t.g.CivilWarFlag);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 0);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 0);
+  EXPECT_FALSE(t.g.Turn.CivilWarFlag);
   EXPECT_EQ(t.rng.Ranges(), std::deque<int32_t>{30});
 }
 
@@ -59,9 +59,9 @@ TEST(DemandUpkeep, GivingNothingToTheForcesStartsACivilWar) {
   const std::string screen = t.Screen();
   EXPECT_THAT(screen, HasSubstr("How much will you give? [2100]  0\n"));
   EXPECT_THAT(screen, HasSubstr(std::string(kReconsider) + "No\n"));
-  EXPECT_EQ(t.g.ArmyShortfall, 9);
-  EXPECT_EQ(t.g.PeopleShortfall, 0);
-  EXPECT_TRUE(t.g.CivilWarFlag);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 9);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 0);
+  EXPECT_TRUE(t.g.Turn.CivilWarFlag);
   EXPECT_EQ(e.Coins, 100000 - 20000 - 5000);
 }
 
@@ -86,9 +86,9 @@ TEST(DemandUpkeep, ShortfallsByThePaidShare) {
     t.Type(c.Keys);
     DemandUpkeep(t.g);
     SCOPED_TRACE(c.Keys);
-    EXPECT_EQ(t.g.PeopleShortfall, c.People);
-    EXPECT_EQ(t.g.ArmyShortfall, c.Army);
-    EXPECT_EQ(t.g.CivilWarFlag, c.CivilWar);
+    EXPECT_EQ(t.g.Turn.PeopleShortfall, c.People);
+    EXPECT_EQ(t.g.Turn.ArmyShortfall, c.Army);
+    EXPECT_EQ(t.g.Turn.CivilWarFlag, c.CivilWar);
     EXPECT_FALSE(t.line->CharWaiting());
   }
 }
@@ -108,9 +108,9 @@ TEST(DemandUpkeep, AnswersAboveTheOfferCountAsTheOffer) {
   EXPECT_THAT(screen, HasSubstr("Your King requires 50  Coins for Taxes.\n"
                                 "How much will you give? [0]  99999\n"));
   EXPECT_EQ(e.Coins, 0);
-  EXPECT_EQ(t.g.ArmyShortfall, 5);    // trunc((1 - 1001/2101) x 10)
-  EXPECT_EQ(t.g.PeopleShortfall, 9 + 4);
-  EXPECT_TRUE(t.g.CivilWarFlag);
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 5);    // trunc((1 - 1001/2101) x 10)
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 9 + 4);
+  EXPECT_TRUE(t.g.Turn.CivilWarFlag);
 }
 
 TEST(DemandUpkeep, ALoanOf10000Pays801WhateverIsTyped) {
@@ -136,7 +136,7 @@ TEST(DemandUpkeep, ALoanOf10000Pays801WhateverIsTyped) {
     }
     EXPECT_EQ(e.Bank, -9199);
     EXPECT_EQ(e.Coins, 100000 - 2100 - 20000 - 801 - 5000);
-    EXPECT_FALSE(t.g.CivilWarFlag);
+    EXPECT_FALSE(t.g.Turn.CivilWarFlag);
   }
 }
 
@@ -157,7 +157,7 @@ TEST(DemandUpkeep, TheLoanPaymentIsLoweredToTheCoinsLeft) {
                             kReconsider + "No\n");
   EXPECT_EQ(e.Coins, 0);
   EXPECT_EQ(e.Bank, -9700);
-  EXPECT_EQ(t.g.PeopleShortfall, 4);  // trunc((1 - 1/16) x 5)
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, 4);  // trunc((1 - 1/16) x 5)
 }
 
 TEST(DemandUpkeep, SupportGapIsAtMostFifteen) {
@@ -169,7 +169,7 @@ TEST(DemandUpkeep, SupportGapIsAtMostFifteen) {
   DemandUpkeep(t.g);
   EXPECT_THAT(t.Screen(), HasSubstr("\n171500  Coins are required to gain more popular support.\n"
                                     "How much will you give? [171500]  171500\n"));
-  EXPECT_EQ(t.g.PeopleShortfall, -15);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, -15);
   EXPECT_EQ(e.Coins, 1000000 - 2100 - 20000 - 171500 - 50000);
 }
 
@@ -189,8 +189,8 @@ TEST(DemandUpkeep, MoraleAndSupportPaymentsLowerTheShortfalls) {
   EXPECT_THAT(screen, HasSubstr("\n8600  Coins are required to raise your military morale.\n"
                                 "How much will you give? [8600]  8600\n"));
   EXPECT_THAT(screen, Not(HasSubstr("DISASTEROUS")));  // support and morale never count as unpaid
-  EXPECT_EQ(t.g.PeopleShortfall, -2);  // trunc(4 x 24702 / 49401)
-  EXPECT_EQ(t.g.ArmyShortfall, -10);
+  EXPECT_EQ(t.g.Turn.PeopleShortfall, -2);  // trunc(4 x 24702 / 49401)
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, -10);
   EXPECT_EQ(e.Coins, 1000000 - 2300 - 20000 - 24701 - 8600 - 50000);
 }
 
@@ -205,8 +205,8 @@ TEST(DemandUpkeep, ReconsideringAfterKingsTaxesPaysTheTreasuryTwice) {
   EXPECT_THAT(screen, HasSubstr(std::string(kReconsider) + "Yes\n" + kBankQuestion));
   EXPECT_EQ(t.g.rec.Data.RoyalTreasury, 10000);
   EXPECT_EQ(e.Coins, 100000 - 2100 - 20000 - 5000);
-  EXPECT_EQ(t.g.ArmyShortfall, 0);
-  EXPECT_TRUE(t.g.CivilWarFlag);  // the first pass set it, and it stays
+  EXPECT_EQ(t.g.Turn.ArmyShortfall, 0);
+  EXPECT_TRUE(t.g.Turn.CivilWarFlag);  // the first pass set it, and it stays
   EXPECT_EQ(t.rng.Ranges(), (std::deque<int32_t>{30, 30}));
 }
 

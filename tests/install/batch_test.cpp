@@ -8,6 +8,7 @@
 #include "install/batch.h"
 #include "install/state.h"
 #include "kit_test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::install {
 namespace {
@@ -130,10 +131,9 @@ TEST(BatchSystem, NoFourDosHere) {
 
 class BatchFiles : public ::testing::Test {
  protected:
+  cts::test::ScratchDir scratch_{"batch_files"};
   void SetUp() override {
-    char templ[] = "/tmp/batch_files_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root_ = templ;
+    root_ = scratch_.Path().string();
     fs::create_directories(root_ + "/doors/cts");
     fs::create_directories(root_ + "/tg");
     s_ = TelegardDos();
@@ -141,7 +141,6 @@ class BatchFiles : public ::testing::Test {
     s_.BbsDir = root_ + "/tg/";
     s_.WorkDir = s_.GameDir;
   }
-  void TearDown() override { fs::remove_all(root_); }
   std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

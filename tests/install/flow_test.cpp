@@ -10,6 +10,7 @@
 #include "install/installer.h"
 #include "install/screens.h"
 #include "kit_test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::install {
 namespace {
@@ -162,17 +163,15 @@ TEST(HelpScreens, EveryPageFitsItsWindowWithRoomForThePageLine) {
 
 class Wizard : public ::testing::Test {
  protected:
+  cts::test::ScratchDir scratch_{"install_flow"};
   void SetUp() override {
-    char templ[] = "/tmp/install_flow_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root_ = templ;
+    root_ = scratch_.Path().string();
     game_ = root_ + "/game/";
     bbs_ = root_ + "/bbs/";
     fs::create_directories(game_);
     fs::create_directories(bbs_);
     Touch(game_ + "CTS", 0755);
   }
-  void TearDown() override { fs::remove_all(root_); }
   void Touch(const std::string& path, mode_t mode) {
     std::ofstream(path) << "x";
     chmod(path.c_str(), mode);

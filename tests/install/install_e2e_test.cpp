@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "pty_screen.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -23,17 +24,15 @@ const std::string kInstall = std::string(CTS_PROGRAM_DIR) + "/INSTALL";
 
 class InstallE2e : public ::testing::Test {
  protected:
+  cts::test::ScratchDir scratch_{"install_e2e"};
   void SetUp() override {
-    char templ[] = "/tmp/install_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root_ = templ;
+    root_ = scratch_.Path().string();
     game_ = root_ + "/doors/cts";
     bbs_ = root_ + "/tg";
     fs::create_directories(game_);
     fs::create_directories(bbs_);
     Program("CTS");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Program(const std::string& name) {
     const std::string path = game_ + "/" + name;

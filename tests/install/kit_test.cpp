@@ -11,6 +11,7 @@
 #include "install/kit/kit.h"
 #include "kit_test_support.h"
 #include "platform/exit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::kit {
 namespace {
@@ -431,12 +432,10 @@ TEST(KitDisplay, VgaDisplayGetsGlyphsPaletteBorderAndHatchedBackground) {
 
 class KitFiles : public ::testing::Test {
  protected:
+  cts::test::ScratchDir scratch_{"kit_files"};
   void SetUp() override {
-    char templ[] = "/tmp/kit_files_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    dir_ = scratch_.Path().string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream ss;

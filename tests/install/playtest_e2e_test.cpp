@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pty_screen.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ const std::string kInstall = std::string(CTS_PROGRAM_DIR) + "/INSTALL";
 // sysop's terminal raw (no echo, no line editing) with the cursor hidden. The
 // run now ends the ordinary way: exit code 1, the terminal given back.
 TEST(InstallEndedFromOutside, SignalGivesTheTerminalBack) {
-  char templ[] = "/tmp/install_signal_XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string dir = templ;
+  cts::test::ScratchDir scratch("install_signal");
+  const std::string dir = scratch.Path().string();
   {
     std::ofstream(dir + "/CTS") << "#!/bin/sh\n";
     chmod((dir + "/CTS").c_str(), 0755);
@@ -45,7 +45,6 @@ TEST(InstallEndedFromOutside, SignalGivesTheTerminalBack) {
     EXPECT_EQ(raw_out.find("\x1b[?25l", shown), std::string::npos) << sig;
   }
   EXPECT_FALSE(fs::exists(dir + "/CTS.BAT"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "install/resource.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::install {
 namespace {
@@ -14,12 +15,10 @@ namespace fs = std::filesystem;
 
 class ResourceDat : public ::testing::Test {
  protected:
+  cts::test::ScratchDir scratch_{"resource_dat"};
   void SetUp() override {
-    char templ[] = "/tmp/resource_dat_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
+    dir_ = scratch_.Path().string() + "/";
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream out(dir_ + name, std::ios::binary);
     out << bytes;

@@ -14,6 +14,7 @@
 #include "install/batch.h"
 #include "install/state.h"
 #include "qhdoor/converter.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::qhdoor {
 namespace {
@@ -22,16 +23,14 @@ namespace fs = std::filesystem;
 
 class OddDropFile : public ::testing::Test {
  public:
+  cts::test::ScratchDir scratch_{"qhdoor_odd"};
   void SetUp() override {
-    char templ[] = "/tmp/qhdoor_odd_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
+    dir_ = scratch_.Path().string() + "/";
     fs::create_directories(dir_ + "bbs");
     // A door file of the last caller, which must not survive a failed run.
     std::ofstream(dir_ + "DOORFILE.QH", std::ios::binary)
         << "OLD CALLER\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void Setup(const std::string& drop_path) {
     install::InstallerState s;
     s.BbsDir = "";

@@ -6,10 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/doorfile.h"
+#include "base/doorfile.h"
 #include "install/batch.h"
 #include "install/state.h"
 #include "qhdoor/converter.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::qhdoor {
 namespace {
@@ -28,12 +29,10 @@ const Layout kChainTxt = {2, 0, 0, 0, 10, 20, 21, 0};
 
 class QhDoor : public ::testing::Test {
  public:
+  cts::test::ScratchDir scratch_{"qhdoor"};
   void SetUp() override {
-    char templ[] = "/tmp/qhdoor_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
+    dir_ = scratch_.Path().string() + "/";
   }
-  void TearDown() override { fs::remove_all(dir_); }
   // SETUP.QH as the installer writes it, pointing into `bbs_dir`.
   void Setup(const std::string& bbs_dir, const std::string& drop_file, const Layout& layout) {
     install::InstallerState s;

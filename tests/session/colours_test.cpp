@@ -8,7 +8,7 @@
 
 #include "game/session/joining.h"
 #include "game/session/main_menu.h"
-#include "game/session/status.h"
+#include "game/screens/status.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {

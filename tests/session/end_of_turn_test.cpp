@@ -57,7 +57,7 @@ TEST(EndOfTurnStatistics, SupportFollowsShortfallAndTaxRate) {
     EmpireRecord& e = t.Empire();
     e.PopularSupport = c.Support;
     e.TaxRate = c.Tax;
-    t.g.PeopleShortfall = c.Shortfall;
+    t.g.Turn.PeopleShortfall = c.Shortfall;
     EndOfTurnStatistics(t.g);
     SCOPED_TRACE(c.Support * 1000 + c.Tax);
     EXPECT_EQ(e.PopularSupport, c.After);
@@ -75,7 +75,7 @@ TEST(EndOfTurnStatistics, MoraleLosesTheArmyShortfallWithoutUpperLimit) {
     TurnTestGame t;
     t.Empire().Morale = c.Morale;
     t.Empire().Soldiers = 0;
-    t.g.ArmyShortfall = c.Shortfall;
+    t.g.Turn.ArmyShortfall = c.Shortfall;
     EndOfTurnStatistics(t.g);
     EXPECT_EQ(t.Empire().Morale, c.After);
   }
@@ -191,7 +191,7 @@ TEST(EndOfTurnStatistics, DesertionCanBeDrawnAway) {
 TEST(EndOfTurnStatistics, CivilWarHalvesTheEmpire) {
   TurnTestGame t;
   EmpireRecord& e = t.Empire();
-  t.g.CivilWarFlag = true;
+  t.g.Turn.CivilWarFlag = true;
   t.g.rec.Data.MarketLand = 10;
   e.CoastalRegions = 5;
   e.UrbanRegions = 3;
@@ -236,7 +236,7 @@ TEST(EndOfTurnStatistics, CivilWarHalvesTheEmpire) {
 TEST(EndOfTurnStatistics, APopulationFallingBelowZeroCollapsesTheEmpire) {
   TurnTestGame t;
   EmpireRecord& e = t.Empire();
-  t.g.CivilWarFlag = true;
+  t.g.Turn.CivilWarFlag = true;
   e.Population = 1000;
   e.TaxRate = 400;
   e.MountainRegions = 2;

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {

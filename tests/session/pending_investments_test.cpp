@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "game/economy/investments.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/data/game_files.h"
-#include "game/data/records.h"
+#include "game/files/game_files.h"
+#include "game/records/records.h"
 #include "game/door/door_session.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"

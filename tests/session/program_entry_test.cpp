@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/exit.h"
 #include "platform/line.h"
 

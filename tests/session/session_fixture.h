@@ -16,12 +16,13 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/data/game_files.h"
+#include "game/files/game_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/random.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::test {
 
@@ -136,9 +137,7 @@ class SessionTest : public ::testing::Test {
   static constexpr WallTime kStart{2026, 12, 31, 4, 10, 0, 0, 0};
 
   SessionTest() {
-    char pattern[] = "/tmp/cts_session_XXXXXX";
-    char* made = mkdtemp(pattern);
-    dir_ = made ? made : "/tmp";
+    dir_ = scratch_.Path();
     game_ = std::make_unique<Game>(Platform{console_, keyboard_, clock_, random_}, dir_);
     Game& g = *game_;
     g.door_settings.UserName = "JOHN SMITH";
@@ -169,10 +168,6 @@ class SessionTest : public ::testing::Test {
     d.PlanetaryPlay = 0;
     d.LastMaintenanceDay = g.Today;
     for (auto& e : g.rec.Empires) InitEmpireRecord(g, e);
-  }
-  ~SessionTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   static double TodayNumber() {
@@ -211,6 +206,7 @@ class SessionTest : public ::testing::Test {
   std::string sent_;
   // Run whenever the door looks for a key from the caller.
   std::function<void()> on_poll_;
+  ScratchDir scratch_{"cts_session"};
   std::filesystem::path dir_;
   std::unique_ptr<Game> game_;
 };

@@ -1,5 +1,5 @@
 // The status screen, the score table and the target prompt, byte for byte.
-#include "game/session/status.h"
+#include "game/screens/status.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/news.h"
+#include "game/files/news.h"
 #include "game/economy/investments.h"
 #include "game/session/turn_sequence.h"
 #include "tests/session/session_fixture.h"

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "game/data/codec.h"
-#include "game/data/game_files.h"
-#include "game/data/news.h"
+#include "game/records/codec.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {

@@ -1,0 +1,209 @@
+#include "game/files/game_files.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "game/files/file_failure.h"
+#include "game/files/saved_together.h"
+#include "game/records/codec.h"
+#include "game/records/record_edits.h"
+#include "game/records/record_files.h"
+
+namespace cts {
+
+// --- the game clock ---
+
+DateTime7 ReadClock(Clock& clock) {
+  const WallTime t = clock.Now();
+  DateTime7 dt;
+  dt.Year = static_cast<int16_t>(t.Year);
+  dt.Month = static_cast<int16_t>(t.Month);
+  dt.Day = static_cast<int16_t>(t.Day);
+  dt.DayOfWeek = static_cast<int16_t>(t.DayOfWeek);
+  dt.Hour = static_cast<int16_t>(t.Hour);
+  dt.Minute = static_cast<int16_t>(t.Minute);
+  dt.Second = static_cast<int16_t>(t.Second);
+  return dt;
+}
+
+double DayNumber(const DateTime7& dt) {
+  static constexpr std::array<int, 12> kDaysBeforeMonth = {0,   31,  59,  90,  120, 151,
+                                                           181, 212, 243, 273, 304, 334};
+  const double y = std::round((dt.Year - 1990) * 365.25);  // halves away from zero
+  const int before = (dt.Month >= 1 && dt.Month <= 12) ? kDaysBeforeMonth[static_cast<size_t>(dt.Month - 1)] : 0;
+  const int leap = (dt.Year % 4 == 0 && dt.Month > 2) ? 1 : 0;
+  const double d = y + before + leap + dt.Day;
+  return RoundToReal6(d + dt.Hour / 24.0 + dt.Minute / 1440.0 + dt.Second / 86400.0);
+}
+
+void TakeToday(Game& g) { g.Today = DayNumber(ReadClock(g.GetClock())); }
+
+// --- error log ---
+
+void LogError(Game& g, std::string_view text) {
+  if (Status st = AppendLogLine(g.File("ERRORS.LOG"), text); !st) EndOnFileFailure(st);
+}
+
+// --- new records ---
+
+void InitEmpireRecord(EmpireRecord& e, const GameData& data, double today) {
+  e.PlayerName.clear();
+  e.EmpireName.clear();
+  e.EmpireId = -1;
+  e.TaxRate = 15;
+  e.Population = 100;
+  e.Coins = 0;
+  e.Bank = 0;
+  e.Food = 30000;
+  e.Soldiers = 50;
+  e.Commanders = 2;
+  e.Jets = 0;
+  e.MissileBases = 0;
+  e.Tanks = 0;
+  e.Carriers = 0;
+  e.Morale = 100;
+  e.PopularSupport = 100;
+  e.CoastalRegions = 0;
+  e.RiverRegions = 0;
+  e.AgriculturalRegions = 0;
+  e.DesertRegions = 0;
+  e.IndustrialRegions = 0;
+  e.UrbanRegions = 0;
+  e.MountainRegions = 2;
+  e.UnassignedRegions = 0;
+  e.WastelandRegions = 0;
+  e.CovertTriedThisTurn.fill(0);
+  e.UnitPrice = {1000, 15000, 1400, 2000, 6000, 18000};
+  e.Reserved185.fill(1);
+  e.Reserved191.fill(0);
+  e.IndustryShare.fill(20);
+  e.Relation.fill(0);
+  e.BribedAgent.fill(0);
+  e.BribeTime.fill(0.0);
+  e.MarketStock.fill(0);
+  e.MarketPrice.fill(0);
+  e.Reserved602.fill(0);
+  e.Reserved627.fill(0);
+  e.RegionHelpSeen.fill(0);
+  e.TreatyHelpSeen.fill(0);
+  e.Headquarters = 0;
+  e.Agents = 0;
+  e.Year = -static_cast<int32_t>(data.ProtectionTurns);
+  e.TurnsLeft = data.TurnsPerDay;
+  e.Score = 0;
+  e.LastPlayDay = RoundToReal6(today - 1.0);
+  e.Reserved689.fill(0);
+}
+
+void InitEmpireRecord(Game& g, EmpireRecord& e) { InitEmpireRecord(e, g.rec.Data, g.Today); }
+
+void InitPirateTeam(PirateTeam& team) { team = PirateTeam{}; }
+
+const std::array<DefaultPirateTeam, kPirateCount> kDefaultPirateTeams = {{
+    {"Galactic Imperialists", 9},
+    {"Planetary Obliterators", 10},
+    {"Thieves' Guild", 11},
+    {"Viper Gangs", 14},
+    {"Shark City Terrorists", 12},
+    {"Armed Terrorists Internat'l", 13},
+    {"Machine Gun Mac and friends", 4},
+    {"Warmongers Elite", 6},
+    {"World Terrorist Organization", 5},
+}};
+
+void CreatePiratesFile(Game& g) {
+  const auto path = g.File("PIRATES.CT");
+  PirateTable table;
+  const FileRead read = ReadPiratesFile(path, table);
+  if (read.missing()) {
+    // A file that is there but cannot be read is not replaced by the defaults.
+    if (!IsNotThere(read.status.code)) EndOnFileFailure(read.status);
+    for (size_t i = 0; i < table.size(); ++i) {
+      InitPirateTeam(table[i]);
+      table[i].TeamName = kDefaultPirateTeams[i].Name;
+      table[i].TeamColour = kDefaultPirateTeams[i].Colour;
+    }
+  } else if (!read.ok()) {
+    EndOnFileFailure(read.status);
+  }
+  RandomSource& rng = g.Rng();
+  for (auto& t : table) {
+    t.Soldiers = rng.Random(1000);
+    t.Tanks = rng.Random(1000);
+    t.Jets = rng.Random(2000);
+    t.MissileBases = rng.Random(3000);
+    t.Regions = static_cast<int16_t>(rng.Random(75));
+    t.Reserved83 = rng.Random(500) + 50;
+    t.Agents = 0;
+    const int32_t a = rng.Random(500);
+    const int32_t b = rng.Random(400);
+    t.Coins = 1000000 + static_cast<int32_t>((static_cast<uint32_t>(a) * static_cast<uint32_t>(b)) & 0xFFFF);
+  }
+  if (Status st = WritePiratesFile(path, table); !st) EndOnFileFailure(st);
+  g.rec.Pirates = table;  // what the file now holds
+}
+
+// --- loading and saving ---
+
+namespace {
+
+void ReportMissing(Game& g, std::string_view first, std::string_view second, std::string_view log) {
+  LocalConsole& c = g.platform.console;
+  c.Write(first);
+  c.Write("\r\n");
+  c.Write(second);
+  c.Write("\r\n");
+  c.Present();
+  LogError(g, log);
+  EndProgram(0);
+}
+
+}  // namespace
+
+void LoadGameFiles(Game& g) {
+  GameRecords& rec = g.rec;
+  FileRead read = ReadGameDataFile(g.File("GAMEDATA.CT"), rec.Data);
+  if (read.missing())
+    ReportMissing(g, "One of your Datafiles is missing!!  [GAMEDATA.CT]  Please run",
+                  "CTS RESET to reset the game.",
+                  "GAMEDATA.CT missing!!  *FATAL ERROR* Run CTS RESET and Reset");
+  if (!read.ok()) EndOnFileFailure(read.status);
+  if (rec.Data.MarketLand < 0) rec.Data.MarketLand = 0;
+
+  read = ReadEmpiresFile(g.File("EMPIRES.CT"), rec.Empires);
+  if (read.missing())
+    ReportMissing(g, "One of your Datafiles is missing!!  [EMPIRES.CT]  Please run",
+                  "CTS RESET and reset the game.",
+                  "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
+  if (!read.ok()) EndOnFileFailure(read.status);
+  // A save cut short after EMPIRES.CT was written is finished first.
+  RecoverSavedTogether(g);
+
+  read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
+  if (read.missing()) {
+    CreatePiratesFile(g);
+    read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
+    if (read.missing()) EndProgram(kErrFileNotFound);
+  }
+  if (!read.ok()) EndOnFileFailure(read.status);
+}
+
+void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  if (int err = WriteFileAtomically(path, bytes); err != 0) EndOnFileFailure(Status::Error(err, path.string()));
+}
+
+void SaveGameFiles(Game& g) {
+  // The files saved together with the records are made ready first.
+  PrepareSavedTogether(g, EncodeEmpireTable(g.rec.Empires));
+  if (Status st = WriteRecordFiles(g.dir, g.rec); !st) EndOnFileFailure(st);
+  // The pending-file changes that belong with what was just written.
+  // Taken out first: whatever happens below, nothing is carried out twice.
+  std::vector<RecordFileEdit> edits;
+  edits.swap(g.AfterSave.List);
+  if (const Status st = CarryOutRecordEdits(g.dir, edits); !st) EndOnFileFailure(st);
+  FinishSavedTogether(g);
+}
+
+}  // namespace cts

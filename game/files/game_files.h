@@ -1,0 +1,68 @@
+// The game clock, the record files EMPIRES.CT, GAMEDATA.CT and PIRATES.CT,
+// the error log and the defaults of new empires and pirate teams.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "game/context.h"
+#include "game/records/records.h"
+#include "platform/clock.h"
+
+namespace cts {
+
+// --- the game clock ---
+// The clock's date and time (hundredths dropped).
+DateTime7 ReadClock(Clock& clock);
+// Days since 31 Dec 1989 (1 Jan 1990 00:00 is 1.0), with the time of day as
+// the fraction, rounded to the 6-byte real the files keep. A Month outside
+// 1..12 (damaged data) counts no days before the month.
+double DayNumber(const DateTime7& dt);
+// Takes g.Today from the clock; done once at program start.
+void TakeToday(Game& g);
+
+// --- error log ---
+// Appends text as one line to ERRORS.LOG (created when missing). A log that
+// cannot be written ends the program with the run-time error.
+void LogError(Game& g, std::string_view text);
+
+// --- new records ---
+// The new-empire values; uses ProtectionTurns and TurnsPerDay of the loaded
+// GameData and Today as they stand. TerrorOpsToday, SingleStrikesToday,
+// GroupStrikesToday and Gap291 keep what the record held.
+void InitEmpireRecord(Game& g, EmpireRecord& e);
+void InitEmpireRecord(EmpireRecord& e, const GameData& data, double today);
+// Empty name, colour 0, Reserved32 -1, everything else 0.
+void InitPirateTeam(PirateTeam& team);
+
+struct DefaultPirateTeam {
+  const char* Name;
+  uint8_t Colour;
+};
+extern const std::array<DefaultPirateTeam, kPirateCount> kDefaultPirateTeams;
+
+// Rolls fresh forces for every team of PIRATES.CT, creating the file with the
+// default names and colours when it is missing; names and colours already in
+// the file are kept. A file that cannot be read ends the program.
+void CreatePiratesFile(Game& g);
+
+// WriteFileAtomically, ending the program with the run-time error on failure.
+void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// --- loading and saving ---
+// Reads GAMEDATA.CT, EMPIRES.CT and PIRATES.CT into g.rec. A missing
+// GAMEDATA.CT or EMPIRES.CT is reported on the local console and in
+// ERRORS.LOG and ends the program with exit code 0; a missing PIRATES.CT is
+// recreated. A short or unreadable file ends the program with the run-time
+// error (100 for a file too short for its record).
+void LoadGameFiles(Game& g);
+// Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, each put
+// in place whole (WriteFileAtomically). A failed write leaves the old file and
+// ends the program with the run-time error. Once all three are written, the
+// pending-file changes waiting in g.AfterSave are carried out and cleared.
+void SaveGameFiles(Game& g);
+
+}  // namespace cts

@@ -1,0 +1,82 @@
+#include "game/files/news.h"
+
+#include <vector>
+
+#include "base/file.h"
+#include "game/files/file_failure.h"
+#include "game/files/game_files.h"
+
+namespace cts {
+
+// --- news ---
+
+void AddNews(Game& g, std::string_view text) {
+  if (Status st = AppendNewsEntry(g.File("CTNEWS.TOD"), text); !st) EndOnFileFailure(st);
+}
+
+void RollNews(Game& g) {
+  const DateTime7 today = ReadClock(g.GetClock());
+  if (Status st = RollNewsFiles(g.File("CTNEWS.TOD"), g.File("CTNEWS.YES"), today); !st)
+    EndOnFileFailure(st);
+}
+
+// --- reports ---
+
+void ClearReport(Game& g, ReportRecord& r) {
+  r.RecipientId = 0;
+  for (auto& line : r.ReportLines) line.clear();
+  r.ReportStamp = g.Today;
+}
+
+void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
+  ReportRecord r;
+  ClearReport(g, r);
+  r.RecipientId = recipient_id;
+  r.ReportLines[0] = std::string(text.substr(0, kReportLineLength));
+  AppendReport(g, r);
+}
+
+void AppendReport(Game& g, const ReportRecord& r) {
+  // After the last whole record: a part-written record left by a crash is
+  // overwritten rather than shifting every later record.
+  if (Status st = AppendReportRecord(g.File("REPORTS.CT"), r); !st) EndOnFileFailure(st);
+}
+
+void ShowReports(Game& g) {
+  if (!g.HasEmpire()) return;
+  const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize);
+  const Result<size_t> count = file.Count();  // a missing file holds none
+  if (!count) EndOnFileFailure(count.status());
+  const int32_t me = g.CurrentEmpire().EmpireId;
+  Door& door = g.door;
+  int printed = 0;
+  for (size_t i = 0; i < *count; ++i) {
+    const Result<std::vector<uint8_t>> bytes = file.ReadAt(i);
+    if (!bytes) EndOnFileFailure(bytes.status());
+    ReportRecord rec;
+    DecodeReportRecord(*bytes, rec);  // a whole record always decodes
+    if (rec.RecipientId == me) {
+      door.NewLine();
+      door.SetColour(7);
+      int lines = 0;
+      for (const auto& line : rec.ReportLines) {
+        if (line.empty()) continue;
+        door.WriteWrapped(line);
+        ++lines;
+      }
+      if (lines > 1) {
+        door.NewLine();
+        ++lines;
+      }
+      printed += lines;
+      ClearReport(g, rec);
+    }
+    if (Status st = file.WriteAt(i, EncodeReportRecord(rec)); !st) EndOnFileFailure(st);
+    if (printed >= 22) {
+      door.Pause();
+      printed = 0;
+    }
+  }
+}
+
+}  // namespace cts

@@ -1,0 +1,39 @@
+// The news files CTNEWS.TOD (today) and CTNEWS.YES (yesterday), and the
+// report queue REPORTS.CT: private one-to-ten-line messages for one empire,
+// shown at the start of its owner's next turns and then emptied in place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/context.h"
+#include "game/records/news_file.h"
+#include "game/records/report_record.h"
+
+namespace cts {
+
+// --- news ---
+// Appends one entry (the text, a line end and an empty line) to CTNEWS.TOD,
+// creating the file, without a header, when it is missing.
+void AddNews(Game& g, std::string_view text);
+// The daily roll: CTNEWS.TOD becomes CTNEWS.YES and a new CTNEWS.TOD gets the
+// header. Without a CTNEWS.TOD only the old CTNEWS.YES goes.
+void RollNews(Game& g);
+
+// --- reports ---
+// RecipientId 0, all lines empty, ReportStamp = Today.
+void ClearReport(Game& g, ReportRecord& r);
+// Queues a one-line report; text longer than 120 characters is cut. The
+// recipient's EmpireId is given narrowed to 16 bits and stored widened.
+void AddReport(Game& g, std::string_view text, int16_t recipient_id);
+// Appends a whole record to REPORTS.CT (created when missing).
+void AppendReport(Game& g, const ReportRecord& r);
+// Shows every report for the current empire, in file order, and empties each
+// in place; pauses whenever 22 lines have been shown.
+void ShowReports(Game& g);
+
+}  // namespace cts

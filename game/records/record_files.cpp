@@ -1,0 +1,75 @@
+#include "game/records/record_files.h"
+
+#include <string>
+#include <vector>
+
+#include "game/records/codec.h"
+
+namespace cts {
+
+namespace {
+
+template <class T, class Decode>
+FileRead ReadDecoded(const std::filesystem::path& path, T& out, Decode decode) {
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (ReadWholeFile(path, bytes, &err)) {
+    case ReadStatus::Missing:
+      return {ReadStatus::Missing, Status::Error(err, "cannot open " + path.string())};
+    case ReadStatus::Failed:
+      return {ReadStatus::Failed, Status::Error(err != 0 ? err : kErrDiskRead, "cannot read " + path.string())};
+    case ReadStatus::Ok:
+      break;
+  }
+  if (!decode(bytes, out))
+    return {ReadStatus::Failed, Status::Error(kErrDiskRead, path.string() + " is too short"), true};
+  return {};
+}
+
+Status Written(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  const Status st = ReplaceFile(path, bytes);
+  if (st.ok()) return st;
+  return Status::Error(st.code, "cannot write " + path.string() + ": " + st.reason);
+}
+
+}  // namespace
+
+FileRead ReadGameDataFile(const std::filesystem::path& path, GameData& out) {
+  return ReadDecoded(path, out, [](std::span<const uint8_t> b, GameData& d) { return DecodeGameDataFile(b, d); });
+}
+
+FileRead ReadEmpiresFile(const std::filesystem::path& path, EmpireTable& out) {
+  return ReadDecoded(path, out, [](std::span<const uint8_t> b, EmpireTable& t) { return DecodeEmpireTable(b, t); });
+}
+
+FileRead ReadPiratesFile(const std::filesystem::path& path, PirateTable& out) {
+  return ReadDecoded(path, out, [](std::span<const uint8_t> b, PirateTable& t) { return DecodePirateTable(b, t); });
+}
+
+Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d) {
+  return Written(path, EncodeGameDataFile(d));
+}
+
+Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t) {
+  return Written(path, EncodeEmpireTable(t));
+}
+
+Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t) {
+  return Written(path, EncodePirateTable(t));
+}
+
+Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec) {
+  if (Status st = WriteEmpiresFile(dir / "EMPIRES.CT", rec.Empires); !st) return st;
+  if (Status st = WriteGameDataFile(dir / "GAMEDATA.CT", rec.Data); !st) return st;
+  return WritePiratesFile(dir / "PIRATES.CT", rec.Pirates);
+}
+
+Status AppendLogLine(const std::filesystem::path& path, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  if (int err = AppendToFile(path, line); err != 0)
+    return Status::Error(err, "cannot write " + path.string());
+  return Status::Ok();
+}
+
+}  // namespace cts

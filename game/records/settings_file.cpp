@@ -1,0 +1,99 @@
+#include "game/records/settings_file.h"
+
+#include <vector>
+
+#include "base/file.h"
+#include "base/text.h"
+
+namespace cts {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool HasControlCharacters(std::string_view s) {
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* error) {
+  ExtraSettings s = out;
+  int line_no = 0;
+  auto fail = [&](int code, const std::string& why) {
+    if (error) *error = "line " + std::to_string(line_no) + ": " + why;
+    return code;
+  };
+  while (!text.empty()) {
+    ++line_no;
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (Trim(line).empty() || Trim(line).front() == ';') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return fail(kErrDiskRead, "not of the form Key=Value");
+    const std::string key = UpperText(Trim(line.substr(0, eq)));
+    const std::string_view value = line.substr(eq + 1);
+    if (key == "BANKNAME" || key == "FOODMARKETNAME") {
+      if (HasControlCharacters(value)) return fail(kErrDiskRead, "control characters in a name");
+      if (value.empty()) continue;
+      std::string name = LeftText(value, static_cast<int>(kSettingsNameLength));
+      (key == "BANKNAME" ? s.BankName : s.FoodMarketName) = std::move(name);
+    } else if (key == "INACTIVEDAYS") {
+      const std::string_view v = Trim(value);
+      if (v.empty()) continue;
+      int32_t n = 0;
+      if (!TextToInt(v, n)) return fail(kErrInvalidNumeric, "InactiveDays is not a number");
+      if (n < 0 || n > 20) return fail(kErrInvalidNumeric, "InactiveDays is not 0 to 20");
+      s.InactiveDays = static_cast<uint8_t>(n);
+    }
+  }
+  out = s;
+  return 0;
+}
+
+std::string FormatExtraSettings(const ExtraSettings& s) {
+  std::string t;
+  t += "; Cinder Thrones Supreme settings -- changed by CTS EDIT and CTS RESET\r\n";
+  t += "BankName=" + LeftText(s.BankName, static_cast<int>(kSettingsNameLength)) + "\r\n";
+  t += "FoodMarketName=" + LeftText(s.FoodMarketName, static_cast<int>(kSettingsNameLength)) + "\r\n";
+  t += "InactiveDays=" + std::to_string(s.InactiveDays) + "\r\n";
+  return t;
+}
+
+FileRead ReadExtraSettingsFile(const std::filesystem::path& path, ExtraSettings& out) {
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (ReadWholeFile(path, bytes, &err)) {
+    case ReadStatus::Missing:
+      return {ReadStatus::Missing, Status::Error(err, "cannot open " + path.string())};
+    case ReadStatus::Failed:
+      return {ReadStatus::Failed, Status::Error(err, "cannot read " + path.string())};
+    case ReadStatus::Ok:
+      break;
+  }
+  ExtraSettings s;
+  std::string why;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (int code = ParseExtraSettings(text, s, &why); code != 0)
+    return {ReadStatus::Failed, Status::Error(code, why), true};
+  out = s;
+  return {};
+}
+
+Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s) {
+  const Status st = ReplaceFile(path, FormatExtraSettings(s));
+  if (st.ok()) return st;
+  return Status::Error(st.code, "cannot write " + path.string() + ": " + st.reason);
+}
+
+}  // namespace cts

@@ -1,0 +1,182 @@
+// The news files and the report queue.
+#include <gtest/gtest.h>
+
+#include "tests/support/game_dir_fixture.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+
+namespace cts::test {
+namespace {
+
+class NewsTest : public GameDirTest {};
+
+const std::string kHeader =
+    "Cinder Thrones Supreme v0.0601\xE2: News File         6-15-1994\r\n\r\n\r\n";
+
+TEST_F(NewsTest, HeaderBytes) {
+  const DateTime7 dt{2001, 1, 2, 0, 0, 0, 0};
+  EXPECT_EQ(NewsHeaderLine(dt), "Cinder Thrones Supreme v0.0601\xE2: News File         1-2-2001");
+}
+
+TEST_F(NewsTest, FirstAddNewsCreatesAFileWithoutHeader) {
+  AddNews(game_, "The Empire of Ashland was attacked!");
+  AddNews(game_, "Second line");
+  EXPECT_EQ(ReadText(Path("CTNEWS.TOD")),
+            "The Empire of Ashland was attacked!\r\n\r\nSecond line\r\n\r\n");
+}
+
+TEST_F(NewsTest, RollMovesTodayToYesterdayAndStartsWithTheHeader) {
+  WriteText(Path("CTNEWS.YES"), "day before\r\n\r\n");
+  AddNews(game_, "Something happened");
+  RollNews(game_);
+  EXPECT_EQ(ReadText(Path("CTNEWS.YES")), "Something happened\r\n\r\n");
+  EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), kHeader);
+  AddNews(game_, "Next day");
+  EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), kHeader + "Next day\r\n\r\n");
+}
+
+TEST_F(NewsTest, TwoQuietDaysLeaveOnlyTheHeaderInYesterday) {
+  AddNews(game_, "Old");
+  RollNews(game_);
+  RollNews(game_);
+  EXPECT_EQ(ReadText(Path("CTNEWS.YES")), kHeader);
+  EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), kHeader);
+}
+
+TEST_F(NewsTest, RollWithoutTodayOnlyRemovesYesterday) {
+  WriteText(Path("CTNEWS.YES"), "old");
+  RollNews(game_);
+  EXPECT_FALSE(FileExists(Path("CTNEWS.YES")));
+  EXPECT_FALSE(FileExists(Path("CTNEWS.TOD")));
+}
+
+class ReportsTest : public GameDirTest {
+ protected:
+  ReportsTest() {
+    game_.Today = 1625.5;
+    game_.CurrentLetter = 'C';
+    game_.rec.Empire('C').EmpireId = 7;
+    OpenRemote(false);
+  }
+  std::vector<ReportRecord> Records() {
+    const auto bytes = ReadBytes(Path("REPORTS.CT"));
+    EXPECT_EQ(bytes.size() % kReportRecordSize, 0u);
+    std::vector<ReportRecord> out;
+    for (size_t off = 0; off + kReportRecordSize <= bytes.size(); off += kReportRecordSize) {
+      ReportRecord r;
+      EXPECT_TRUE(DecodeReportRecord(std::span(bytes).subspan(off), r));
+      out.push_back(r);
+    }
+    return out;
+  }
+};
+
+TEST_F(ReportsTest, RecordLayout) {
+  ReportRecord r;
+  r.RecipientId = 0x01020304;
+  r.ReportLines[0] = "first";
+  r.ReportLines[9] = "tenth";
+  r.ReportStamp = 1625.25;
+  const auto b = EncodeReportRecord(r);
+  ASSERT_EQ(b.size(), 1220u);
+  EXPECT_EQ(b[0], 0x04);
+  EXPECT_EQ(b[3], 0x01);
+  EXPECT_EQ(b[4], 5);
+  EXPECT_EQ(std::string(b.begin() + 5, b.begin() + 10), "first");
+  EXPECT_EQ(b[4 + 121 * 9], 5);
+  EXPECT_EQ(std::string(b.begin() + 4 + 121 * 9 + 1, b.begin() + 4 + 121 * 9 + 6), "tenth");
+  const auto stamp = EncodeReal6(1625.25);
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 1214, b.end()),
+            std::vector<uint8_t>(stamp.begin(), stamp.end()));
+}
+
+TEST_F(ReportsTest, AddReportCutsTo120AndWidensTheId) {
+  AddReport(game_, std::string(130, 'x'), 7);
+  AddReport(game_, "negative id", -2);
+  const auto recs = Records();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].RecipientId, 7);
+  EXPECT_EQ(recs[0].ReportLines[0], std::string(120, 'x'));
+  EXPECT_EQ(recs[0].ReportLines[1], "");
+  EXPECT_EQ(recs[0].ReportStamp, 1625.5);
+  EXPECT_EQ(recs[1].RecipientId, -2);
+}
+
+TEST_F(ReportsTest, ShownOnceThenKeptAsAnEmptyRecord) {
+  AddReport(game_, "You were attacked!", 7);
+  AddReport(game_, "Not for you", 8);
+  game_.Today = 1626.75;
+  ShowReports(game_);
+  EXPECT_EQ(Sent(), "\r\nYou were attacked!\r\n");
+  auto recs = Records();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].RecipientId, 0);
+  EXPECT_EQ(recs[0].ReportLines[0], "");
+  EXPECT_EQ(recs[0].ReportStamp, 1626.75);
+  EXPECT_EQ(recs[1].RecipientId, 8);
+  EXPECT_EQ(recs[1].ReportLines[0], "Not for you");
+
+  ShowReports(game_);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(Records().size(), 2u);
+}
+
+TEST_F(ReportsTest, SeveralLinesGetAnEmptyLineAfterThem) {
+  ReportRecord r;
+  ClearReport(game_, r);
+  r.RecipientId = 7;
+  r.ReportLines[0] = "Line one";
+  r.ReportLines[2] = "Line three";
+  AppendReport(game_, r);
+  AddReport(game_, "Single", 7);
+  ShowReports(game_);
+  EXPECT_EQ(Sent(), "\r\nLine one\r\nLine three\r\n\r\n\r\nSingle\r\n");
+}
+
+TEST_F(ReportsTest, ThirtyOneLineReportsPauseOnceAfterThe22nd) {
+  for (int i = 1; i <= 30; ++i) AddReport(game_, "Report " + std::to_string(i), 7);
+  Keys(" ");  // for the pause
+  ShowReports(game_);
+  const std::string out = Sent();
+  const size_t pause = out.find("-=<Paused>=-");
+  ASSERT_NE(pause, std::string::npos);
+  EXPECT_EQ(out.find("-=<Paused>=-", pause + 1), std::string::npos);
+  EXPECT_LT(out.find("Report 22\r\n"), pause);
+  EXPECT_GT(out.find("Report 23\r\n"), pause);
+  EXPECT_EQ(keyboard_.Left(), 0u);
+  for (const auto& r : Records()) EXPECT_EQ(r.RecipientId, 0);
+}
+
+TEST_F(ReportsTest, ColourBytesInAReportReachTheCaller) {
+  game_.door_settings.AnsiEnabled = true;
+  AddReport(game_, std::string("\x0C") + "Red alert", 7);
+  ShowReports(game_);
+  EXPECT_NE(Sent().find("\x1B[1;31mRed alert"), std::string::npos);
+}
+
+TEST_F(ReportsTest, NoFileNoEmpireNothingShown) {
+  ShowReports(game_);
+  EXPECT_FALSE(FileExists(Path("REPORTS.CT")));
+  AddReport(game_, "For C", 7);
+  game_.CurrentLetter = 'A' - 1;
+  ShowReports(game_);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(Records()[0].RecipientId, 7);
+}
+
+TEST_F(ReportsTest, APartWrittenRecordAtTheEndIsOverwrittenByTheNextAppend) {
+  AddReport(game_, "Whole", 7);
+  auto bytes = ReadBytes(Path("REPORTS.CT"));
+  bytes.resize(bytes.size() + 100, 0xEE);  // a crash in the middle of an append
+  WriteBytes(Path("REPORTS.CT"), bytes);
+  ShowReports(game_);  // the part-written tail is passed over
+  EXPECT_EQ(Sent(), "\r\nWhole\r\n");
+  AddReport(game_, "After", 7);
+  EXPECT_EQ(ReadBytes(Path("REPORTS.CT")).size(), 2 * kReportRecordSize);
+  EXPECT_EQ(Records()[1].ReportLines[0], "After");
+}
+
+}  // namespace
+}  // namespace cts::test

@@ -1,0 +1,113 @@
+// A game in a fresh scratch directory, on scripted platform parts, with
+// small helpers to read and write its files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/context.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/random.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cts::test {
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline void WriteText(const std::filesystem::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << s;
+}
+
+class GameDirTest : public ::testing::Test {
+ protected:
+
+  static WallTime StartTime() {
+    WallTime t;
+    t.Year = 1994;
+    t.Month = 6;
+    t.Day = 15;
+    t.DayOfWeek = 3;
+    t.Hour = 12;
+    return t;
+  }
+
+  ScratchDir scratch_{"cts_data"};
+  std::filesystem::path dir_ = scratch_.Path();
+  LocalConsole console_;
+  ScriptedKeyboard keyboard_;
+  ScriptedClock clock_{StartTime()};
+  ScriptedRandom random_;
+  Game game_{Platform{console_, keyboard_, clock_, random_}, dir_};
+
+  std::filesystem::path Path(const char* name) const { return dir_ / name; }
+
+  // Opens the door on COM1 with a scripted caller's line, so that every byte
+  // the door sends can be checked; keys come from the local keyboard.
+  void OpenRemote(bool ansi) {
+    game_.door_settings.AnsiEnabled = ansi;
+    game_.door_settings.SpecialEffects = false;
+    game_.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+      auto l = std::make_unique<ScriptedLine>();
+      line_ = l.get();
+      return l;
+    });
+    game_.door.AssignDoor(1, 2400);
+    game_.door.OpenForOutput();
+  }
+  // Everything the caller received since the last call.
+  std::string Sent() { return line_ ? line_->TakeSent() : std::string(); }
+  void Keys(std::string_view keys) { keyboard_.Push(keys); }
+
+  // Runs f and gives the exit code it ended the program with (-1: it returned).
+  template <class F>
+  static int ExitCodeOf(F&& f) {
+    try {
+      f();
+    } catch (const ProgramExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+
+  ScriptedLine* line_ = nullptr;
+  // Every row of the local screen, trailing blanks removed, joined by '\n'.
+  std::string ScreenText() const {
+    std::string all;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      std::string r = console_.RowText(row);
+      while (!r.empty() && r.back() == ' ') r.pop_back();
+      all += r;
+      all += '\n';
+    }
+    return all;
+  }
+};
+
+}  // namespace cts::test

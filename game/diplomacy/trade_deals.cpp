@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/text.h"
 #include "game/context.h"
 #include "game/files/news.h"
-#include "base/text.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
 #include "game/economy/economy_math.h"
@@ -119,12 +119,23 @@ void GiveAll(EmpireRecord& e, const std::array<int32_t, 9>& amounts, int sign) {
   }
 }
 
+// A report to the sender of a deal. It is queued for the next save, with
+// the goods it tells of: a program that ends before that save has neither
+// moved the goods nor told anyone that it did.
+void ReportToSender(Game& g, const TradeDealRecord& deal, std::string_view text) {
+  ReportRecord r;
+  ClearReport(g, r);
+  r.RecipientId = static_cast<int16_t>(deal.SenderId);  // as every report stores it
+  r.ReportLines[0] = std::string(text.substr(0, kReportLineLength));
+  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(r));
+}
+
 // The deal goes back to its sender, who is told by a report; it is settled.
 void GoHome(Game& g, TradeDealRecord& deal, const std::string& report) {
   if (Holds(g, deal.SenderLetter, deal.SenderId)) {
     GiveAll(g.rec.Empire(static_cast<char>(deal.SenderLetter)), deal.Offered, 1);
   }
-  AddReport(g, report, static_cast<int16_t>(deal.SenderId));
+  ReportToSender(g, deal, report);
   deal = TradeDealRecord::Settled();
 }
 
@@ -182,7 +193,7 @@ bool AnswerDeal(Game& g, TradeDealRecord& deal) {
   d.NewLine();
   const std::string name = "\x0B" + SafeText(me.EmpireName, false, false) + "\x07";
   if (answer == 'Y') {
-    AddReport(g, name + " accepted your trade deal.", static_cast<int16_t>(deal.SenderId));
+    ReportToSender(g, deal, name + " accepted your trade deal.");
     GiveAll(me, deal.Offered, 1);
     GiveAll(me, deal.Demanded, -1);
     if (me.Coins < 0) {

@@ -160,9 +160,9 @@ TEST_F(ReceivingTest, ADealWaitsSixWholeDaysThenGoesHome) {
   ReceiveTradeDeals(g);
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(g.rec.Empire('A').Soldiers, 1510);
+  SaveGameFiles(g);
   EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
             std::vector<std::string>{"Your Trade Fleet couldn't get a response from the other Baron."});
-  SaveGameFiles(g);
   const auto deals = DealsOnDisk();
   ASSERT_EQ(deals.size(), 1u);
   EXPECT_EQ(EncodeRecord(deals[0]), EncodeRecord(TradeDealRecord::Settled()));
@@ -198,6 +198,8 @@ TEST_F(ReceivingTest, CoinsShortAreTakenFromTheBank) {
   EXPECT_EQ(b.Bank, 300);
   EXPECT_EQ(b.Soldiers, 1500);
   EXPECT_EQ(g.rec.Empire('A').Coins, 300);
+  EXPECT_FALSE(Exists("REPORTS.CT"));  // A is told with the save that pays it
+  SaveGameFiles(g);
   EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
             std::vector<std::string>{"\x0B" "Brigadoon\x07 accepted your trade deal."});
 }
@@ -246,6 +248,7 @@ TEST_F(ReceivingTest, ADealWhoseAddresseeIsGoneGoesHome) {
   Become('C');
   ReceiveTradeDeals(g);
   EXPECT_EQ(g.rec.Empire('A').Soldiers, 1500);
+  SaveGameFiles(g);
   EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
             std::vector<std::string>{"Your Trade Fleet could not find it's target."});
 }

@@ -191,7 +191,10 @@ bool AnswerDeal(Game& g, TradeDealRecord& deal) {
   d.Write(answer == 'Y' ? "Accepted" : answer == 'N' ? "Rejected" : "Ignored");
   d.SetColour(7);
   d.NewLine();
-  const std::string name = "\x0B" + SafeText(me.EmpireName, false, false) + "\x07";
+  // The name in the highlight colour, then normal grey again.
+  std::string name(1, '\x0B');
+  name += SafeText(me.EmpireName, false, false);
+  name += '\x07';
   if (answer == 'Y') {
     ReportToSender(g, deal, name + " accepted your trade deal.");
     GiveAll(me, deal.Offered, 1);

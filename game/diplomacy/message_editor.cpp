@@ -3,9 +3,9 @@
 #include <cctype>
 #include <string>
 
-#include "game/context.h"
 #include "base/keys.h"
 #include "base/text.h"
+#include "game/context.h"
 
 namespace cts {
 

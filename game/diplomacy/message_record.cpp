@@ -1,8 +1,8 @@
 #include "game/diplomacy/message_record.h"
 
 #include "game/context.h"
-#include "game/records/codec.h"
 #include "game/files/pending_file.h"
+#include "game/records/codec.h"
 
 namespace cts {
 

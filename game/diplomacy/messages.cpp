@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "game/context.h"
-#include "game/records/codec.h"
 #include "base/text.h"
+#include "game/context.h"
 #include "game/diplomacy/message_editor.h"
 #include "game/diplomacy/message_record.h"
 #include "game/files/pending_file.h"
+#include "game/records/codec.h"
 #include "game/screens/status.h"
 
 namespace cts {

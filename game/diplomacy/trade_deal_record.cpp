@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/records/codec.h"
 #include "game/files/saved_together.h"
+#include "game/records/codec.h"
 
 namespace cts {
 

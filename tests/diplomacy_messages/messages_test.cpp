@@ -1,9 +1,9 @@
 // Writing, addressing and reading messages between the empires of a game.
 #include <gtest/gtest.h>
 
-#include "game/records/codec.h"
 #include "game/diplomacy/message_editor.h"
 #include "game/diplomacy/messages.h"
+#include "game/records/codec.h"
 #include "tests/diplomacy_messages/messages_fixture.h"
 
 namespace cts::msg_test {

@@ -3,9 +3,9 @@
 // to the messages someone can still read.
 #include <gtest/gtest.h>
 
-#include "game/records/codec.h"
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
+#include "game/records/codec.h"
 #include "tests/diplomacy_messages/messages_fixture.h"
 
 namespace cts::msg_test {

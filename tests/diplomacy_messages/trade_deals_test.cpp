@@ -2,13 +2,13 @@
 // TRADE.CT, and goods that are never made or lost when a program ends early.
 #include <gtest/gtest.h>
 
-#include "game/records/codec.h"
 #include "base/file.h"
+#include "game/diplomacy/trade_deals.h"
+#include "game/economy/system_menu.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/saved_together.h"
-#include "game/diplomacy/trade_deals.h"
-#include "game/economy/system_menu.h"
+#include "game/records/codec.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"
 #include "tests/diplomacy_messages/messages_fixture.h"

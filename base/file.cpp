@@ -105,13 +105,28 @@ namespace {
 int WriteAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                 const std::filesystem::path& tmp, int* sys_errno) {
   *sys_errno = 0;
+  // A file the sysop made read-only is not replaced (as writing to it in
+  // place would fail); a replaced file keeps the old one's permissions.
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  if (replacing && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    *sys_errno = EACCES;
+    return kErrAccessDenied;
+  }
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     *sys_errno = errno;
     return FileErrorCode(errno, true);
   }
-  int err = WriteAllAt(fd, bytes, 0);
-  if (err != 0) *sys_errno = errno;
+  int err = 0;
+  if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    *sys_errno = errno;
+    err = FileErrorCode(errno, true);
+  }
+  if (err == 0) {
+    err = WriteAllAt(fd, bytes, 0);
+    if (err != 0) *sys_errno = errno;
+  }
   if (err == 0 && ::fsync(fd) != 0) {
     *sys_errno = errno;
     err = FileErrorCode(errno, true);

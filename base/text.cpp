@@ -53,6 +53,15 @@ int32_t TextToIntOrZero(std::string_view text) {
   return TextToInt(text, v) ? v : 0;
 }
 
+std::string WithoutControlBytes(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) out += c;
+  }
+  return out;
+}
+
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperText(std::string_view text) {

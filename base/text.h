@@ -24,6 +24,9 @@ bool TextToInt(std::string_view text, int32_t& out);
 // a..z become A..Z; every other byte stays as it is.
 char UpperChar(char c);
 std::string UpperText(std::string_view text);
+// The text without its control bytes (0-31 and 127): text from outside that
+// is shown on screens, where an ESC or a form feed would act on the terminal.
+std::string WithoutControlBytes(std::string_view text);
 // The first / last n characters (all of them when the text is shorter).
 std::string LeftText(std::string_view text, int n);
 std::string RightText(std::string_view text, int n);

@@ -8,8 +8,10 @@
 
 #include "baudlock/qhlock.h"
 #include "platform/console.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  cts::TakeClosedStandardStreams();  // before anything is opened
   std::vector<std::string> args(argv + 1, argv + argc);
   cts::LocalConsole console;
   int code = cts::RunQhlock(console, ".", args);

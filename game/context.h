@@ -55,6 +55,7 @@ struct Game {
     int16_t PeopleShortfall = 0;
     int16_t ArmyShortfall = 0;
     bool CivilWarFlag = false;
+    bool AttackMade = false;  // cleared again when the attack menu opens
   };
   TurnState Turn;
 
@@ -79,6 +80,19 @@ struct Game {
     std::function<void(Game&)> Trading;   // trade deals with other empires
   };
   FeatureScreens Screens;
+
+  // The node lock as this run last wrote it (door/door_session). The run
+  // rewrites it while the caller plays, and saves the records and removes
+  // INUSE.FLG only while the file still holds these bytes.
+  struct NodeLockState {
+    bool Held = false;
+    std::string Written;
+    double WrittenAt = 0;  // the day number on its first line
+  };
+  NodeLockState NodeLock;
+  // Run before the record files are written: ends the program when the game
+  // is no longer this run's to write (the node lock, door/door_session).
+  std::function<void()> BeforeSave;
 
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

@@ -13,8 +13,10 @@
 #include "platform/ending_signals.h"
 #include "platform/exit.h"
 #include "platform/local_terminal.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  cts::TakeClosedStandardStreams();  // before anything is opened
   // Held back from here on and taken while the program waits (see WatchfulClock).
   const sigset_t ending = cts::BlockEndingSignals();
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -12,9 +15,24 @@ namespace cts {
 
 struct ProgramExit {
   int code = 0;
+  // For a fatal error: one line for the sysop naming the file, the reason and
+  // what to do. The program shows it on the local screen and in ERRORS.LOG.
+  std::string fault;
 };
 
-[[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
+[[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code, {}}; }
+[[noreturn]] inline void EndProgram(int code, std::string fault) {
+  throw ProgramExit{code, std::move(fault)};
+}
+
+// The sysop's line for a fatal failure: its reason (which names the file),
+// the run-time error, and what to do about it (advice, or a word chosen by
+// the error when empty).
+std::string FaultLine(const Status& failure, std::string_view advice = {});
+// Ends the program with the failure's run-time error and its line.
+[[noreturn]] inline void EndOnFailure(const Status& failure, std::string_view advice = {}) {
+  EndProgram(failure.code, FaultLine(failure, advice));
+}
 
 
 class ExitHandlers {

@@ -8,62 +8,13 @@
 
 #include "base/keys.h"
 #include "platform/cp437.h"
+#include "platform/remote_keys.h"
 
 namespace cts {
 
 namespace {
 
 constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise and dropped
-constexpr uint8_t kShiftTab = 15;
-
-// ESC [ n ~
-uint8_t TildeKey(int n) {
-  switch (n) {
-    case 1: case 7: return scan::Home;
-    case 2: return scan::Insert;
-    case 3: return scan::Delete;
-    case 4: case 8: return scan::End;
-    case 5: return scan::PgUp;
-    case 6: return scan::PgDn;
-    case 11: return scan::F1;
-    case 12: return scan::F2;
-    case 13: return scan::F3;
-    case 14: return scan::F4;
-    case 15: return scan::F5;
-    case 17: return scan::F6;
-    case 18: return scan::F7;
-    case 19: return scan::F8;
-    case 20: return scan::F9;
-    case 21: return scan::F10;
-    case 23: return scan::F11;
-    case 24: return scan::F12;
-    default: return 0;
-  }
-}
-
-// ESC [ x and ESC O x with a letter x.
-uint8_t LetterKey(uint8_t c) {
-  switch (c) {
-    case 'A': return scan::Up;
-    case 'B': return scan::Down;
-    case 'C': return scan::Right;
-    case 'D': return scan::Left;
-    case 'H': return scan::Home;
-    case 'F': return scan::End;
-    case 'P': return scan::F1;
-    case 'Q': return scan::F2;
-    case 'R': return scan::F3;
-    case 'S': return scan::F4;
-    case 'Z': return kShiftTab;
-    default: return 0;
-  }
-}
-
-// The linux console's ESC [ [ A .. E.
-uint8_t LinuxFunctionKey(uint8_t c) {
-  if (c >= 'A' && c <= 'E') return static_cast<uint8_t>(scan::F1 + (c - 'A'));
-  return 0;
-}
 
 int Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -190,7 +141,7 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
         consume(in_.size());
         return true;
       }
-      if (uint8_t code = LinuxFunctionKey(at(3))) extended(code);
+      if (uint8_t code = ScanOfLinuxFunctionKey(at(3))) extended(code);
       consume(4);
       return true;
     }
@@ -207,9 +158,9 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
     for (size_t k = 2; k < i && at(k) >= '0' && at(k) <= '9'; ++k) first = first * 10 + (at(k) - '0');
     uint8_t code = 0;
     if (final_byte == '~') {
-      code = TildeKey(first);
+      code = ScanOfTildeSequence(first);
     } else {
-      code = LetterKey(final_byte);
+      code = ScanOfLetterSequence(final_byte);
     }
     if (code) extended(code);
     consume(i + 1);
@@ -225,7 +176,7 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
     const uint8_t c = at(2);
     if (c == 'M') {
       keys_.push_back(13);  // keypad Enter
-    } else if (uint8_t code = LetterKey(c)) {
+    } else if (uint8_t code = ScanOfLetterSequence(c)) {
       extended(code);
     }
     consume(3);

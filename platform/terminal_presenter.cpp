@@ -151,9 +151,10 @@ void TerminalPresenter::Tone(int, int) { Emit("\a"); }
 void TerminalPresenter::Restore() {
   if (!started_) return;
   std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
-  // The prompt that follows the program starts on the line below the cursor.
-  const int row = shown_cursor_row_ < 1 ? 1 : shown_cursor_row_;
-  out += "\x1b[" + std::to_string(row) + ";1H\r\n";
+  // The prompt that follows the program starts on the line below the whole
+  // picture, in the terminal's own colours: below the cursor it could land
+  // on the status line at the bottom, or over the picture's text.
+  out += "\x1b[" + std::to_string(rows_) + ";1H\r\n";
   Emit(out);
   started_ = false;
   term_col_ = term_row_ = 0;

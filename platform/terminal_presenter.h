@@ -40,7 +40,7 @@ class TerminalPresenter final : public ConsolePresenter {
   void Tone(int hz, int ms) override;
 
   // Puts the terminal back as the program found it: default colours, line
-  // wrapping on, the cursor shown on the line below the console's cursor.
+  // wrapping on, the cursor shown on the line below the picture's last row.
   // Safe to call more than once; a later Present() takes the screen again.
   void Restore();
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "qhdoor/converter.h"
 
 int main(int argc, char** argv) {
+  cts::TakeClosedStandardStreams();  // before anything is opened
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string message;
   int code = cts::qhdoor::RunQhDoor(args, "", &message);

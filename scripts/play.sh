@@ -5,6 +5,8 @@
 #
 #   ./scripts/play.sh            keep the demo game if there is one
 #   ./scripts/play.sh --reset    start the demo game afresh
+#   --no-protection              with --reset: new empires may be attacked at once
+#   --player="Second Player"     play as another caller (default "Demo Player")
 #
 # Any other parameters are passed on to CTS (for example /NOSPECIALEFFECTS).
 set -euo pipefail
@@ -19,17 +21,26 @@ cmake --build "$BUILD" -j "$JOBS" --target CTS QHLOCK
 CTS=$ROOT/$BUILD/CTS
 
 fresh=0
+protection=
+player="Demo Player"
 args=()
 for a in "$@"; do
-  if [ "$a" = "--reset" ]; then fresh=1; else args+=("$a"); fi
+  case "$a" in
+    --reset) fresh=1 ;;
+    --no-protection) protection=0 ;;
+    --player=*) player=${a#--player=} ;;
+    *) args+=("$a") ;;
+  esac
 done
 
 mkdir -p demo
 cd demo
 if [ "$fresh" = 1 ] || [ ! -f GAMEDATA.CT ] || [ ! -f EMPIRES.CT ]; then
   echo "Preparing a fresh game in demo/ (the reset job with every default answer)..."
-  # Enter at every question of the reset: yes, start today, default settings.
-  printf '\r%.0s' $(seq 1 40) | "$CTS" RESET >/dev/null
+  # Enter at every question of the reset: yes, start today, default settings
+  # (the sixth answer is the protection turns).
+  { printf '\r%.0s' 1 2 3 4 5; printf '%s\r' "$protection"; printf '\r%.0s' $(seq 1 40); } |
+    "$CTS" RESET >/dev/null
   rm -f INUSE.FLG
 fi
 
@@ -39,6 +50,6 @@ for f in "$ROOT"/data/*; do
 done
 
 # The door file a BBS would write for a local caller with ANSI graphics.
-printf 'Demo Player\r\n1\r\n1\r\n25\r\n0\r\n0\r\n0\r\n' > DOORFILE.QH
+printf '%s\r\n1\r\n1\r\n25\r\n0\r\n0\r\n0\r\n' "$player" > DOORFILE.QH
 
 exec "$CTS" /LOCAL "${args[@]}"

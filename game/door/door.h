@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/remote_keys.h"
 
 namespace cts {
 
@@ -122,6 +123,9 @@ class Door {
   bool NewLineAfterInput = true;
   // Run when the sysop presses F10 (the chat).
   std::function<void()> ChatHook = [] {};
+  // Run now and then while the door waits for a key (the node lock is kept
+  // fresh there); it may end the program.
+  std::function<void()> WhileWaiting;
 
   LocalConsole& Console() { return console_; }
   Keyboard& LocalKeyboard() { return keyboard_; }
@@ -140,11 +144,12 @@ class Door {
   [[noreturn]] void KeyTimeOut();
   // Writes straight to the local screen (sysop-only texts).
   void WriteLocalOnly(std::string_view text);
-  // A key from the caller's line is waiting. The LF of a terminal that sends
-  // CR LF for its Enter key (or the NUL of a telnet client's CR NUL) is taken
-  // off the line here: it is not a key of
-  // its own, and left waiting it would count as typed ahead (hiding the next
-  // menu) or answer the next pause.
+  // A key from the caller's line is waiting; an extended key (an arrow, a
+  // function key) reads as 0, as the local keyboard's does. The LF of a
+  // terminal that sends CR LF for its Enter key (or the NUL of a telnet
+  // client's CR NUL) is taken off the line here: it is not a key of its own,
+  // and left waiting it would count as typed ahead (hiding the next menu) or
+  // answer the next pause.
   bool LineKeyWaiting();
   uint8_t TakeLineKey();
 
@@ -161,8 +166,10 @@ class Door {
   bool local_mode_ = true;
   uint8_t remote_colour_ = 7;
   bool last_key_remote_ = false;
-  // The caller's line: a key read ahead by LineKeyWaiting, and whether the
-  // last key taken from the line was a CR.
+  // The caller's line: its bytes decoded into keys (an arrow key is one
+  // extended key, as on the local keyboard), a key read ahead by
+  // LineKeyWaiting, and whether the last key taken from the line was a CR.
+  RemoteKeyDecoder line_keys_;
   int line_key_ = -1;
   bool after_line_cr_ = false;
 };

@@ -32,7 +32,10 @@ std::string_view NoteOf(const MenuItem& item) { return std::string_view(item.Not
 }  // namespace
 
 bool Door::Connected() {
-  if (local_mode_ || !line_) return true;
+  // In local mode the keyboard is the caller's only way in: its input at an
+  // end (a script of keys that ran out, /dev/null) is the caller gone.
+  if (local_mode_) return !keyboard_.InputEnded();
+  if (!line_) return true;
   return line_->CarrierDetect();
 }
 
@@ -68,7 +71,10 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
     clock_.SleepMs(kPollMs);
     // The sysop's screen is kept drawn while the wait lasts (a resized
     // terminal is drawn again).
-    if (polls % kPresentPolls == kPresentPolls - 1) console_.Present();
+    if (polls % kPresentPolls == kPresentPolls - 1) {
+      console_.Present();
+      if (WhileWaiting) WhileWaiting();
+    }
   }
   KeyTimeOut();
 }
@@ -80,16 +86,24 @@ bool Door::KeyWaiting() {
 
 bool Door::LineKeyWaiting() {
   if (line_key_ >= 0) return true;
-  while (line_ && line_->CharWaiting()) {
-    const uint8_t c = line_->ReadChar();
-    // CR LF, or a telnet client's CR NUL.
-    const bool lf_of_enter = after_line_cr_ && (c == 10 || c == 0);
-    after_line_cr_ = false;
-    if (lf_of_enter) continue;
-    line_key_ = c;
-    return true;
+  if (!line_) return false;
+  const int64_t now = clock_.MonotonicMs();
+  for (;;) {
+    // Bytes are taken from the line only until they make a key, so that the
+    // keys of both sides keep the order they came in.
+    if (line_keys_.KeyReady(now)) {
+      const RemoteKey k = line_keys_.TakeKey();
+      const uint8_t c = k.extended ? 0 : k.code;
+      // CR LF, or a telnet client's CR NUL.
+      const bool lf_of_enter = after_line_cr_ && !k.extended && (c == 10 || c == 0);
+      after_line_cr_ = false;
+      if (lf_of_enter) continue;
+      line_key_ = c;
+      return true;
+    }
+    if (!line_->CharWaiting()) return false;
+    line_keys_.Feed(line_->ReadChar(), now);
   }
-  return false;
 }
 
 uint8_t Door::TakeLineKey() {
@@ -101,6 +115,7 @@ uint8_t Door::TakeLineKey() {
 }
 
 bool Door::StopWaiting(int64_t since_ms) {
+  if (WhileWaiting) WhileWaiting();
   return KeyWaiting() || !Connected() || clock_.MonotonicMs() - since_ms >= kKeyTimeoutMs;
 }
 

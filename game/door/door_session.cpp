@@ -1,7 +1,6 @@
 #include "game/door/door_session.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "game/context.h"
 #include "base/file.h"
 #include "base/text.h"
+#include "game/records/game_clock.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -29,7 +29,7 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
     case ReadStatus::Missing:
       return std::nullopt;
     case ReadStatus::Failed:
-      EndProgram(error != 0 ? error : kErrDiskRead);
+      EndOnFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + path.string()));
     case ReadStatus::Ok:
       break;
   }
@@ -50,6 +50,21 @@ void WriteAt(LocalConsole& con, int col, uint8_t attr, std::string_view text) {
   con.Write(text);
 }
 
+// Writes INUSE.FLG with the given time on its first line, as one step, and
+// remembers what it holds.
+void WriteNodeLock(Game& g, double day_number) {
+  std::string text = FormatLockTime(day_number) + "\r\n";
+  text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
+  text += "(On another node)  If not, please delete this file!\r\n";
+  text += g.door_settings.UserName + "\r\n";
+  const auto lock = g.File(kNodeLockName);
+  if (const Status st = ReplaceFile(lock, text); !st)
+    EndOnFailure(Status::Error(st.code, "cannot write " + lock.string() + ": " + st.reason));
+  g.NodeLock.Held = true;
+  g.NodeLock.Written = std::move(text);
+  g.NodeLock.WrittenAt = day_number;
+}
+
 }  // namespace
 
 void ReadDoorFile(Game& g) {
@@ -62,9 +77,14 @@ void ReadDoorFile(Game& g) {
   DoorFileResult r = ParseDoorFile(*bytes);
   // A word in a number's place that is not a number, or a number too large
   // for its line: invalid numeric format. Nothing reaches the caller.
-  if (!r.ok()) EndProgram(kErrInvalidNumeric);
+  if (!r.ok())
+    EndOnFailure(Status::Error(kErrInvalidNumeric,
+                               g.File(kDoorFileName).string() + " holds a word where a number belongs"),
+                 "Please check the door set-up.");
 
-  s.UserName = UpperText(r.File.Name);
+  // The name is shown to callers and the sysop: a BBS's file must not be
+  // able to put terminal commands (an ESC [ 2 J) on their screens.
+  s.UserName = UpperText(WithoutControlBytes(r.File.Name));
   s.AnsiEnabled = r.File.Graphics == 1;  // 0 plain, 2 AVATAR: both plain text here
   s.BaudRate = r.File.Baud;
   s.ComPort = s.LocalSwitch ? 0 : r.File.ComPort;
@@ -95,7 +115,9 @@ void ClaimNodeLock(Game& g) {
   if (std::optional<std::string> bytes = ReadTextFile(lock)) {
     TextFileReader in(*bytes);
     TextNumber<double> started = in.ReadReal();
-    if (!started.ok()) EndProgram(kErrInvalidNumeric);
+    if (!started.ok())
+      EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),
+                   "If the game is not running on any node, delete INUSE.FLG.");
     // The time on the first line keeps eleven digits, about a twentieth of a
     // second; half a second of slack keeps "an hour ago" an hour ago.
     constexpr double kSlack = 0.5 / 86400.0;
@@ -117,23 +139,47 @@ void ClaimNodeLock(Game& g) {
     }
   }
 
-  std::string text = FormatLockTime(g.Today) + "\r\n";
-  text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
-  text += "(On another node)  If not, please delete this file!\r\n";
-  text += user + "\r\n";
-  {
-    std::ofstream out(lock, std::ios::binary | std::ios::trunc);
-    if (!out) EndProgram(kErrAccessDenied);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) EndProgram(kErrDiskWrite);
-  }
+  WriteNodeLock(g, g.Today);
+  g.door.WhileWaiting = [&g] { KeepNodeLock(g, false); };
+  g.BeforeSave = [&g] { KeepNodeLock(g, true); };
   g.exits.Push([&g] { ReleaseNodeLock(g); });
 }
 
+bool NodeLockStillOurs(Game& g) {
+  if (!g.NodeLock.Held) return false;
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(g.File(kNodeLockName), bytes) != ReadStatus::Ok) return false;
+  return std::string(bytes.begin(), bytes.end()) == g.NodeLock.Written;
+}
+
+void KeepNodeLock(Game& g, bool before_save) {
+  if (!g.NodeLock.Held) return;
+  const double now = DayNumber(ReadClock(g.GetClock()));
+  if (!before_save && now - g.NodeLock.WrittenAt < kNodeLockRefreshDays &&
+      now >= g.NodeLock.WrittenAt)
+    return;
+  if (!NodeLockStillOurs(g)) {
+    // Another node found the lock stale and took the game over (this run
+    // was stopped or stalled for an hour): its records are on disk now, and
+    // writing ours would wipe out what its caller did.
+    g.NodeLock.Held = false;
+    g.door.WhileWaiting = nullptr;
+    g.BeforeSave = nullptr;
+    g.door.NewLine();
+    g.door.WriteLine("Another node has taken this game over while you were away; your play since");
+    g.door.WriteLine("the last save cannot be kept.  Please call again later.");
+    EndProgram(0);
+  }
+  WriteNodeLock(g, now);
+}
+
 void ReleaseNodeLock(Game& g) {
-  std::error_code ignored;
-  std::filesystem::remove(g.File(kNodeLockName), ignored);
+  // Only our own lock goes: a lock another node has taken over is its own.
+  if (NodeLockStillOurs(g)) {
+    std::error_code ignored;
+    std::filesystem::remove(g.File(kNodeLockName), ignored);
+  }
+  g.NodeLock.Held = false;
 }
 
 void OpenDoor(Game& g) {

@@ -26,11 +26,24 @@ void OpenDoor(Game& g);
 // Fills the door settings from DOORFILE.QH and the command line.
 void ReadDoorFile(Game& g);
 
+// A running game writes the time into its lock again this often (in days)
+// while its caller plays, so that only the lock of a program that is gone
+// grows an hour old.
+inline constexpr double kNodeLockRefreshDays = 1.0 / 1440.0;
+
 // Checks and writes INUSE.FLG; a lock held by another caller for less than
 // an hour refuses this caller (exit code 0). On success registers
-// ReleaseNodeLock as an exit handler.
+// ReleaseNodeLock as an exit handler, keeps the lock fresh while the door
+// waits for keys and checks it before every save of the records.
 void ClaimNodeLock(Game& g);
-// Deletes INUSE.FLG; a failure is ignored.
+// While the lock is held: at least every kNodeLockRefreshDays (and always
+// before a save) the lock is checked and its time rewritten. A lock that is
+// no longer this run's (another node took it over) ends the program with
+// exit code 0, telling the caller, without writing anything.
+void KeepNodeLock(Game& g, bool before_save);
+// INUSE.FLG still holds what this run last wrote into it.
+bool NodeLockStillOurs(Game& g);
+// Deletes INUSE.FLG while it is still this run's own; a failure is ignored.
 void ReleaseNodeLock(Game& g);
 
 // The node lock's first line: a day number as a 17-character real in

@@ -1,6 +1,8 @@
 #include "game/economy/bank.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/context.h"
@@ -14,9 +16,11 @@ namespace {
 void Deposit(Game& g) {
   Door& d = g.door;
   EmpireRecord& e = g.CurrentEmpire();
-  d.Write("How much would you like to deposit? " + d.MaxHint(e.Coins, 0) + " ");
+  // No more than the account can hold: coins beyond it would vanish.
+  const int32_t most = std::min(e.Coins, RoomIn(e.Bank));
+  d.Write("How much would you like to deposit? " + d.MaxHint(most, 0) + " ");
   int32_t amount = d.ReadNumber(0);
-  if (amount > e.Coins) amount = 0;
+  if (amount > most) amount = 0;
   e.Coins -= amount;
   AddClamped(e.Bank, amount);
 }
@@ -28,9 +32,11 @@ void Withdraw(Game& g) {
     d.Write("You don't have any money to withdraw!");
     return;
   }
-  d.Write("How much would you like to withdraw ?" + d.MaxHint(e.Bank, 0) + " ");
+  // No more than the purse can hold.
+  const int32_t most = std::min(e.Bank, RoomIn(e.Coins));
+  d.Write("How much would you like to withdraw ?" + d.MaxHint(most, 0) + " ");
   int32_t amount = d.ReadNumber(0);
-  if (amount > e.Bank) amount = 0;
+  if (amount > most) amount = 0;
   AddClamped(e.Coins, amount);
   e.Bank -= amount;
 }
@@ -92,7 +98,10 @@ void Loan(Game& g) {
     d.Write("You have coins in our bank!  Why get a loan?");
     return;
   }
-  const int32_t limit = CreditLimit(e);
+  // The credit, and no more than the purse can take and the debt (with its
+  // charge of a fifteenth) can be held in the account.
+  const int64_t debt_room = static_cast<int64_t>(e.Bank) - std::numeric_limits<int32_t>::min();
+  const int32_t limit = std::min({CreditLimit(e), RoomIn(e.Coins), ClampToInt32(debt_room * 15 / 16)});
   if (limit <= 0) {
     d.Write("Your credit is overdrawn.");
     return;

@@ -39,6 +39,12 @@ inline int64_t Bounded(int64_t amount) {
   return amount > kLimit ? kLimit : amount < -kLimit ? -kLimit : amount;
 }
 
+// How much more a field can take before it passes the top of the 32-bit
+// range: what a transfer into it may move at most.
+inline int32_t RoomIn(int32_t field) {
+  return ClampToInt32(int64_t{std::numeric_limits<int32_t>::max()} - field);
+}
+
 // field += amount, held within the 32-bit range.
 inline void AddClamped(int32_t& field, int64_t amount) {
   field = ClampToInt32(static_cast<int64_t>(field) + Bounded(amount));

@@ -133,6 +133,7 @@ void RunFoodMarket(Game& g) {
         int32_t most = data.MarketFood;
         const int32_t affordable = e.Coins / prices.Selling;
         if (affordable < most) most = affordable;
+        if (RoomIn(working_food) < most) most = RoomIn(working_food);
         d.Write("How much food do you wish to buy? ");
         d.Write(d.MaxHint(most, 0));
         d.Write(" ");
@@ -150,7 +151,9 @@ void RunFoodMarket(Game& g) {
         d.Write(" Megatons of food bought.");
         d.NewLine();
       } else if (key == 'S') {
-        const int32_t most = working_food;
+        // No more than the market's store and the purse can still hold.
+        int32_t most = std::min(working_food, RoomIn(data.MarketFood));
+        if (prices.Buying > 0) most = std::min(most, RoomIn(e.Coins) / prices.Buying);
         d.Write("How much food do you wish to sell? ");
         d.Write(d.MaxHint(most, 0));
         d.Write(" ");

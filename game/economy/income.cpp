@@ -7,6 +7,7 @@
 
 #include "game/context.h"
 #include "game/economy/economy_math.h"
+#include "game/warfare/pirates.h"
 
 namespace cts {
 
@@ -113,6 +114,7 @@ void CollectIncome(Game& g) {
     Report(g, made, kUnitLines[k].Text);
   }
 
+  PirateCapture(g);
   d.Pause();
 }
 

@@ -1,8 +1,11 @@
 #include "game/economy/lottery.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "game/context.h"
+#include "game/files/game_files.h"
 #include "game/economy/economy_math.h"
 
 namespace cts {
@@ -11,6 +14,16 @@ namespace {
 constexpr std::array<int32_t, 7> kPrizes = {0, 25000, 100000, 5000000, 10000000, 40000000,
                                             100000000};
 constexpr const char* kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The day of the last ticket drawn (0: none) is kept in the empire record's
+// first spare word, so that one ticket per turn period holds across calls.
+int16_t& TicketDay(EmpireRecord& e) { return e.Reserved627[0]; }
+
+int64_t PeriodOf(double day, const GameData& d) {
+  const int days = d.DaysBetweenTurns < 1 ? 1 : d.DaysBetweenTurns;
+  return static_cast<int64_t>(std::trunc(std::trunc(day) / days));
+}
+
 }  // namespace
 
 int32_t LotteryPrize(int matches) {
@@ -24,6 +37,8 @@ void RunLottery(Game& g) {
   EmpireRecord& e = g.CurrentEmpire();
 
   if (e.Coins < 5000) return;
+  // A caller who hung up after a poor draw does not get a fresh ticket.
+  if (TicketDay(e) > 0 && PeriodOf(TicketDay(e), g.rec.Data) == PeriodOf(g.Today, g.rec.Data)) return;
   d.Write("Would you like to buy a lottery ticket?");
   if (d.AskNoYes() != 'Y') return;
 
@@ -68,6 +83,9 @@ void RunLottery(Game& g) {
   }
   d.NewLine();
   AddClamped(e.Bank, prize);
+  // The draw is on disk before anything else can happen.
+  TicketDay(e) = static_cast<int16_t>(std::clamp(std::trunc(g.Today), 1.0, 32767.0));
+  SaveGameFiles(g);
 }
 
 }  // namespace cts

@@ -11,7 +11,8 @@ struct Game;
 int32_t LotteryPrize(int matches);
 
 // Offered at the start of a visit with all of the period's turns unplayed,
-// to an empire holding at least 5000 coins.
+// to an empire holding at least 5000 coins, once per turn period: the draw
+// is saved at once, so that hanging up cannot buy a second ticket.
 void RunLottery(Game& g);
 
 }  // namespace cts

@@ -180,7 +180,8 @@ void BuyItem(Game& g, char key, const PriceList& prices) {
   EmpireRecord& e = g.CurrentEmpire();
   int32_t* owned = CountField(e, key);
   if (owned == nullptr) return;
-  const int32_t max = price > 0 ? std::max(0, e.Coins / price) : 0;
+  // What the coins pay for and the count can still hold.
+  const int32_t max = price > 0 ? std::max(0, std::min(e.Coins / price, RoomIn(*owned))) : 0;
   d.SetColour(14);
   d.Write("Buy");
   d.SetColour(7);
@@ -207,13 +208,15 @@ void SellItem(Game& g, char key, const PriceList& prices) {
   int32_t* owned = CountField(e, key);
   if (owned == nullptr) return;
   const int32_t price = prices[static_cast<size_t>(ItemIndex(key))] / 4;
+  // No more than the coins the purse can still hold pay for.
+  const int32_t max = price > 0 ? std::min(*owned, RoomIn(e.Coins) / price) : *owned;
   d.SetColour(14);
   d.Write("Sell");
   d.SetColour(7);
   d.Write(" how many ");
-  d.Write(d.Highlight(SpendingItemLabel(key)) + "? " + d.MaxHint(*owned, 0) + " ");
+  d.Write(d.Highlight(SpendingItemLabel(key)) + "? " + d.MaxHint(max, 0) + " ");
   int32_t number = d.ReadNumber(0);
-  if (number > *owned) {
+  if (number > max) {
     d.WriteLine("You don't have that many!!");
     number = 0;
   }

@@ -1,5 +1,6 @@
 #include "game/economy/trading_market.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -80,6 +81,9 @@ void BuyFromSeller(Game& g, char key) {
   if (price > 0 && static_cast<int64_t>(buyer.Coins) < static_cast<int64_t>(max) * price) {
     max = buyer.Coins / price;
   }
+  // No more than the buyer's count and the seller's account can still hold.
+  max = std::min(max, RoomIn(*MarketOwnedField(buyer, key)));
+  if (price > 0) max = std::min(max, RoomIn(seller.Bank) / price);
   d.SetColour(7);
   d.Write("Buy how many ");
   d.SetColour(14);

@@ -15,29 +15,6 @@ namespace cts {
 
 // --- the game clock ---
 
-DateTime7 ReadClock(Clock& clock) {
-  const WallTime t = clock.Now();
-  DateTime7 dt;
-  dt.Year = static_cast<int16_t>(t.Year);
-  dt.Month = static_cast<int16_t>(t.Month);
-  dt.Day = static_cast<int16_t>(t.Day);
-  dt.DayOfWeek = static_cast<int16_t>(t.DayOfWeek);
-  dt.Hour = static_cast<int16_t>(t.Hour);
-  dt.Minute = static_cast<int16_t>(t.Minute);
-  dt.Second = static_cast<int16_t>(t.Second);
-  return dt;
-}
-
-double DayNumber(const DateTime7& dt) {
-  static constexpr std::array<int, 12> kDaysBeforeMonth = {0,   31,  59,  90,  120, 151,
-                                                           181, 212, 243, 273, 304, 334};
-  const double y = std::round((dt.Year - 1990) * 365.25);  // halves away from zero
-  const int before = (dt.Month >= 1 && dt.Month <= 12) ? kDaysBeforeMonth[static_cast<size_t>(dt.Month - 1)] : 0;
-  const int leap = (dt.Year % 4 == 0 && dt.Month > 2) ? 1 : 0;
-  const double d = y + before + leap + dt.Day;
-  return RoundToReal6(d + dt.Hour / 24.0 + dt.Minute / 1440.0 + dt.Second / 86400.0);
-}
-
 void TakeToday(Game& g) { g.Today = DayNumber(ReadClock(g.GetClock())); }
 
 // --- error log ---
@@ -45,6 +22,11 @@ void TakeToday(Game& g) { g.Today = DayNumber(ReadClock(g.GetClock())); }
 void LogError(Game& g, std::string_view text) {
   if (Status st = AppendLogLine(g.File("ERRORS.LOG"), text); !st) EndOnFileFailure(st);
 }
+
+namespace {
+constexpr std::string_view kRestoreOrReset =
+    "Restore it from a backup, or run CTS RESET to start the game afresh.";
+}  // namespace
 
 // --- new records ---
 
@@ -126,7 +108,7 @@ void CreatePiratesFile(Game& g) {
       table[i].TeamColour = kDefaultPirateTeams[i].Colour;
     }
   } else if (!read.ok()) {
-    EndOnFileFailure(read.status);
+    EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
   }
   RandomSource& rng = g.Rng();
   for (auto& t : table) {
@@ -169,7 +151,7 @@ void LoadGameFiles(Game& g) {
     ReportMissing(g, "One of your Datafiles is missing!!  [GAMEDATA.CT]  Please run",
                   "CTS RESET to reset the game.",
                   "GAMEDATA.CT missing!!  *FATAL ERROR* Run CTS RESET and Reset");
-  if (!read.ok()) EndOnFileFailure(read.status);
+  if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
   if (rec.Data.MarketLand < 0) rec.Data.MarketLand = 0;
 
   read = ReadEmpiresFile(g.File("EMPIRES.CT"), rec.Empires);
@@ -177,7 +159,7 @@ void LoadGameFiles(Game& g) {
     ReportMissing(g, "One of your Datafiles is missing!!  [EMPIRES.CT]  Please run",
                   "CTS RESET and reset the game.",
                   "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
-  if (!read.ok()) EndOnFileFailure(read.status);
+  if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
   // A save cut short after EMPIRES.CT was written is finished first.
   RecoverSavedTogether(g);
 
@@ -187,14 +169,15 @@ void LoadGameFiles(Game& g) {
     read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
     if (read.missing()) EndProgram(kErrFileNotFound);
   }
-  if (!read.ok()) EndOnFileFailure(read.status);
+  if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
 }
 
 void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  if (int err = WriteFileAtomically(path, bytes); err != 0) EndOnFileFailure(Status::Error(err, path.string()));
+  if (int err = WriteFileAtomically(path, bytes); err != 0) EndOnFileFailure(Status::Error(err, "cannot write " + path.string()));
 }
 
 void SaveGameFiles(Game& g) {
+  if (g.BeforeSave) g.BeforeSave();
   // The files saved together with the records are made ready first.
   PrepareSavedTogether(g, EncodeEmpireTable(g.rec.Empires));
   if (Status st = WriteRecordFiles(g.dir, g.rec); !st) EndOnFileFailure(st);

@@ -9,18 +9,14 @@
 #include <string_view>
 
 #include "game/context.h"
+#include "game/records/game_clock.h"
 #include "game/records/records.h"
 #include "platform/clock.h"
 
 namespace cts {
 
 // --- the game clock ---
-// The clock's date and time (hundredths dropped).
-DateTime7 ReadClock(Clock& clock);
-// Days since 31 Dec 1989 (1 Jan 1990 00:00 is 1.0), with the time of day as
-// the fraction, rounded to the 6-byte real the files keep. A Month outside
-// 1..12 (damaged data) counts no days before the month.
-double DayNumber(const DateTime7& dt);
+// ReadClock and DayNumber: game/records/game_clock.h.
 // Takes g.Today from the clock; done once at program start.
 void TakeToday(Game& g);
 

@@ -206,7 +206,10 @@ char ChooseTarget(Game& g, bool hostile, char listKind) {
     d.SetColour(7);
     if (answer != '\r') {
       const EmpireRecord& target = g.rec.Empire(answer);
-      if (target.PlayerName.empty()) continue;  // a free slot
+      if (target.PlayerName.empty()) {  // a free slot: the prompt again, on a line of its own
+        d.NewLine();
+        continue;
+      }
       if (answer == g.CurrentLetter) {
         d.WriteLine("My lord, that is my, your, empire!");
         continue;

@@ -14,8 +14,10 @@
 #include "platform/exit.h"
 #include "platform/local_terminal.h"
 #include "platform/random.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  cts::TakeClosedStandardStreams();  // before anything is opened
   // Held back from here on and taken while the program waits (see WatchfulClock).
   const sigset_t ending = cts::BlockEndingSignals();
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     cts::RunGameProgram(game);
   } catch (const cts::ProgramExit& e) {
     code = e.code;
+    cts::ReportFatalError(game, e);
   } catch (const std::exception& e) {
     fault = e.what();
     code = 255;

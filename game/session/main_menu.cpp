@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "game/context.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/diplomacy/messages.h"
 #include "game/session/maintenance.h"
@@ -126,7 +127,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   std::ofstream f(g.File(file), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
-  if (!f) EndProgram(kErrDiskWrite);
+  if (!f) EndOnFileFailure(Status::Error(kErrDiskWrite, "cannot write " + g.File(file).string()));
 }
 
 }  // namespace

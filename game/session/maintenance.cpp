@@ -72,6 +72,7 @@ void EnterGame(Game& g) {
                        0x10);
 
   const bool new_day = WholeDay(g.rec.Data.LastMaintenanceDay) < WholeDay(g.Today);
+  const int32_t own_id = g.CurrentEmpire().EmpireId;
   if (new_day) {
     g.door.WriteLine("Please wait...Running Daily Maintainance");
     RunDailyMaintenance(g);
@@ -82,6 +83,19 @@ void EnterGame(Game& g) {
   // caller who leaves without playing a turn must not leave it to be run
   // (and the news rolled) a second time.
   if (new_day) SaveGameFiles(g);
+
+  // The maintenance may have removed the caller's own empire for staying
+  // away too long. Nothing is played on the emptied slot: the caller hears
+  // why and founds a new empire (or leaves).
+  const EmpireRecord& own = g.CurrentEmpire();
+  if (own.PlayerName.empty() || own.EmpireId != own_id) {
+    g.door.WriteLine("Your empire was removed for inactivity while you were away.");
+    FindOrFoundEmpire(g);
+    SaveGameFiles(g);
+    DrawBottomStatusLine(g, std::string(1, g.CurrentLetter), g.CurrentEmpire().EmpireName, 0x1F,
+                         0x10);
+    RenewTurns(g);
+  }
 }
 
 void RunDailyMaintenance(Game& g) {

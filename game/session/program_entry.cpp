@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "base/file.h"
 #include "game/session/editor.h"
 #include "game/files/game_files.h"
 #include "game/session/reset.h"
@@ -76,6 +77,22 @@ void DispatchCommandLine(Game& g) {
   }
   if (CommandWordPresent(g, "##&##")) g.UnlimitedTurns = true;
   d.Close();
+}
+
+void ReportFatalError(Game& g, const ProgramExit& e) {
+  if (e.code == 0 || e.code == 1) return;  // a normal end, a time-out or a lost caller
+  const std::string line =
+      e.fault.empty() ? "CTS ended with run-time error " + std::to_string(e.code) + "." : e.fault;
+  LocalConsole& c = g.platform.console;
+  if (c.CursorCol() != 1) c.Write("\r\n");
+  const uint8_t attr = c.TextAttr();
+  c.SetTextAttr(12);
+  c.Write(line);
+  c.SetTextAttr(attr);
+  c.Write("\r\n");
+  c.Present();
+  // Where the log cannot be written either, the screen has said it.
+  AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
 }
 
 void RunGameProgram(Game& g) {

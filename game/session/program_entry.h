@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/exit.h"
+
 namespace cts {
 
 struct Game;
@@ -25,5 +27,10 @@ void DispatchCommandLine(Game& g);
 // lines and the main menu. Returns normally at the caller's normal end (exit
 // code 0); every other end throws ProgramExit.
 void RunGameProgram(Game& g);
+
+// A program ended by a fatal error (any exit code but 0 and 1) tells the
+// sysop: one line on the local screen naming the file and the reason, and
+// the same line appended to ERRORS.LOG when that can be written.
+void ReportFatalError(Game& g, const ProgramExit& e);
 
 }  // namespace cts

@@ -4,6 +4,7 @@
 
 #include "game/records/codec.h"
 #include "base/file.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/files/settings_store.h"
 #include "platform/exit.h"
@@ -53,7 +54,8 @@ void ResetGame(Game& g) {
   door.Write("Erasing old data files...");
   door.NewLine();
   for (const char* name : kResetEraseList)
-    if (int err = DeleteFileIfExists(g.File(name)); err != 0) EndProgram(err);
+    if (int err = DeleteFileIfExists(g.File(name)); err != 0)
+      EndOnFileFailure(Status::Error(err, "cannot delete " + g.File(name).string()));
 
   door.Write("Initializing New Data Files...");
   // Every setting starts from 0: the new slots get Year 0 and TurnsLeft 0,

@@ -16,6 +16,7 @@
 #include "game/economy/upkeep.h"
 #include "game/session/end_of_turn.h"
 #include "game/screens/status.h"
+#include "game/warfare/attack_menu.h"
 
 namespace cts {
 
@@ -69,7 +70,7 @@ void PlayOneTurn(Game& g) {
   RunBank(g);
   // Bribed-agent alarm.
   RunSpendingMenu(g);
-  // Attack menu.
+  RunAttackMenu(g);
   g.door.SetColour(7);
   RunTrading(g);
   // Planetary operations.

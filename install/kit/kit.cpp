@@ -1,6 +1,7 @@
 #include "install/kit/kit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -482,9 +483,17 @@ bool InFile::Open(const std::string& path) {
   eof_ = false;
   buffer_.clear();
   pos_ = 0;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe with no writer must not hold the installer.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error_ = errno;
+    eof_ = true;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_ = EACCES;  // a directory, a pipe or a device is no text file
+    Close();
     eof_ = true;
     return false;
   }

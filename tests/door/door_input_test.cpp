@@ -417,5 +417,50 @@ TEST_F(ItemMenuTest, WidthCountsNumbersAndTheLongestName) {
   EXPECT_EQ(sent.substr(3, divider.size()), divider);
 }
 
+// A caller's terminal sends its arrow and function keys as escape sequences:
+// each is one extended key (0), never the letters of the sequence.
+TEST_F(InputTest, ACallersArrowAndFunctionKeysAreNoLetters) {
+  OpenRemote();
+  settings.SpecialEffects = false;
+  // Left (ESC [ D) at a prompt that takes D, Up (ESC [ A) at one that takes
+  // A, F1 (ESC O P) at one that takes P, then the letter the caller meant.
+  line->Type("\x1b[D" "\x1b[A" "\x1bOP" "\x1b[21~" "\x1b[1;5C" "Q");
+  EXPECT_EQ(door.GetChoice("DILQW", 'Q'), 'Q');
+  EXPECT_FALSE(line->CharWaiting());
+
+  line->Type("\x1b[A");
+  EXPECT_EQ(door.GetKey(), 0);
+  EXPECT_TRUE(door.LastKeyRemote());
+}
+
+TEST_F(InputTest, ALoneEscFromTheCallerStaysEsc) {
+  OpenRemote();
+  line->Type("\x1b");
+  EXPECT_EQ(door.GetKey(), 27);
+  EXPECT_GE(clock.MonotonicMs(), RemoteKeyDecoder::kEscapeWaitMs);
+  EXPECT_LT(clock.MonotonicMs(), RemoteKeyDecoder::kEscapeWaitMs + 100);
+  // Esc and a letter typed together are both keys.
+  line->Type("\x1bx");
+  EXPECT_EQ(door.GetKey(), 27);
+  EXPECT_EQ(door.GetKey(), 'x');
+}
+
+// In local mode the keyboard is the only way in: its input at an end is the
+// caller gone, as a lost carrier is.
+TEST_F(InputTest, TheEndOfTheLocalInputEndsTheCall) {
+  door.AssignDoor(0, 2400);
+  door.OpenForOutput();
+  keyboard.Push("k");
+  keyboard.EndInput();
+  EXPECT_EQ(door.GetKey(), 'k');
+  EXPECT_EQ(ExitCodeOf([&] { door.GetKey(); }), 1);
+  EXPECT_LT(clock.MonotonicMs(), 100);
+  EXPECT_EQ(Row(1), "5 MIN TIMEOUT");
+  // A caller on the line goes on when the sysop's keyboard has no input.
+  OpenRemote();
+  line->Type("r");
+  EXPECT_EQ(door.GetKey(), 'r');
+}
+
 }  // namespace
 }  // namespace cts::test

@@ -34,6 +34,7 @@ constexpr Answer kAnyTime[] = {
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Choice> ", "Q"},  // the attack menu: no attack
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // the next of the menu keys
 };

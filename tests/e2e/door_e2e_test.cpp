@@ -172,7 +172,9 @@ TEST_F(DoorE2eTest, StoppedBySignalLikeAHangUp) {
 
 TEST_F(DoorE2eTest, LocalSwitchPlaysAtTheConsoleWhateverPortTheDoorFileNames) {
   DoorFile("Sysop", 1, 2400, 2, 30);  // COM2 has no device here
-  Running cts({"CTS", {"/local"}, game_.Path(), "n", {"CTS_COM2=/nonexistent/tty"}});
+  ProgramRun run{"CTS", {"/local"}, game_.Path(), "n", {"CTS_COM2=/nonexistent/tty"}};
+  run.keyboard_stays_open = true;  // the sysop is there, not typing
+  Running cts(run);
   // The lock is taken once the door is open; a loaded machine may need a while.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!fs::exists(game_ / "INUSE.FLG") && cts.Alive() && std::chrono::steady_clock::now() < limit) {

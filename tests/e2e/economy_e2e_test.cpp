@@ -18,7 +18,7 @@ namespace {
 
 // What the caller answers to each prompt of one turn (plain text, no special
 // effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 17> kAnswers = {{
+constexpr std::array<Answer, 18> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
@@ -32,6 +32,7 @@ constexpr std::array<Answer, 17> kAnswers = {{
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
+    {"Choice> ", "Q"},  // the attack menu: no attack
     {"Do you wish to do any trading? (y/N) ", "\r"},
     {"Do you wish to send a message? (y/N) ", "\r"},
     {"Do you wish to continue? (Y/n) ", "n"},
@@ -72,7 +73,8 @@ TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   EXPECT_EQ(sent.find("lottery"), std::string::npos);
   // A caller who answers each prompt sees every row of the spending menu.
   for (const char* row : {"(*) System Menu\r\n", "(S) Sell\r\n", "(1) Soldiers ", "(5) HeadQuarters ",
-                          "(9) Carriers ", "(0) Done\r\n"}) {
+                          "(9) Carriers ", "(0) Done\r\n", "(Q) Quit\r\n",
+                          "Choice> No Attack Made\r\n"}) {
     EXPECT_NE(sent.find(row), std::string::npos) << row;
   }
 

@@ -1,6 +1,8 @@
 #include "tests/e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <glob.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -140,9 +142,19 @@ Running::Running(const ProgramRun& run) {
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0) _exit(122);
-    dup2(keys[0], 0);
-    dup2(o, 1);
-    dup2(e, 2);
+    if (run.closed_standard_streams) {
+      close(0);
+      close(1);
+      close(2);
+    } else {
+      dup2(keys[0], 0);
+      dup2(o, 1);
+      dup2(e, 2);
+    }
+    if (run.unprivileged && getuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(123);
+    }
     setsid();  // no controlling terminal: the caller's line must not become one
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -155,11 +167,16 @@ Running::Running(const ProgramRun& run) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  close(keys[1]);
+  if (run.keyboard_stays_open) {
+    keyboard_ = keys[1];
+  } else {
+    close(keys[1]);
+  }
 }
 
 Running::~Running() {
   if (!code_ && pid_ > 0) Wait(Seconds(0));
+  if (keyboard_ >= 0) close(keyboard_);
   std::error_code ec;
   fs::remove_all(out_dir_, ec);
 }
@@ -232,6 +249,43 @@ size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answe
     }
   }
   return menus;
+}
+
+std::string FaketimeLibrary() {
+  glob_t found{};
+  std::string path;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+    path = found.gl_pathv[0];
+  globfree(&found);
+  if (path.empty() && fs::exists("/usr/lib/faketime/libfaketime.so.1"))
+    path = "/usr/lib/faketime/libfaketime.so.1";
+  return path;
+}
+
+namespace {
+
+// A sanitized program needs its sanitizer runtime loaded before anything
+// else: take the one this test runs with, when it runs with one.
+std::string SanitizerRuntime() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    size_t at = line.find('/');
+    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
+      return line.substr(at);
+  }
+  return "";
+}
+
+}  // namespace
+
+void RunDaysLater(ProgramRun& run, int days_later) {
+  std::string preload = SanitizerRuntime();
+  if (!preload.empty()) preload += " ";
+  preload += FaketimeLibrary();
+  run.env.push_back("LD_PRELOAD=" + preload);
+  run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
+  run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 }
 
 }  // namespace cts::e2e

@@ -66,6 +66,14 @@ struct ProgramRun {
   fs::path dir;                      // the game directory
   std::string sysop_keys;            // piped to standard input, then end of input
   std::vector<std::string> env;      // NAME=value, added to the environment
+  // Runs the program as the unprivileged user "nobody" when the test runs as
+  // root, so that file permissions hold for it.
+  bool unprivileged = false;
+  // Starts the program with standard input, output and error closed.
+  bool closed_standard_streams = false;
+  // The sysop's keyboard stays open after the keys (no end of input) until
+  // the program has ended.
+  bool keyboard_stays_open = false;
 };
 
 // A started program.
@@ -85,9 +93,11 @@ class Running {
   bool Alive();
   // Sends the program a signal (as a BBS or the system does to stop it).
   void Signal(int sig);
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
+  int keyboard_ = -1;  // the write end of the sysop's keys, while it stays open
   std::optional<int> code_;
   fs::path out_dir_, out_file_, err_file_;
 };
@@ -111,5 +121,12 @@ size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answe
 
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
+
+// The library that fakes the clock for one run (Debian's faketime); empty
+// when it is not installed.
+std::string FaketimeLibrary();
+// The run sees a clock that many days ahead (faketime, with the sanitizer
+// runtime loaded first when the tests run with one).
+void RunDaysLater(ProgramRun& run, int days_later);
 
 }  // namespace cts::e2e

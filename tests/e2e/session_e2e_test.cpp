@@ -6,8 +6,6 @@
 
 #include <cctype>
 #include <ctime>
-#include <fstream>
-#include <glob.h>
 #include <string>
 
 #include "game/files/news.h"
@@ -48,31 +46,6 @@ bool Next(CallerModem& modem, std::string_view text, size_t* from, Seconds limit
   }
 }
 
-// The library that fakes the clock for one run (Debian's faketime).
-std::string FaketimeLibrary() {
-  glob_t found{};
-  std::string path;
-  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-    path = found.gl_pathv[0];
-  globfree(&found);
-  if (path.empty() && fs::exists("/usr/lib/faketime/libfaketime.so.1"))
-    path = "/usr/lib/faketime/libfaketime.so.1";
-  return path;
-}
-
-// A sanitized program needs its sanitizer runtime loaded before anything
-// else: take the one this test runs with, when it runs with one.
-std::string SanitizerRuntime() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    size_t at = line.find('/');
-    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
-      return line.substr(at);
-  }
-  return "";
-}
-
 class SessionE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,14 +60,7 @@ class SessionE2eTest : public ::testing::Test {
   // A caller on the modem; days_later fakes the clock that many days ahead.
   ProgramRun Caller(const CallerModem& modem, int days_later = 0) {
     ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) {
-      std::string preload = SanitizerRuntime();
-      if (!preload.empty()) preload += " ";
-      preload += FaketimeLibrary();
-      run.env.push_back("LD_PRELOAD=" + preload);
-      run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
-      run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-    }
+    if (days_later > 0) RunDaysLater(run, days_later);
     return run;
   }
 

@@ -37,6 +37,7 @@ constexpr const char* kOneTurn =
     "C\r\r"   // food market left; people and army fed
     "Q"       // the bank of the turn
     "0"       // the spending menu
+    "Q"       // no attack
     "\r\r"    // no trade deals, no messages
     "n";      // no further turn
 
@@ -102,8 +103,11 @@ TEST_F(AtTheLimits, FoodBoughtAtTheMostFoodHeldStaysInRange) {
   keys.Push("B1\rC\r\r");  // buy one megaton; feed the defaults
   RunFoodMarket(g);
   EXPECT_EQ(Me().Food, kMax - 3300 - 50);
-  EXPECT_EQ(Me().Coins, 998);
-  EXPECT_EQ(g.rec.Data.MarketFood, 99999);
+  // The store is full: none is offered, so none is paid for and lost.
+  EXPECT_NE(Sent().find("How much food do you wish to buy? [MAX=0]  1\r\nYou cannot buy that much!"),
+            std::string::npos);
+  EXPECT_EQ(Me().Coins, 1000);
+  EXPECT_EQ(g.rec.Data.MarketFood, 100000);
 }
 
 TEST_F(AtTheLimits, ALoanUnderADamagedInterestRateAsksNothing) {

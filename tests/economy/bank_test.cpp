@@ -96,6 +96,35 @@ TEST_F(Bank, DepositAndWithdraw) {
   EXPECT_EQ(Me().Bank, 250);
 }
 
+// At the top of the 32-bit range a transfer offers and moves only what the
+// receiving side can hold: no coin vanishes.
+TEST_F(Bank, TransfersAtTheTopOfTheRangeLoseNothing) {
+  struct Case {
+    int32_t coins, bank;
+    const char* keys;
+    const char* hint;
+    int32_t coins_after, bank_after;
+  };
+  const Case cases[] = {
+      {500000000, 2000000000, "D500000000\rQ", "deposit? [MAX=147483647] ", 500000000, 2000000000},
+      {500000000, 2000000000, "D147483647\rQ", "deposit? [MAX=147483647] ", 352516353, 2147483647},
+      {2000000000, 500000000, "W147483648\rQ", "withdraw ?[MAX=147483647] ", 2000000000, 500000000},
+      {2000000000, 500000000, "W147483647\rQ", "withdraw ?[MAX=147483647] ", 2147483647, 352516353},
+      {5, 2147483647, "D5\rQ", "deposit? [MAX=0] ", 5, 2147483647},  // a full account takes none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Me().Coins = c.coins;
+    Me().Bank = c.bank;
+    keys.Push(c.keys);
+    RunBank(g);
+    EXPECT_NE(Sent().find(c.hint), std::string::npos);
+    EXPECT_EQ(Me().Coins, c.coins_after);
+    EXPECT_EQ(Me().Bank, c.bank_after);
+    EXPECT_EQ(int64_t{Me().Coins} + Me().Bank, int64_t{c.coins} + c.bank);
+  }
+}
+
 TEST_F(Bank, WithdrawWithoutDeposit) {
   Me().Bank = -10;
   keys.Push("WQ");

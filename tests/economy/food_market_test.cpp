@@ -241,5 +241,16 @@ TEST(RunFoodMarket, TheBankIsOneKeyAway) {
   EXPECT_FALSE(t.line->CharWaiting());
 }
 
+// Food is bought and sold only as far as the receiving side can hold it.
+TEST(RunFoodMarket, TradesStopWhereTheReceivingSideIsFull) {
+  TurnTestGame t;
+  EmpireRecord& e = t.Empire();
+  e.Coins = 2147483647;  // the purse is full: selling food would lose its price
+  t.Type("S\rC\r\r");
+  RunFoodMarket(t.g);
+  EXPECT_THAT(t.Screen(), HasSubstr("How much food do you wish to sell? [MAX=0] "));
+  EXPECT_EQ(t.g.rec.Data.MarketFood, 100000);
+}
+
 }  // namespace
 }  // namespace cts

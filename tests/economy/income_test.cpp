@@ -16,8 +16,17 @@ const std::string kDivider75 =
     std::string(5, '\xC4') + std::string(15, '\xCD') + std::string(55, '\xC4') + "\n";
 const std::string kPaused = "-=<Paused>=-" + std::string(12, '\b');
 
+// Scripts the income's draws up to the pirates (each 0 unless pushed before)
+// and then a pirate team that captures nothing (17 of 20 times).
+void NoPirateCapture(TurnTestGame& t, int draws_left_before_pirates) {
+  for (int i = 0; i < draws_left_before_pirates; ++i) t.rng.PushInt(0);
+  t.rng.PushInt(0);  // the team
+  t.rng.PushInt(3);  // no capture
+}
+
 TEST(CollectIncome, NewEmpireEarnsTaxesAndOreAtTheLowestDraw) {
   TurnTestGame t;
+  NoPirateCapture(t, 7);  // ore .. farms, the rivers giving food
   t.Type(" ");  // the pause
   CollectIncome(t.g);
   EXPECT_EQ(t.Screen(), kDivider75 +
@@ -77,6 +86,7 @@ TEST(CollectIncome, EverySourceWithItsText) {
   t.rng.PushInt(2);    // rivers: hydropower
   t.rng.PushInt(7);    // hydropower
   t.rng.PushInt(3);    // farms
+  NoPirateCapture(t, 0);
   t.Type(" ");
   CollectIncome(t.g);
   EXPECT_EQ(t.Screen(), kDivider75 +
@@ -98,7 +108,7 @@ TEST(CollectIncome, EverySourceWithItsText) {
   EXPECT_EQ(e.MissileBases, 16);
   EXPECT_EQ(e.Tanks, 5);  // 5.3 cut to 5
   EXPECT_EQ(e.Carriers, 0);
-  EXPECT_EQ(t.rng.Ranges(), (std::deque<int32_t>{2000, 7000, 15000, 550, 3, 500, 50}));
+  EXPECT_EQ(t.rng.Ranges(), (std::deque<int32_t>{2000, 7000, 15000, 550, 3, 500, 50, 9, 20}));
 }
 
 TEST(CollectIncome, RiversBringFoodOneTimeInThree) {
@@ -123,6 +133,7 @@ TEST(CollectIncome, TourismWithoutSupportKeepsOneTenth) {
   e.PopularSupport = 0;  // also no taxes
   e.MountainRegions = 0;
   e.CoastalRegions = 1;
+  NoPirateCapture(t, 7);
   t.Type(" ");
   CollectIncome(t.g);
   EXPECT_EQ(t.Screen(), kDivider75 + "1800 coins were earned in Tourism.\n" + kPaused);

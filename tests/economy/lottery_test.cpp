@@ -122,5 +122,30 @@ TEST(LotteryPrize, ByMatches) {
   for (int m = 0; m <= 6; ++m) EXPECT_EQ(LotteryPrize(m), prizes[m]);
 }
 
+// The draw is saved at once: a caller who hangs up after a poor draw finds no
+// fresh ticket on the next call of the same turn period.
+TEST(RunLottery, AHangUpAfterTheDrawGivesNoNewTicket) {
+  TurnTestGame t;
+  t.g.Today = 13500.4;
+  t.Empire().Coins = 10000;
+  DrawWinners(t, "ZZZZZZ");
+  t.Type("YABCDEF");
+  RunLottery(t.g);
+  ASSERT_THAT(t.Screen(), ::testing::HasSubstr("Sorry.  You did not win this time!"));
+
+  // The line drops; the next call loads the game from its files.
+  LoadGameFiles(t.g);
+  t.g.Today = 13500.7;
+  RunLottery(t.g);
+  EXPECT_EQ(t.Screen(), "") << "no second ticket is offered";
+
+  // The next day is a new turn period with a ticket of its own.
+  t.g.Today = 13501.2;
+  DrawWinners(t, "ZZZZZZ");
+  t.Type("YABCDEF");
+  RunLottery(t.g);
+  EXPECT_THAT(t.Screen(), ::testing::HasSubstr("Winning Letters: ZZZZZZ"));
+}
+
 }  // namespace
 }  // namespace cts

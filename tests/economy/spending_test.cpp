@@ -426,5 +426,26 @@ TEST_F(SystemMenu, AbdicatingInsideTheSpendingMenuSavesTheRealLandMarket) {
   EXPECT_EQ(saved.MarketLand, 40);
 }
 
+// At the top of the 32-bit range buying offers what the count can still
+// hold, and selling what the coins can: nothing is paid for that vanishes.
+TEST_F(Spending, TradesStopWhereTheReceivingSideIsFull) {
+  Me().Coins = 10000;
+  Me().Jets = 2147483647 - 2;
+  keys.Push("7\r");
+  BuyItem(g, '2', Prices());
+  EXPECT_EQ(Sent(), "Buy how many Jets? [MAX=2]  7\r\nYou can't afford that many!!\r\n");
+  EXPECT_EQ(Me().Coins, 10000);
+
+  Me().Coins = 2147483647 - 600;  // a soldier sells for 1000 / 4
+  Me().Soldiers = 50;
+  keys.Push("3\r2\r");
+  SellItem(g, '1', Prices());
+  SellItem(g, '1', Prices());
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Sell how many Soldiers? [MAX=2]  3\r\nYou don't have that many!!\r\n"), std::string::npos) << out;
+  EXPECT_EQ(Me().Soldiers, 48);
+  EXPECT_EQ(Me().Coins, 2147483647 - 100);
+}
+
 }  // namespace
 }  // namespace cts::econ_test

@@ -180,5 +180,26 @@ TEST_F(Market, SellersListInColour) {
             std::string::npos);
 }
 
+// At the top of the 32-bit range only what the buyer's count and the
+// seller's account can still hold is offered.
+TEST_F(Market, BuyingStopsWhereTheReceivingSideIsFull) {
+  Me().Coins = 1000;
+  Me().Tanks = 2147483647 - 4;
+  Brine().MarketStock[kTanks] = 50;
+  Brine().MarketPrice[kTanks] = 10;
+  keys.Push("8BB\r\r");
+  RunTradingMarket(g);
+  EXPECT_NE(Sent().find("Buy how many Tanks? [MAX=4] "), std::string::npos);
+
+  Me().Tanks = 0;
+  Brine().Bank = 2147483647 - 25;
+  keys.Push("8BB3\r\r");
+  RunTradingMarket(g);
+  EXPECT_NE(Sent().find("Buy how many Tanks? [MAX=2] 3\r\n0 Tanks bought."), std::string::npos);
+  EXPECT_EQ(Me().Coins, 1000);
+  EXPECT_EQ(Brine().Bank, 2147483647 - 25);
+  EXPECT_EQ(Brine().MarketStock[kTanks], 50);
+}
+
 }  // namespace
 }  // namespace cts::econ_test

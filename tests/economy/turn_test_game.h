@@ -3,6 +3,7 @@
 // caller's empire 'A' founded with the default settings.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,12 +11,13 @@
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "platform/line.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cts::testing {
 
 class TurnTestGame {
  public:
-  explicit TurnTestGame(bool ansi = false) : g(Platform{console, keys, clock, rng}) {
+  explicit TurnTestGame(bool ansi = false) : g(Platform{console, keys, clock, rng}, scratch.Path()) {
     g.door_settings.AnsiEnabled = ansi;
     g.door_settings.SpecialEffects = false;
     g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
@@ -38,6 +40,9 @@ class TurnTestGame {
     e.EmpireName = "Testland";
     e.EmpireId = 1;
   }
+
+  TurnTestGame(const TurnTestGame&) = delete;
+  TurnTestGame& operator=(const TurnTestGame&) = delete;
 
   EmpireRecord& Empire() { return g.CurrentEmpire(); }
   // What the caller types next.
@@ -63,6 +68,7 @@ class TurnTestGame {
   ScriptedClock clock;
   ScriptedRandom rng;
   ScriptedLine* line = nullptr;
+  test::ScratchDir scratch{"cts_turn"};  // the game directory, a fresh one for each game
   Game g;
 };
 

@@ -197,5 +197,41 @@ TEST_F(GameFilesTest, TodayIsTheDayNumberOfTheClock) {
   EXPECT_EQ(game_.Today - static_cast<int>(game_.Today), 0.5);
 }
 
+// A record file the sysop write-protected is not replaced: the save ends the
+// program with the run-time error and names the file. A file that can be
+// written keeps its permissions when it is replaced.
+TEST_F(GameFilesTest, AWriteProtectedFileIsHonouredAndPermissionsAreKept) {
+  WriteGameFiles();
+  LoadGameFiles(game_);
+  game_.rec.Empire('B').Coins = 12345;
+  const auto before = ReadBytes(Path("EMPIRES.CT"));
+  std::filesystem::permissions(Path("EMPIRES.CT"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  std::string fault;
+  try {
+    SaveGameFiles(game_);
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, kErrAccessDenied);
+    fault = e.fault;
+  }
+  EXPECT_EQ(fault.rfind("cannot write ", 0), 0u) << fault;
+  EXPECT_NE(fault.find("EMPIRES.CT: Permission denied (run-time error 5)."), std::string::npos) << fault;
+  EXPECT_EQ(ReadBytes(Path("EMPIRES.CT")), before);
+  EXPECT_EQ(std::filesystem::status(Path("EMPIRES.CT")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
+  EXPECT_FALSE(FileExists(Path("EMPIRES.$$$")));
+
+  std::filesystem::permissions(Path("EMPIRES.CT"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::group_read);
+  SaveGameFiles(game_);
+  EXPECT_NE(ReadBytes(Path("EMPIRES.CT")), before);
+  EXPECT_EQ(std::filesystem::status(Path("EMPIRES.CT")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
 }  // namespace
 }  // namespace cts::test

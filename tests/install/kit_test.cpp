@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -474,6 +475,18 @@ TEST_F(KitFiles, FailuresAreSilentAndKeepTheErrorCode) {
   InFile in;
   EXPECT_FALSE(in.Open(dir_ + "/MISSING.DAT"));
   EXPECT_EQ(in.Error(), ENOENT);
+  std::string line;
+  EXPECT_FALSE(in.ReadLine(line));
+}
+
+TEST_F(KitFiles, InFileOpensOnlyARegularFileAndNeverWaitsOnAPipe) {
+  const std::string fifo = dir_ + "/RESOURCE.DAT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  InFile in;
+  EXPECT_FALSE(in.Open(fifo));  // no writer: returns at once
+  EXPECT_EQ(in.Error(), EACCES);
+  EXPECT_FALSE(in.Open(dir_));
+  EXPECT_EQ(in.Error(), EACCES);
   std::string line;
   EXPECT_FALSE(in.ReadLine(line));
 }

@@ -96,7 +96,9 @@ TEST(PresenterTest, ToneIsTheBellAndRestorePutsTheTerminalBack) {
     out.clear();
     c.SetPresenter(nullptr);
   }  // the destructor restores
-  EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[7;1H\r\n");
+  // Below the whole picture (the status line is its last row), whatever row
+  // the cursor was on.
+  EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\r\n");
 }
 
 }  // namespace

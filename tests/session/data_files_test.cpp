@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/files/game_files.h"
 #include "game/session/main_menu.h"
 #include "tests/session/session_fixture.h"
 
@@ -107,6 +108,44 @@ TEST_F(ShippedBulletinsTest, TheMenuListsAndShowsThem) {
   const std::string out = Sent();
   EXPECT_NE(out.find(Divider(17) + "WELCOME\r\nRULES\r\n" + Divider(17)), std::string::npos) << out;
   EXPECT_NE(out.find("= Done: rules\r\nHouse rules of this BBS\r\n"), std::string::npos) << out;
+}
+
+// A returning caller's entry on the first call of a day: the welcome screen,
+// the maintenance notice and the main menu fit a 24-line screen together, so
+// the welcome's title is still there when the menu asks.
+using ShippedWelcomeTest = SessionTest;
+
+TEST_F(ShippedWelcomeTest, TheWelcomeAndTheMenuFitTwentyFourLines) {
+  for (const bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "CTS.ANS" : "CTS.MSG");
+    std::filesystem::copy_file(Shipped(ansi ? "CTS.ANS" : "CTS.MSG"),
+                               File(ansi ? "CTS.ANS" : "CTS.MSG"),
+                               std::filesystem::copy_options::overwrite_existing);
+    g().door_settings.AnsiEnabled = ansi;
+    g().door.AssignDoor(1, 2400);  // the last call's exit closed the door
+    g().door.OpenForOutput();
+    EmpireRecord& e = Found('A', "JOHN SMITH", "Avalon");
+    e.LastPlayDay = g().Today - 1;
+    g().rec.Data.LastMaintenanceDay = g().Today - 1;
+    SaveGameFiles(g());
+    Sent();
+    keys_.Idle(20000);  // the caller waits for the menu before typing
+    keys_.Remote("0");
+    try {
+      RunMainMenu(g());
+    } catch (const ProgramExit& x) {
+      FAIL() << x.code << " " << x.fault << Sent();
+    }
+    const std::string out = Sent();
+    const size_t cleared = out.find(ansi ? "\x1b[2J" : "\x0c");
+    const size_t prompt = out.find("Enter Choice [");
+    ASSERT_NE(cleared, std::string::npos);
+    ASSERT_NE(prompt, std::string::npos);
+    ASSERT_NE(out.find("Running Daily Maintainance"), std::string::npos);
+    size_t line_ends = 0;
+    for (size_t at = out.find("\r\n", cleared); at < prompt; at = out.find("\r\n", at + 2)) ++line_ends;
+    EXPECT_LE(line_ends, 23u) << "the prompt is on line " << line_ends + 1;
+  }
 }
 
 }  // namespace

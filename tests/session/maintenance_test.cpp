@@ -155,18 +155,23 @@ TEST_F(EnterGameTest, FirstEntryOfTheDayRunsTheMaintenanceOnce) {
   EXPECT_EQ(ReadFileBytes(File("CTNEWS.TOD")), "More news.\r\n\r\n");
 }
 
-TEST_F(EnterGameTest, AReturningCallerWhoIsTooLateGetsAFreshRecord) {
+// The maintenance of the caller's own entry removes the caller's empire: the
+// call does not go on with the emptied record; a new empire is founded in
+// the first free slot.
+TEST_F(EnterGameTest, AReturningCallerWhoIsTooLateFoundsANewEmpire) {
   PrepareFiles(12);  // InactiveDays is 10
   g().rec.Empire('B').Coins = 777;
   SaveGameFiles(g());
+  keys_.Remote("Anew\r\r\r");
   EnterGame(g());
-  EXPECT_EQ(g().CurrentLetter, 'B');
   const EmpireRecord& e = g().CurrentEmpire();
-  EXPECT_EQ(e.PlayerName, "");
-  EXPECT_EQ(e.EmpireName, "");
-  EXPECT_EQ(e.EmpireId, -1);
+  EXPECT_EQ(e.PlayerName, "JOHN SMITH");
+  EXPECT_EQ(e.EmpireName, "Anew");
+  EXPECT_GE(e.EmpireId, 0);
   EXPECT_EQ(e.Coins, 0);
   EXPECT_EQ(e.TurnsLeft, 5);
+  EXPECT_NE(Sent().find("Your empire was removed for inactivity while you were away.\r\n"),
+            std::string::npos);
 }
 
 TEST_F(EnterGameTest, ADeadEmpireIsSentAway) {

@@ -5,6 +5,7 @@
 #include "game/files/game_files.h"
 #include "game/records/records.h"
 #include "game/door/door_session.h"
+#include "game/session/joining.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"
 #include "tests/session/session_fixture.h"
@@ -105,6 +106,64 @@ TEST_F(PlaytestSessionTest, ADoorFileWithoutACallersNameIsRefused) {
   OpenDoor(g());
   EXPECT_EQ(g().door_settings.UserName, "X");
   EXPECT_TRUE(std::filesystem::exists(File("INUSE.FLG")));
+  g().exits.RunAll();
+}
+
+// A player who stayed away too long is the first caller of the day: the
+// maintenance of this very call removes the empire. The caller is told and
+// founds a new one (or leaves); nothing is played on the emptied slot.
+TEST_F(PlaytestSessionTest, APlayerRemovedByTheirOwnCallsMaintenanceFoundsAnew) {
+  for (const bool founds : {true, false}) {
+    EmpireRecord& e = Found('A', "JOHN SMITH", "Oldland");
+    e.LastPlayDay = g().Today - 20;
+    g().extra.InactiveDays = 10;
+    g().rec.Data.LastMaintenanceDay = g().Today - 1;
+    SaveGameFiles(g());
+    const int32_t old_id = e.EmpireId;
+    Sent();
+
+    if (founds) {
+      keys_.Remote("Newland\r\r\r");
+      EnterGame(g());
+    } else {
+      keys_.Remote("\r");
+      EXPECT_PROGRAM_EXIT(EnterGame(g()), 0);
+    }
+    const std::string sent = Sent();
+    const size_t removed = sent.find("Your empire was removed for inactivity while you were away.\r\n");
+    ASSERT_NE(removed, std::string::npos) << sent;
+    EXPECT_NE(sent.find("Name your Dominion, ", removed), std::string::npos) << sent;
+
+    LoadGameFiles(g());
+    EXPECT_EQ(std::trunc(g().rec.Data.LastMaintenanceDay), std::trunc(g().Today))
+        << "the maintenance is saved whatever the caller does";
+    const EmpireRecord& slot = g().rec.Empire('A');
+    if (founds) {
+      EXPECT_EQ(g().CurrentLetter, 'A');
+      EXPECT_EQ(slot.EmpireName, "Newland");
+      EXPECT_EQ(slot.PlayerName, "JOHN SMITH");
+      EXPECT_NE(slot.EmpireId, old_id);
+      EXPECT_EQ(slot.TurnsLeft, g().rec.Data.TurnsPerDay);
+    } else {
+      EXPECT_EQ(slot.PlayerName, "");
+      EXPECT_EQ(slot.EmpireId, -1);
+    }
+  }
+}
+
+// A name in the BBS's door file that holds terminal commands reaches no
+// screen with them.
+TEST_F(PlaytestSessionTest, ANameWithEscShowsNoEsc) {
+  WriteFileBytes(File("DOORFILE.QH"), "\x1b[2JMallory\x07 \x0cKing\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n30\r\n");
+  OpenDoor(g());
+  EXPECT_EQ(g().door_settings.UserName, "[2JMALLORY KING");  // what is left is plain text
+  Sent();
+  keys_.Remote("Evilland\r\r\r");
+  FindOrFoundEmpire(g());
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("Name your Dominion, [2JMALLORY KING: "), std::string::npos) << sent;
+  EXPECT_EQ(sent.find_first_of("\x1b\x07\x0c"), std::string::npos) << sent;
+  EXPECT_EQ(g().CurrentEmpire().PlayerName, "[2JMALLORY KING");
   g().exits.RunAll();
 }
 

@@ -183,7 +183,9 @@ TEST_F(StatusTest, TargetPromptRefusesOwnFreeAndProtected) {
   keys_.Remote("ABC\r");
   EXPECT_EQ(ChooseTarget(g(), true, ' '), '\r');
   const std::string prompt = "Choose a Target [A-Y,?=List RETURN to Abort] ";
-  EXPECT_EQ(Sent(), prompt + "My lord, that is my, your, empire!\r\n" + prompt + prompt +
+  // A free slot's letter asks again on a new line, not on the end of the
+  // last prompt where it would wrap.
+  EXPECT_EQ(Sent(), prompt + "My lord, that is my, your, empire!\r\n" + prompt + "\r\n" + prompt +
                         "That empire is in protection.\r\n" + prompt + "None\r\n");
 }
 

@@ -1,0 +1,130 @@
+// Two callers of one game fight through the built program: the first founds
+// an empire and leaves, the second founds one and attacks the first in its
+// turn; on the next day the first caller is told of the battle before its
+// turns, and the news rolled over in the night carries the battle's line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+
+namespace cts::e2e {
+namespace {
+
+// The prompts of one visit: the door's questions, a whole turn at its
+// defaults with the given attack-menu key, no second turn; more prompts
+// (founding, the attack) come first.
+std::vector<Answer> Visit(std::string_view attack_key, std::vector<Answer> more = {}) {
+  std::vector<Answer> all = {
+      {"Do you want ANSI Graphics? (Y/n) ", "n"},
+      {"Do you want Special Effects? (Y/n) ", "n"},
+      {"Would you like Instructions? (y/N) ", "\r"},
+      {"-=<Paused>=-", " "},
+      {"Change Production? (y/N) ", "\r"},
+      {"Do you wish to visit the Bank? (y/N) ", "\r"},
+      {"How much will you give? ", "\r"},
+      {"Would you like to reconsider? (Y/n) ", "n"},
+      {"ontinue? ", "C"},
+      {"[D,W,I,L,Q] ", "Q"},
+      {"Your Choice? ", "0"},
+      {"Choice> ", attack_key},
+      {"Do you wish to continue? (Y/n) ", "n"},
+      {"Enter Choice [", ""},  // answered from the menu keys
+  };
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+class WarfareE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every default of the reset, but no protection: new empires may be
+    // attacked at once.
+    const std::string keys = std::string(5, '\r') + "0\r" + std::string(40, '\r');
+    std::string screen;
+    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), keys}, &screen), 0) << screen;
+  }
+
+  ProgramRun Caller(const CallerModem& modem, std::string_view name, int days_later = 0) {
+    WriteFile(game_ / "DOORFILE.QH", std::string(name) + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
+    if (days_later > 0) RunDaysLater(run, days_later);
+    return run;
+  }
+
+  TempDir game_{"warfare"};
+};
+
+TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
+  if (FaketimeLibrary().empty()) GTEST_SKIP() << "faketime is not installed (scripts/setup.sh installs it)";
+
+  // --- the first caller founds Aland and leaves at once ---
+  {
+    CallerModem modem;
+    Running cts(Caller(modem, "Alice Defender"));
+    const std::string_view menu_keys[] = {"0"};
+    AnswerPrompts(cts, modem,
+                  Visit("Q", {{"Name your Dominion, ALICE DEFENDER: ", "Aland\r"},
+                              {"Name Your Empire Aland? (Y/n) ", "y"}}),
+                  menu_keys, Seconds(60));
+    ASSERT_EQ(cts.Wait(Seconds(20)), 0) << modem.Received();
+  }
+
+  // --- the second caller founds Bland and attacks Aland in its first turn ---
+  std::string attack;
+  {
+    CallerModem modem;
+    Running cts(Caller(modem, "Bob Attacker"));
+    const std::string_view menu_keys[] = {"1", "0"};
+    const size_t menus = AnswerPrompts(
+        cts, modem,
+        Visit("R", {{"Name your Dominion, BOB ATTACKER: ", "Bland\r"},
+                    {"Name Your Empire Bland? (Y/n) ", "y"},
+                    {"RETURN to Abort] ", "A"},
+                    {"Send how many Soldiers? ", "\r"},
+                    {"Send how many Jets? ", "\r"},
+                    {"Send how many Tanks? ", "\r"},
+                    {"Regions left] Your choice? ", "M"},  // a won region becomes a mountain
+                    {"regions? [MAX=", "1\r"}}),
+        menu_keys, Seconds(90));
+    ASSERT_EQ(cts.Wait(Seconds(20)), 0) << modem.Received();
+    EXPECT_EQ(menus, 2u) << modem.Received();
+    attack = modem.Received();
+  }
+  const bool won = attack.find("You won the battle!  You captured 1 Regions!\r\n") != std::string::npos;
+  const bool lost = attack.find("You lost the battle!\r\n") != std::string::npos;
+  ASSERT_NE(won, lost) << attack;
+  for (const char* seen :
+       {"Attack Menu\r\n", "(R) Regular Attack\r\n", "Choice> Normal\r\n", "Aland\r\n",
+        "You have 50 soldiers, 2 Commanders, 0 Jets, 0 Missile Bases, \r\n0 Tanks, and 0 Carriers.\r\n",
+        "Send how many Soldiers? [MAX=50] 50\r\n", "\r\nAnd the battle begins", "You lost ",
+        "You also destroyed ", "End of Turn Statistics"})
+    EXPECT_NE(attack.find(seen), std::string::npos) << seen << "\n" << attack;
+  const std::string news_line = won ? "Bland defeated the defenses of Aland\r\n\r\n"
+                                    : "Bland attempted to overcome Aland unsuccessfully\r\n\r\n";
+  EXPECT_NE(ReadFile(game_ / "CTNEWS.TOD").find(news_line), std::string::npos);
+
+  // --- the next day the first caller plays, and is told before its turn ---
+  {
+    CallerModem modem;
+    Running cts(Caller(modem, "Alice Defender", 1));
+    const std::string_view menu_keys[] = {"1", "0"};
+    AnswerPrompts(cts, modem, Visit("Q"), menu_keys, Seconds(90));
+    ASSERT_EQ(cts.Wait(Seconds(20)), 0) << modem.Received();
+    const std::string& sent = modem.Received();
+    const size_t since = sent.find("The following has happened since your last game...");
+    ASSERT_NE(since, std::string::npos) << sent;
+    const std::string told =
+        won ? "Bland attacked and defeated you.\r\n" : "Bland attacked you but lost.\r\n";
+    const size_t report = sent.find(told, since);
+    ASSERT_NE(report, std::string::npos) << sent;
+    EXPECT_LT(report, sent.find("Change Production?", since)) << "told before the turn";
+  }
+  EXPECT_NE(ReadFile(game_ / "CTNEWS.YES").find(news_line), std::string::npos)
+      << ReadFile(game_ / "CTNEWS.YES");
+}
+
+}  // namespace
+}  // namespace cts::e2e

@@ -1,0 +1,106 @@
+// The pictures of the warfare screens that come with the game (data/), and
+// how the screens show them: byte for byte when present, nothing at all when
+// the sysop removed one.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/warfare/attack_menu.h"
+#include "game/warfare/pirates.h"
+#include "tests/warfare/war_fixture.h"
+
+namespace cts::war_test {
+namespace {
+
+constexpr const char* kPictures[] = {"WINATTAC.ANS", "LOSATTAC.ANS", "CTCRUSH.DSP", "CTWIN.DSP",
+                                     "CTLOSE.DSP",   "CTNUKE.DSP",   "CTCHEM.DSP",  "CTBIO.DSP",
+                                     "CTPIRATE.DSP", "CTRAID.DSP"};
+
+std::string Shipped(const std::string& name) {
+  std::ifstream in(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WarPictures, SmallCp437PicturesInColourThatFitTheScreen) {
+  for (const char* name : kPictures) {
+    SCOPED_TRACE(name);
+    const std::string bytes = Shipped(name);
+    ASSERT_FALSE(bytes.empty());
+    size_t lines = 0;
+    size_t columns = 0;
+    bool coloured = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c == '\x1b') {
+        // Only colour sequences: ESC [ digits and semicolons m.
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        size_t j = i + 2;
+        while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+        ASSERT_LT(j, bytes.size());
+        EXPECT_EQ(bytes[j], 'm');
+        coloured = true;
+        i = j;
+      } else if (c == '\r') {
+        ASSERT_LT(i + 1, bytes.size());
+        EXPECT_EQ(bytes[i + 1], '\n');
+        ++i;
+        ++lines;
+        EXPECT_LT(columns, 80u);
+        columns = 0;
+      } else {
+        EXPECT_GE(c, 0x20) << "a control byte at " << i;
+        EXPECT_NE(c, 0x7F);
+        ++columns;
+      }
+    }
+    EXPECT_TRUE(coloured);
+    EXPECT_LE(lines, 23u);  // room for the next line of text on 24 rows
+  }
+}
+
+using PictureShown = WarDialogue;
+
+TEST_F(PictureShown, TheCrushPictureComesWithAnsiAndIsSentAsItStands) {
+  g.door_settings.AnsiEnabled = true;
+  const std::string picture = Shipped("CTCRUSH.DSP");
+  {
+    std::ofstream out(File("CTCRUSH.DSP"), std::ios::binary);
+    out << picture;
+  }
+  Foe().Soldiers = 0;
+  Foe().MountainRegions = 1;
+  keys.Push("RB\r\r\r");
+  keys.Push("M1\r");
+  for (int v : {0, 0, 0, 0, 0, 0, 6}) rng.PushInt(v);
+  RunAttackMenu(g);
+  const std::string out = Sent();
+  EXPECT_NE(out.find(picture), std::string::npos);
+  // WINATTAC.ANS is missing from this game: nothing shows in its place.
+  EXPECT_NE(out.find("begins\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(PictureShown, APiratesPictureOneTimeInSixWithAnsiOnly) {
+  const std::string picture = Shipped("CTPIRATE.DSP");
+  {
+    std::ofstream out(File("CTPIRATE.DSP"), std::ios::binary);
+    out << picture;
+  }
+  for (bool ansi : {false, true}) {
+    g.door_settings.AnsiEnabled = ansi;
+    for (int v : {0, 0, 0, 0}) rng.PushInt(v);  // team, chance, (picture), soldiers
+    PirateCapture(g);
+    const std::string out = Sent();
+    EXPECT_EQ(out.find(picture) != std::string::npos, ansi);
+    EXPECT_EQ(rng.IntsLeft(), ansi ? 0u : 1u);
+    while (rng.IntsLeft() > 0) rng.Random(1);
+  }
+}
+
+}  // namespace
+}  // namespace cts::war_test

@@ -1,0 +1,66 @@
+// A game for the warfare dialogues: the caller's empire Avalon ('A') and a
+// rival Brigadoon ('B'), both out of protection, on a scripted line, keys and
+// random source (no ANSI, no special effects).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/records/codec.h"
+#include "game/files/news.h"
+#include "tests/economy/econ_dialogue.h"
+
+namespace cts::war_test {
+
+// The divider of a width as the door draws it without colour.
+inline std::string Divider(int width) {
+  const int fifth = width / 5;
+  return std::string(5, '\xC4') + std::string(static_cast<size_t>(fifth), '\xCD') +
+         std::string(static_cast<size_t>(width - fifth - 5), '\xC4') + "\r\n";
+}
+
+class WarDialogue : public econ_test::EconDialogue {
+ protected:
+  WarDialogue() {
+    Me().Year = 0;
+    EmpireRecord& b = NewEmpire('B', 2, "Brigadoon");
+    b.Year = 0;
+  }
+  EmpireRecord& Foe() { return g.rec.Empire('B'); }
+
+  // The reports queued in REPORTS.CT, in file order.
+  std::vector<ReportRecord> Reports() const {
+    const std::vector<uint8_t> bytes = ReadBytes("REPORTS.CT");
+    std::vector<ReportRecord> out;
+    for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
+      ReportRecord r;
+      EXPECT_TRUE(DecodeReportRecord(std::span(bytes).subspan(at, kReportRecordSize), r));
+      out.push_back(r);
+    }
+    return out;
+  }
+  std::string News() const {
+    const std::vector<uint8_t> bytes = ReadBytes("CTNEWS.TOD");
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // The record's bytes, to see that nothing in it changed.
+  static std::vector<uint8_t> Bytes(const EmpireRecord& e) {
+    ByteWriter w;
+    EncodeEmpireRecord(e, w);
+    return w.Take();
+  }
+};
+
+// The attack menu as a caller without ANSI sees it, up to its prompt.
+inline std::string AttackMenuShown() {
+  return "Attack Menu\r\n" + Divider(25) +
+         "(R) Regular Attack\r\n(N) Nuclear Attack\r\n(C) Chemical Attack\r\n"
+         "(B) Biological Attack\r\n(P) Attack Pirates\r\n(Q) Quit\r\n" +
+         Divider(25) + "Choice> ";
+}
+
+inline const std::string kTargetPrompt = "Choose a Target [A-Y,?=List RETURN to Abort] ";
+
+}  // namespace cts::war_test

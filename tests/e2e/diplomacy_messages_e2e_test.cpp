@@ -124,7 +124,7 @@ class DiplomacyMessagesE2eTest : public ::testing::Test {
 TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   const fs::path dir = game_.Path();
   size_t done = 0;
-  // Both callers found their empires; the first types an ESC into its name.
+  // Both callers found their empires; the first types ESC sequences into its name.
   PlayVisit(dir, {"Alice Tester", {"0"}, {{"Name your Dominion, ALICE TESTER: ", "Ash\x1B[2Jland\r"}}},
             &done);
   ASSERT_EQ(done, 1u);
@@ -135,7 +135,7 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   EmpireTable t = ReadEmpires(dir);
   EmpireRecord& a = t[0];
   EmpireRecord& b = t[1];
-  ASSERT_EQ(a.EmpireName, "Ash[2Jland");
+  ASSERT_EQ(a.EmpireName, "Ashland");
   ASSERT_EQ(b.EmpireName, "Bogland");
   a.Relation[1] = b.Relation[0] = RelationTradeAgreement;
   a.Coins = b.Coins = 100000;
@@ -191,9 +191,9 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
                    {"Do you wish to send a message? (y/N) ", "n"}}};
   seen = PlayVisit(dir, bob, &done);
   ASSERT_EQ(done, bob.script.size()) << seen;
-  EXPECT_NE(seen.find("Message From: Ash[2Jland\r\n"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("Hello Bob [5m"), std::string::npos);
-  EXPECT_NE(seen.find("A trade deal has arrived from Ash[2Jland.\r\n"), std::string::npos);
+  EXPECT_NE(seen.find("Message From: Ashland\r\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Hello Bob welcome\r\n"), std::string::npos);
+  EXPECT_NE(seen.find("A trade deal has arrived from Ashland.\r\n"), std::string::npos);
   EXPECT_NE(seen.find("Accepted\r\n"), std::string::npos);
   EXPECT_EQ(seen.find('\x1B'), std::string::npos) << "an ESC reached the second caller";
 
@@ -216,7 +216,7 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].Recipients[1], -1);
   EXPECT_EQ(messages[1].Recipients[0], -1);
-  EXPECT_EQ(messages[0].Lines[0], "Hello Bob [5m\x0C" "welcome");
+  EXPECT_EQ(messages[0].Lines[0], "Hello Bob \x0C" "welcome");
 }
 
 }  // namespace

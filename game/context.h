@@ -13,6 +13,7 @@
 #include "game/door/door.h"
 #include "game/door/door_settings.h"
 #include "game/records/extra_settings.h"
+#include "game/records/planet_state.h"
 #include "game/records/record_edits.h"
 #include "game/records/records.h"
 #include "platform/clock.h"
@@ -46,6 +47,7 @@ struct Game {
 
   GameRecords rec;
   ExtraSettings extra;
+  PlanetaryState planet;  // the node list and this board's planetary settings
   double Today = 0;  // day number of the program start
   char CurrentLetter = 'A' - 1;
   bool UnlimitedTurns = false;

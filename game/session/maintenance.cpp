@@ -4,6 +4,8 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/settings_store.h"
@@ -12,7 +14,9 @@
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
+#include "game/planetary/planetary_jobs.h"
 #include "game/session/joining.h"
+#include "game/session/program_entry.h"
 
 namespace cts {
 
@@ -34,9 +38,11 @@ void RemoveEmpire(Game& g, char letter) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
     CancelTradeDealsOf(g, e.EmpireId);
-    // its covert operations are voided here
+    VoidCovertOps(g, e.EmpireId);
     VoidInvestments(g, e.EmpireId);
-    // its treaties are voided and its relations cleared here
+    VoidTreaties(g, e.EmpireId);
+    ClearRelations(g, letter);
+    ForgetBribesIn(g, letter);
   }
   InitEmpireRecord(g, e);
 }
@@ -104,15 +110,15 @@ void RunDailyMaintenance(Game& g) {
   // The land market never wraps round, whatever GAMEDATA.CT holds.
   AddClamped(d.MarketLand, d.LandPerDay);
   RemoveInactiveEmpires(g);
-  // the covert operations are settled here
+  SettleCovertOps(g);
   CompactInvestments(g);
   CompactTradeDeals(g);
+  CompactCovertOps(g);
+  CompactTreaties(g);
   // Messages no current empire can read any more are dropped.
   CompactMessages(g);
-  // the covert operations are compacted here
-  // the treaties are compacted here
   AddClamped(d.MarketLand, d.LandPerDay);
-  // Planetary play: recons refreshed, settings broadcast every tenth day.
+  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
 }
 
 void RemoveInactiveEmpires(Game& g) {

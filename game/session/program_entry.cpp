@@ -10,6 +10,8 @@
 #include "game/files/settings_store.h"
 #include "base/text.h"
 #include "game/door/door_session.h"
+#include "game/planetary/planet_config.h"
+#include "game/planetary/planetary_jobs.h"
 #include "game/session/chat.h"
 #include "game/session/main_menu.h"
 #include "game/session/turn_sequence.h"
@@ -26,14 +28,13 @@ namespace {
   EndProgram(0);
 }
 
-// The inter-BBS jobs need the planetary subsystem, which this version does
-// not have: say so on the sysop's screen instead of pretending to run them.
-[[noreturn]] void PlanetaryJobUnavailable(Game& g, std::string_view word) {
-  g.door.WriteLine("The planetary job " + std::string(word) + " is not available in this version.");
-  EndJob(g);
-}
-
 }  // namespace
+
+void EndForPlanetaryStop(Game& g, const PlanetaryStop& stop) {
+  if (stop.ExitCode != 0) EndOnFailure(Status::Error(stop.ExitCode, stop.Message));
+  ShowStopMessage(g, stop);
+  EndProgram(0);
+}
 
 bool CommandWordPresent(const Game& g, std::string_view word) {
   for (const std::string& arg : g.args) {
@@ -72,8 +73,18 @@ void DispatchCommandLine(Game& g) {
   if (CommandWordPresent(g, "/LOCAL")) s.LocalSwitch = true;
   if (CommandWordPresent(g, "/CHECKTIME")) s.CheckTimeSwitch = true;
 
-  for (std::string_view job : {"PLANETARY", "UPDATE", "P_SETUP"}) {
-    if (CommandWordPresent(g, job)) PlanetaryJobUnavailable(g, job);
+  struct PlanetaryJob {
+    std::string_view Word;
+    PlanetaryStop (*Run)(Game&);
+  };
+  static constexpr PlanetaryJob kJobs[] = {
+      {"PLANETARY", RunPlanetaryJob}, {"UPDATE", RunUpdateJob}, {"P_SETUP", RunPlanetSetupJob}};
+  for (const PlanetaryJob& job : kJobs) {
+    if (!CommandWordPresent(g, job.Word)) continue;
+    const PlanetaryStop stop = job.Run(g);
+    if (!stop) EndJob(g);
+    d.Close();
+    EndForPlanetaryStop(g, stop);
   }
   if (CommandWordPresent(g, "##&##")) g.UnlimitedTurns = true;
   d.Close();
@@ -99,6 +110,7 @@ void RunGameProgram(Game& g) {
   // Start values.
   g.Rng().Reseed(SeedFromClock(g.GetClock()));
   TakeToday(g);
+  if (PlanetaryStop stop = LoadPlanetaryConfig(g)) EndForPlanetaryStop(g, stop);
   g.door_settings = DoorSettings{};
   g.UnlimitedTurns = false;
   g.CurrentLetter = 'A' - 1;

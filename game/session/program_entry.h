@@ -9,6 +9,7 @@
 namespace cts {
 
 struct Game;
+struct PlanetaryStop;
 
 // The program's title and version as the sysop's top status line shows them.
 inline constexpr std::string_view kGameTitle = "Cinder Thrones Supreme";
@@ -21,6 +22,11 @@ bool CommandWordPresent(const Game& g, std::string_view word);
 // Runs the sysop job the command line names and ends the program, or sets the
 // session switches the command line asks for and returns.
 void DispatchCommandLine(Game& g);
+
+// Ends the program for what stopped a planetary step: a refusal with its
+// line on the sysop's screen and exit code 0, or a failed file with its
+// run-time error.
+[[noreturn]] void EndForPlanetaryStop(Game& g, const PlanetaryStop& stop);
 
 // The whole run of the game program for g.args: start values, the command
 // line, the game files, the door, the two display questions, the status

@@ -1,6 +1,8 @@
 #include "game/session/turn_sequence.h"
 
 #include "game/context.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/diplomacy/messages.h"
@@ -43,7 +45,7 @@ void BeforeTheTurns(Game& g) {
   if (TurnsAvailable(g)) {
     PayInvestments(g);
     ReceiveTradeDeals(g);
-    // then the treaty mail
+    HandleTreatyMail(g);
   }
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
@@ -52,7 +54,7 @@ void BeforeTheTurns(Game& g) {
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {
-    // the treaty menu
+    RunTreatyMenu(g);
     SetIndustryShares(g);
   }
 }
@@ -66,9 +68,9 @@ void PlayOneTurn(Game& g) {
   ShowStatus(g, g.CurrentLetter, true);
   DemandUpkeep(g);
   RunFoodMarket(g);
-  // Covert operations, offered again while agents remain.
+  RunCovertMenu(g);
   RunBank(g);
-  // Bribed-agent alarm.
+  BribeInvestigation(g);
   RunSpendingMenu(g);
   RunAttackMenu(g);
   g.door.SetColour(7);

@@ -33,8 +33,10 @@ constexpr Answer kAnyTime[] = {
     {"Would you like to reconsider? (Y/n) ", "n"},
     {"ontinue? ", "C"},
     {"[D,W,I,L,Q] ", "Q"},
+    {"Your choice? ", "0"},  // the treaty menu
     {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
+    {"Turns left.\r\nChoice> ", "0"},  // the covert menu
+    {"Choice> ", "Q"},                   // the attack menu: no attack
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // the next of the menu keys
 };

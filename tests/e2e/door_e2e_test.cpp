@@ -248,14 +248,17 @@ TEST(GameProgramE2e, ResetJobWritesAFreshGame) {
   EXPECT_NE(screen.find("Are you sure you wish to reset the Game?"), std::string::npos) << screen;
 }
 
-TEST(GameProgramE2e, PlanetaryJobsSayTheyAreNotAvailable) {
+TEST(GameProgramE2e, PlanetSetupJobWritesAFreshPlanetFile) {
   TempDir game("planetary");
   std::string screen;
-  EXPECT_EQ(RunToEnd({"CTS", {"/LOCAL", "UPDATE", "PLANETARY"}, game.Path(), ""}, &screen), 0);
-  EXPECT_NE(screen.find("The planetary job PLANETARY is not available in this version."),
-            std::string::npos)
-      << screen;
-  EXPECT_EQ(screen.find("UPDATE is not"), std::string::npos) << screen;
+  ASSERT_EQ(RunToEnd({"CTS", {"reset"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+  EXPECT_EQ(RunToEnd({"CTS", {"/LOCAL", "P_SETUP", "PLANETARY"}, game.Path(), ""}, &screen), 0);
+  EXPECT_EQ(screen.find("Re-Initing Planetary Combat Data Files..."), std::string::npos)
+      << "PLANETARY comes first: " << screen;
+  EXPECT_FALSE(fs::exists(game / "PLANET.CTS"));
+  EXPECT_EQ(RunToEnd({"CTS", {"p_setup"}, game.Path(), ""}, &screen), 0);
+  EXPECT_NE(screen.find("Re-Initing Planetary Combat Data Files..."), std::string::npos) << screen;
+  EXPECT_EQ(fs::file_size(game / "PLANET.CTS"), 50u * 1348u);
 }
 
 }  // namespace

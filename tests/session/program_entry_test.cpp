@@ -11,6 +11,7 @@
 
 #include "game/context.h"
 #include "game/files/game_files.h"
+#include "game/planetary/planet_config.h"
 #include "platform/exit.h"
 #include "platform/line.h"
 
@@ -135,6 +136,8 @@ TEST_F(ProgramEntryTest, EditLoadsTheGameFilesFirst) {
 }
 
 TEST_F(ProgramEntryTest, PlanetaryJobsInTheirOrder) {
+  // Kingdom 1 of a planet with one other kingdom: UPDATE leaves a queue,
+  // PLANETARY an OUTBOUND directory, P_SETUP a fresh PLANET.CTS.
   struct Case {
     std::vector<std::string> args;
     const char* job;
@@ -147,16 +150,42 @@ TEST_F(ProgramEntryTest, PlanetaryJobsInTheirOrder) {
       {{"p_setup", "##&##"}, "P_SETUP", false},
   };
   for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "in");
+    std::ofstream(dir_ / "CTNODES.DAT") << "1\nFirst\n5/1\nX\nXX\nX\n-\n2\nSecond\n5/2\nX\nXX\nX\n-\n";
+    std::ofstream(dir_ / "PLANDATA.BBS") << "x\nFirst\n5/1\n" << (dir_ / "in").string() << "\n"
+                                         << dir_.string() << "\n1\n";
     console_ = LocalConsole();
     game_.door_settings = DoorSettings{};
+    ASSERT_FALSE(LoadPlanetaryConfig(game_));
+    GameFiles();
     Args(c.args);
     EXPECT_EQ(Run(DispatchCommandLine), 0) << c.job;
-    EXPECT_TRUE(ScreenShows("The planetary job " + std::string(c.job) + " is not available in this version."))
-        << c.job;
+    const std::string job = c.job;
+    EXPECT_EQ(fs::exists(dir_ / "OUTBOUND"), job == "PLANETARY") << c.job;
+    EXPECT_EQ(fs::exists(dir_ / "CTS.LOC"), job == "UPDATE") << c.job;
+    EXPECT_EQ(fs::exists(dir_ / "PLANET.CTS"), job == "P_SETUP") << c.job;
+    EXPECT_EQ(ScreenShows("Re-Initing Planetary Combat Data Files..."), job == "P_SETUP") << c.job;
     EXPECT_EQ(game_.door_settings.LocalSwitch, c.local) << c.job;
     EXPECT_FALSE(game_.UnlimitedTurns);
-    EXPECT_FALSE(fs::exists(dir_ / "GAMEDATA.CT"));
   }
+}
+
+TEST_F(ProgramEntryTest, PlanetaryJobsNeedTheGameFiles) {
+  for (const char* job : {"PLANETARY", "UPDATE", "P_SETUP"}) {
+    console_ = LocalConsole();
+    Args({job});
+    EXPECT_EQ(Run(DispatchCommandLine), 0) << job;
+    EXPECT_TRUE(ScreenShows("One of your Datafiles is missing!!  [GAMEDATA.CT]  Please run")) << job;
+    EXPECT_FALSE(fs::exists(dir_ / "PLANET.CTS"));
+  }
+}
+
+TEST_F(ProgramEntryTest, AMalformedNodeListEndsTheStart) {
+  std::ofstream(dir_ / "CTNODES.DAT") << "1\nFirst\n5/1\nX\nXX\nX\n-\nsecond\n";
+  EXPECT_EQ(Run(RunGameProgram), 0);
+  EXPECT_TRUE(ScreenShows("INVALID NODELIST!  CTS will not function properly!"));
+  EXPECT_EQ(lines_opened_, 0);
 }
 
 TEST_F(ProgramEntryTest, SwitchesForACaller) {

@@ -1,0 +1,505 @@
+#include "game/planetary/packets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <system_error>
+
+#include "game/context.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "game/records/record_files.h"
+#include "base/text.h"
+#include "game/planetary/mail.h"
+#include "game/planetary/planet_file.h"
+#include "platform/exit.h"
+
+namespace cts {
+
+namespace fs = std::filesystem;
+
+const std::array<PacketType, 8> kPacketTypes = {{
+    {"RECON_REQUEST", 9},
+    {"RECON_UPDATE", 1348},
+    {"TERRORIST_OP", 20},
+    {"TERRORIST_RESULT", 532},
+    {"ATTACK", 917},
+    {"ATTACK_RESULTS", 935},
+    {"MESSAGE", 1735},
+    {"CONFIG_UPDATE", 230},
+}};
+
+namespace {
+
+constexpr std::string_view kQueueFile = "CTS.LOC";
+
+std::string PacketPrefix(int game_number) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%03dCTS$$.", game_number);
+  return buf;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Text from another board with its control bytes made harmless.
+void ClearControlBytes(std::span<uint8_t> text) {
+  for (uint8_t& b : text)
+    if (b < 32 || b == 127) b = '?';
+}
+
+// Regular files of a directory whose upper-cased name passes the test, oldest
+// first (the mailers keep the sender's file time), then by name.
+template <class Test>
+std::vector<fs::path> FilesIn(const fs::path& dir, Test test) {
+  struct Found {
+    fs::file_time_type time;
+    fs::path path;
+  };
+  std::vector<Found> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (!it->is_regular_file(fe)) continue;
+    if (!test(UpperText(it->path().filename().string()))) continue;
+    found.push_back({it->last_write_time(fe), it->path()});
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.time != b.time ? a.time < b.time : a.path < b.path;
+  });
+  std::vector<fs::path> out;
+  for (auto& f : found) out.push_back(std::move(f.path));
+  return out;
+}
+
+bool RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: a second name, then the old one goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+std::string ErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+DateTime7 Now(Game& g) { return ReadClock(g.GetClock()); }
+
+// Applies what one handled packet file changes, in an order that leaves the
+// file in the inbound directory until every change is on disk.
+PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx) {
+  for (const PlanetRecord& r : fx.Recons)
+    if (PlanetaryStop stop = WritePlanet(g, r)) return stop;
+  if (!fx.Queue.empty())
+    if (int err = QueuePackets(g, fx.Queue); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+  if (Status st = WriteRecordFiles(g.dir, work); !st) return PlanetaryStop::End(st.code, st.reason);
+  g.rec = std::move(work);
+  return {};
+}
+
+// Takes a node list received in the inbound directory.
+void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& report) {
+  for (const fs::path& file : FilesIn(inbound, [](const std::string& n) { return n == "CTNODES.DAT"; })) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    KingdomTable check;
+    if (ReadWholeFile(file, bytes) != ReadStatus::Ok)
+      reason = "it cannot be read";
+    else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
+      reason = "it is not a valid node list";
+    if (reason.empty()) {
+      if (int err = WriteFileAtomically(g.File("CTNODES.DAT"), bytes); err != 0) {
+        report.Stop = PlanetaryStop::End(err, "CTNODES.DAT could not be written");
+        return;
+      }
+      // Taken: the next list that arrives must find the name free.
+      if (DeleteFileIfExists(file) != 0)
+        report.Problems.push_back("The received node list " + file.string() + " could not be deleted");
+      continue;
+    }
+    std::string error;
+    fs::path moved = Quarantine(file, inbound, &error);
+    report.Problems.push_back(
+        moved.empty() ? "Received node list " + file.string() + " not taken (" + reason +
+                            ") and not moved: " + error
+                      : "Received node list " + file.string() + " moved to " + moved.string() +
+                            ": " + reason);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePacketEntry(const PacketEntry& e) {
+  ByteWriter w;
+  PacketHeader h;
+  h.Type = e.Type;
+  h.Length = static_cast<int16_t>(e.Body.size());
+  h.Destination = e.Destination;
+  EncodeRecord(h, w);
+  w.Bytes(e.Body);
+  return w.Take();
+}
+
+int RequiredBodyLength(std::string_view type) {
+  for (const PacketType& t : kPacketTypes)
+    if (t.Name == type) return t.Length;
+  return -1;
+}
+
+PacketScan ScanPackets(std::span<const uint8_t> bytes) {
+  PacketScan scan;
+  size_t pos = 0;
+  auto damaged = [&](std::string reason) {
+    scan.Damaged = true;
+    scan.DamageAt = pos;
+    scan.Reason = "the entry at byte " + IntToText(static_cast<int64_t>(pos)) + " " + reason;
+    return scan;
+  };
+  while (pos < bytes.size()) {
+    const size_t left = bytes.size() - pos;
+    if (left < kPacketHeaderSize) return damaged("is cut inside its header");
+    PacketHeader h;
+    DecodeRecord(bytes.subspan(pos, kPacketHeaderSize), h);
+    if (h.Length < 0) return damaged("has a negative Length (" + IntToText(h.Length) + ")");
+    const size_t length = static_cast<size_t>(h.Length);
+    if (length > left - kPacketHeaderSize)
+      return damaged("has a Length of " + IntToText(h.Length) + " that runs past the end of the file");
+    const int needed = RequiredBodyLength(h.Type);
+    if (needed >= 0 && h.Length < needed)
+      return damaged("(" + h.Type + ") has a body of " + IntToText(h.Length) + " bytes, shorter than the " +
+                     IntToText(needed) + " its type needs");
+    PacketEntry e;
+    e.Type = h.Type;
+    e.Destination = h.Destination;
+    const auto body = bytes.subspan(pos + kPacketHeaderSize, length);
+    e.Body.assign(body.begin(), body.end());
+    scan.Entries.push_back(std::move(e));
+    pos += kPacketHeaderSize + length;
+  }
+  return scan;
+}
+
+std::string PacketFileName(int game_number, int kingdom, int day_of_week) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%02d%d", PacketPrefix(game_number).c_str(), kingdom, day_of_week);
+  return buf;
+}
+
+// --- the queue ---
+
+int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
+  const fs::path path = g.File(kQueueFile);
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (ReadWholeFile(path, bytes, &err)) {
+    case ReadStatus::Missing:
+      if (!IsNotThere(err)) return err;
+      bytes.clear();
+      break;
+    case ReadStatus::Failed:
+      return err;
+    case ReadStatus::Ok:
+      break;
+  }
+  for (const PacketEntry& e : entries) {
+    const auto encoded = EncodePacketEntry(e);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  return WriteFileAtomically(path, bytes);
+}
+
+int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
+  PacketEntry e;
+  e.Type = std::string(type);
+  e.Destination = static_cast<int16_t>(destination);
+  e.Body.assign(body.begin(), body.end());
+  return QueuePackets(g, {e});
+}
+
+// --- handlers ---
+
+PacketHandler FindPacketHandler(std::string_view type) {
+  struct Entry {
+    std::string_view Type;
+    PacketHandler Handler;
+  };
+  // The types whose handlers come with their own parts of the game
+  // (TERRORIST_OP, TERRORIST_RESULT, ATTACK, ATTACK_RESULTS, MESSAGE) are
+  // added to this table; until then they are read over like unknown types.
+  static constexpr Entry kHandlers[] = {
+      {"RECON_REQUEST", HandleReconRequest},
+      {"RECON_UPDATE", HandleReconUpdate},
+      {"CONFIG_UPDATE", HandleConfigUpdate},
+  };
+  for (const Entry& e : kHandlers)
+    if (e.Type == type) return e.Handler;
+  return nullptr;
+}
+
+void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& entries) {
+  for (const PacketEntry& e : entries)
+    if (PacketHandler h = FindPacketHandler(e.Type)) h(ctx, e.Body);
+}
+
+void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body) {
+  ReconRequestBody req;
+  if (!DecodeRecord(body, req)) return;
+  PacketEntry answer;
+  answer.Type = "RECON_UPDATE";
+  answer.Destination = static_cast<int16_t>(req.Requester);
+  answer.Body = EncodeRecord(OwnPlanetRecord(ctx.Rec, ctx.OwnKingdom, ctx.Now));
+  ctx.Out.Queue.push_back(std::move(answer));
+}
+
+void HandleReconUpdate(PacketContext& ctx, std::span<const uint8_t> body) {
+  PlanetRecord r;
+  if (!DecodeRecord(body, r)) return;
+  // A record that names no kingdom of the planet has no place in PLANET.CTS.
+  if (r.Kingdom < 1 || r.Kingdom > kKingdomCount) return;
+  for (auto& cell : r.EmpireNameCells) {
+    const size_t len = std::min<size_t>(cell[0], cell.size() - 1);
+    cell[0] = static_cast<uint8_t>(len);
+    ClearControlBytes(std::span<uint8_t>(cell).subspan(1, len));
+  }
+  for (char& c : r.Version)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  r.HaveRecon = 1;
+  ctx.Out.Recons.push_back(std::move(r));
+}
+
+void HandleConfigUpdate(PacketContext& ctx, std::span<const uint8_t> body) {
+  ConfigUpdateBody c;
+  if (!DecodeRecord(body, c)) return;
+  GameData& d = ctx.Rec.Data;
+  d.StartDate = c.StartDate;
+  d.TurnsPerDay = c.TurnsPerDay;
+  d.ProtectionTurns = c.ProtectionTurns;
+  d.LandAtStart = c.LandAtStart;
+  d.LandPerDay = c.LandPerDay;
+  d.BankInterest = c.BankInterest;
+  d.PlanetaryTax = c.PlanetaryTax;
+  d.DaysBetweenTurns = c.DaysBetweenTurns;
+}
+
+// --- quarantine ---
+
+fs::path QuarantineDir(const fs::path& inbound) { return inbound.parent_path() / "CTSBAD"; }
+
+fs::path Quarantine(const fs::path& file, const fs::path& inbound, std::string* error) {
+  const fs::path dir = QuarantineDir(inbound);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec && !fs::is_directory(dir)) {
+    *error = dir.string() + ": " + ec.message();
+    return {};
+  }
+  const std::string name = file.filename().string();
+  for (int n = 0; n < 1000; ++n) {
+    const fs::path target = dir / (n == 0 ? name : name + "." + IntToText(n));
+    if (RenameNoReplace(file, target)) return target;
+    if (errno != EEXIST) {
+      *error = target.string() + ": " + ErrorText(errno);
+      return {};
+    }
+  }
+  *error = dir.string() + " holds too many files of that name";
+  return {};
+}
+
+// --- the PLANETARY run ---
+
+PlanetaryReport ProcessInbound(Game& g) {
+  PlanetaryReport report;
+  const fs::path inbound = g.planet.Settings.Inbound;
+  if (inbound.empty()) return report;
+  TakeReceivedNodeList(g, inbound, report);
+  if (report.Stop) return report;
+
+  const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
+  for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    std::string reason;
+    PacketScan scan;
+    const ReadStatus read = ReadWholeFile(file, bytes, &err);
+    if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
+    if (read != ReadStatus::Ok) {
+      reason = "it cannot be read (run-time error " + IntToText(err) + ")";
+    } else {
+      scan = ScanPackets(bytes);
+      if (scan.Damaged) reason = scan.Reason;
+    }
+    if (!reason.empty()) {
+      std::string error;
+      const fs::path moved = Quarantine(file, inbound, &error);
+      report.Problems.push_back(moved.empty() ? "Packet file " + file.string() + " is damaged (" +
+                                                    reason + ") and could not be moved: " + error
+                                              : "Packet file " + file.string() + " moved to " +
+                                                    moved.string() + ": " + reason);
+      continue;
+    }
+    GameRecords work = g.rec;
+    InboundEffects fx;
+    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx};
+    HandlePacketEntries(ctx, scan.Entries);
+    if ((report.Stop = Apply(g, work, fx))) return report;
+    if (DeleteFileIfExists(file) != 0)
+      report.Problems.push_back("Packet file " + file.string() + " was handled but could not be deleted");
+  }
+  return report;
+}
+
+PlanetaryReport SplitOutbound(Game& g) {
+  PlanetaryReport report;
+  const fs::path outbound = g.File("OUTBOUND");
+  std::error_code ec;
+  fs::create_directory(outbound, ec);
+  if (ec && !fs::is_directory(outbound)) {
+    report.Stop = PlanetaryStop::End(kErrPathNotFound, outbound.string() + " could not be made: " + ec.message());
+    return report;
+  }
+  std::vector<uint8_t> queue;
+  int err = 0;
+  switch (ReadWholeFile(g.File(kQueueFile), queue, &err)) {
+    case ReadStatus::Missing:
+      return report;  // nothing queued, nothing touched
+    case ReadStatus::Failed:
+      report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be read");
+      return report;
+    case ReadStatus::Ok:
+      break;
+  }
+  const PacketScan scan = ScanPackets(queue);
+  if (scan.Damaged) {
+    report.Stop = PlanetaryStop::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
+    return report;
+  }
+  std::set<int> destinations;
+  for (const PacketEntry& e : scan.Entries) destinations.insert(e.Destination);
+
+  const DateTime7 now = Now(g);
+  const int16_t own = g.planet.Settings.OwnKingdom;
+  const int game = g.planet.Settings.GameNumber;
+  PacketEntry recon;
+  recon.Type = "RECON_UPDATE";
+  recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
+  for (int k = 1; k <= kKingdomCount; ++k) {
+    const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
+    if ((err = DeleteFileIfExists(file)) != 0) {
+      report.Stop = PlanetaryStop::End(err, file.string() + " could not be deleted");
+      return report;
+    }
+    if (!destinations.count(k)) continue;
+    recon.Destination = static_cast<int16_t>(k);
+    std::vector<uint8_t> bytes = EncodePacketEntry(recon);
+    for (const PacketEntry& e : scan.Entries) {
+      if (e.Destination != k) continue;
+      const auto encoded = EncodePacketEntry(e);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    if ((err = WriteFileAtomically(file, bytes)) != 0) {
+      report.Stop = PlanetaryStop::End(err, file.string() + " could not be written");
+      return report;
+    }
+  }
+  if ((err = DeleteFileIfExists(g.File(kQueueFile))) != 0) {
+    report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
+    return report;
+  }
+
+  const std::string prefix = PacketPrefix(game);
+  const char day = static_cast<char>('0' + now.DayOfWeek);
+  auto today = [&](const std::string& n) {
+    return StartsWith(n, prefix) && n.size() == prefix.size() + 3 && n.back() == day;
+  };
+  TidySpool(g);
+  for (const fs::path& file : FilesIn(outbound, today)) {
+    int32_t k = 0;
+    const std::string name = file.filename().string();
+    if (!TextToInt(name.substr(prefix.size(), 2), k) || k == 0) continue;
+    SendOutcome sent = SendFileToKingdom(g, file, k);
+    if (!sent.Sent) report.Problems.push_back(sent.Refusal);
+  }
+  return report;
+}
+
+uint32_t DosFileTime(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  std::tm t{};
+  const time_t secs = st.st_mtime;
+  if (!::localtime_r(&secs, &t) || t.tm_year < 80) return 0;
+  return (static_cast<uint32_t>(t.tm_year - 80) << 25) | (static_cast<uint32_t>(t.tm_mon + 1) << 21) |
+         (static_cast<uint32_t>(t.tm_mday) << 16) | (static_cast<uint32_t>(t.tm_hour) << 11) |
+         (static_cast<uint32_t>(t.tm_min) << 5) | static_cast<uint32_t>(t.tm_sec / 2);
+}
+
+PlanetaryReport DistributeNodeList(Game& g) {
+  PlanetaryReport report;
+  const int own = g.planet.Settings.OwnKingdom;
+  if (own != 1) return report;
+  const fs::path list = g.File("CTNODES.DAT");
+  const uint32_t time = DosFileTime(list);
+  if (time == 0 || time <= static_cast<uint32_t>(g.rec.Data.NodeListTime)) return report;
+  g.rec.Data.NodeListTime = static_cast<int32_t>(time);
+  for (int k = 1; k <= kKingdomCount; ++k) {
+    if (k == own || !g.planet.Kingdoms[k].Listed) continue;
+    SendOutcome sent = SendFileToKingdom(g, list, k);
+    if (!sent.Sent) report.Problems.push_back(sent.Refusal);
+  }
+  return report;
+}
+
+// --- recons and settings ---
+
+int RequestRecon(Game& g, int kingdom) {
+  ReconRequestBody req;
+  req.Requester = g.planet.Settings.OwnKingdom;
+  req.Requested = kingdom;
+  return QueuePacket(g, EncodeRecord(req), "RECON_REQUEST", kingdom);
+}
+
+PlanetaryStop RefreshRecons(Game& g) {
+  const int own = g.planet.Settings.OwnKingdom;
+  const double today = std::trunc(g.Today);
+  for (int k = 1; k <= kKingdomCount; ++k) {
+    if (k == own || !g.planet.Kingdoms[k].Listed) continue;
+    PlanetRecord r;
+    if (PlanetaryStop stop = ReadPlanet(g, k, r)) return stop;
+    const bool never = r.Taken == DateTime7{};
+    if (never || std::trunc(DayNumber(r.Taken)) + 4 < today)
+      if (int err = RequestRecon(g, k); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+  }
+  return {};
+}
+
+int BroadcastSettings(Game& g) {
+  if (g.planet.Settings.OwnKingdom != 1) return 0;
+  const GameData& d = g.rec.Data;
+  ConfigUpdateBody c;
+  c.StartDate = d.StartDate;
+  c.TurnsPerDay = d.TurnsPerDay;
+  c.ProtectionTurns = d.ProtectionTurns;
+  c.LandAtStart = d.LandAtStart;
+  c.LandPerDay = d.LandPerDay;
+  c.BankInterest = d.BankInterest;
+  c.PlanetaryTax = d.PlanetaryTax;
+  c.DaysBetweenTurns = d.DaysBetweenTurns;
+  std::vector<PacketEntry> entries;
+  for (int k = 2; k <= kKingdomCount; ++k) {
+    if (!g.planet.Kingdoms[k].Listed) continue;
+    entries.push_back({"CONFIG_UPDATE", static_cast<int16_t>(k), EncodeRecord(c)});
+  }
+  return entries.empty() ? 0 : QueuePackets(g, entries);
+}
+
+}  // namespace cts

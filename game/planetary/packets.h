@@ -1,0 +1,128 @@
+// Packets between kingdoms: the queue CTS.LOC, the packet files in OUTBOUND
+// and the inbound directory, and the dispatch of received records by type.
+//
+// Handling received packets runs with no caller on the line: the rules take
+// the records and the packet bytes and return what is to change; the
+// PLANETARY run applies it, file by file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/records/records.h"
+#include "game/planetary/planet_config.h"
+#include "game/records/planet_records.h"
+#include "platform/random.h"
+
+namespace cts {
+
+struct Game;
+
+// One packet entry: header fields and body.
+struct PacketEntry {
+  std::string Type;
+  int16_t Destination = 0;
+  std::vector<uint8_t> Body;
+};
+std::vector<uint8_t> EncodePacketEntry(const PacketEntry& e);
+
+// The record types and the body length each needs.
+struct PacketType {
+  std::string_view Name;
+  int16_t Length;
+};
+extern const std::array<PacketType, 8> kPacketTypes;
+// The body length the type needs; -1 for a type this game does not know.
+int RequiredBodyLength(std::string_view type);
+
+// Every entry of a packet file or the queue, or where and why it is damaged:
+// an entry cut inside its header, a negative Length, a Length that runs past
+// the end of the file, or a body shorter than its type needs.
+struct PacketScan {
+  std::vector<PacketEntry> Entries;
+  bool Damaged = false;
+  size_t DamageAt = 0;  // offset of the damaged entry
+  std::string Reason;
+};
+PacketScan ScanPackets(std::span<const uint8_t> bytes);
+
+// GGG + "CTS$$." + KK + D, e.g. 007CTS$$.052 for game 7, kingdom 5, Tuesday.
+std::string PacketFileName(int game_number, int kingdom, int day_of_week);
+
+// --- the queue ---
+// Appends one entry to CTS.LOC (creating it); the file is replaced whole, so
+// a crash never leaves half an entry. 0 or the run-time error.
+int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination);
+int QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
+
+// --- handling received entries ---
+// What the entries of one packet file change. The handlers of further record
+// types add their own effects here.
+struct InboundEffects {
+  std::vector<PlanetRecord> Recons;  // to be written into PLANET.CTS
+  std::vector<PacketEntry> Queue;    // to be appended to CTS.LOC
+};
+
+// What a handler works on: the records (a working copy the run commits once
+// the whole file is handled), the random source and the time.
+struct PacketContext {
+  GameRecords& Rec;
+  RandomSource& Rng;
+  int16_t OwnKingdom = 0;
+  DateTime7 Now;
+  InboundEffects& Out;
+};
+
+using PacketHandler = void (*)(PacketContext& ctx, std::span<const uint8_t> body);
+// The handler of a record type; nullptr for a type that is read over (an
+// unknown one, or one this version does not handle yet).
+PacketHandler FindPacketHandler(std::string_view type);
+// Hands every entry to its handler, in order.
+void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& entries);
+
+void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body);
+void HandleReconUpdate(PacketContext& ctx, std::span<const uint8_t> body);
+void HandleConfigUpdate(PacketContext& ctx, std::span<const uint8_t> body);
+
+// --- the steps of the PLANETARY run, the maintenance and UPDATE ---
+// What a step has to tell the sysop (each line goes to the screen and to
+// ERRORS.LOG), and whether it has to stop the run.
+struct PlanetaryReport {
+  std::vector<std::string> Problems;
+  PlanetaryStop Stop;
+};
+
+// Takes a received node list, then handles every packet file of this game in
+// the inbound directory. A damaged or unreadable file is moved whole to the
+// quarantine folder beside the inbound; a file is deleted once every entry
+// in it is handled and the changes are saved.
+PlanetaryReport ProcessInbound(Game& g);
+// Splits CTS.LOC into today's packet file per destination and asks the mail
+// software to send them.
+PlanetaryReport SplitOutbound(Game& g);
+// Kingdom 1 sends CTNODES.DAT to every listed kingdom when it is newer than
+// the list last sent.
+PlanetaryReport DistributeNodeList(Game& g);
+
+// The quarantine folder of an inbound directory: CTSBAD beside it.
+std::filesystem::path QuarantineDir(const std::filesystem::path& inbound);
+// Moves the file there under its own name (a number added when that name is
+// taken; nothing is overwritten). The new path, or empty with *error set.
+std::filesystem::path Quarantine(const std::filesystem::path& file, const std::filesystem::path& inbound,
+                                 std::string* error);
+
+int RequestRecon(Game& g, int kingdom);
+// Asks every listed kingdom whose recon is more than four days old.
+PlanetaryStop RefreshRecons(Game& g);
+// Kingdom 1 queues its settings for every listed kingdom 2 .. 50.
+int BroadcastSettings(Game& g);
+
+// The DOS date and time of a file's last change, packed, as kept in
+// NodeListTime; 0 when it cannot be read.
+uint32_t DosFileTime(const std::filesystem::path& file);
+
+}  // namespace cts

@@ -1,0 +1,56 @@
+// The node list CTNODES.DAT and this board's settings PLANDATA.BBS, read once
+// at every start of the game program, and what stops a planetary step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/records/planet_records.h"
+#include "game/records/planet_state.h"
+
+namespace cts {
+
+struct Game;
+
+// Ends a planetary step: the line for the sysop's screen (may be empty) and
+// the exit code. A default one means "go on".
+struct PlanetaryStop {
+  int ExitCode = -1;
+  std::string Message;
+  explicit operator bool() const { return ExitCode >= 0; }
+  static PlanetaryStop End(int code, std::string message = {}) { return {code, std::move(message)}; }
+};
+
+inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS will not function properly!";
+
+// "net/node" of a kingdom.
+std::string FormatAddress(const Kingdom& k);
+
+// Reads a node list; false when an entry's number line is not a number.
+bool ParseNodeList(std::string_view text, KingdomTable& out);
+
+// Decides this board's kingdom from the node list and PLANDATA.BBS (nothing
+// when the file is missing). Returns the planetary-play switch, or a stop for
+// a game number that is not a number.
+struct PlanDataOutcome {
+  uint8_t PlanetaryPlay = 0;
+  PlanetaryStop Stop;
+};
+PlanDataOutcome DecideOwnKingdom(const std::optional<std::string>& plandata, PlanetaryState& state);
+
+// Reads CTNODES.DAT and PLANDATA.BBS of the game directory into g.planet and
+// sets g.rec.Data.PlanetaryPlay; a stop for a malformed node list.
+PlanetaryStop LoadPlanetaryConfig(Game& g);
+
+// Planetary play is in force: the switch is set and the own kingdom known.
+bool PlanetaryActive(const Game& g);
+
+// The text lines of a DOS text file: CR LF or LF ends, a Ctrl-Z ends the text.
+std::vector<std::string> TextLines(std::string_view text);
+
+}  // namespace cts

@@ -1,0 +1,93 @@
+#include "game/planetary/planet_file.h"
+
+#include <string>
+#include <vector>
+
+#include "game/context.h"
+#include "game/records/codec.h"
+#include "base/file.h"
+#include "platform/exit.h"
+
+namespace cts {
+
+namespace {
+
+constexpr size_t kPlanetFileSize = kPlanetRecordSize * kKingdomCount;
+
+std::filesystem::path PlanetPath(const Game& g) { return g.File("PLANET.CTS"); }
+
+// Reads PLANET.CTS whole.
+PlanetaryStop ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
+  int err = 0;
+  switch (ReadWholeFile(PlanetPath(g), bytes, &err)) {
+    case ReadStatus::Missing:
+      return PlanetaryStop::End(0, std::string(kPlanetFileMissing));
+    case ReadStatus::Failed:
+      return PlanetaryStop::End(err, "PLANET.CTS could not be read");
+    case ReadStatus::Ok:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out) {
+  std::vector<uint8_t> bytes;
+  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  const size_t at = static_cast<size_t>(kingdom - 1) * kPlanetRecordSize;
+  if (kingdom < 1 || kingdom > kKingdomCount || bytes.size() < at + kPlanetRecordSize ||
+      !DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), out))
+    return PlanetaryStop::End(kErrDiskRead, "PLANET.CTS is too short for kingdom " + std::to_string(kingdom));
+  return {};
+}
+
+PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
+  if (record.Kingdom < 1 || record.Kingdom > kKingdomCount)
+    return PlanetaryStop::End(kErrDiskWrite, "PLANET.CTS has no place for kingdom " + std::to_string(record.Kingdom));
+  std::vector<uint8_t> bytes;
+  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  // A file cut short gets the missing records as P_SETUP writes them.
+  while (bytes.size() < kPlanetFileSize) {
+    const int k = static_cast<int>(bytes.size() / kPlanetRecordSize) + 1;
+    bytes.resize(static_cast<size_t>(k - 1) * kPlanetRecordSize);
+    const auto empty = EncodeRecord(EmptyPlanetRecord(k));
+    bytes.insert(bytes.end(), empty.begin(), empty.end());
+  }
+  const auto encoded = EncodeRecord(record);
+  std::copy(encoded.begin(), encoded.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
+  if (int err = WriteFileAtomically(PlanetPath(g), bytes); err != 0) return PlanetaryStop::End(err, "PLANET.CTS could not be written");
+  return {};
+}
+
+PlanetRecord EmptyPlanetRecord(int kingdom) {
+  PlanetRecord r;
+  r.Kingdom = static_cast<int16_t>(kingdom);
+  for (int slot = 0; slot < kEmpireCount; ++slot) r.SetEmpireName(slot, "", '*');
+  return r;
+}
+
+int ResetPlanets(Game& g) {
+  ByteWriter w;
+  for (int k = 1; k <= kKingdomCount; ++k) EncodeRecord(EmptyPlanetRecord(k), w);
+  return WriteFileAtomically(PlanetPath(g), w.Data());
+}
+
+PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now) {
+  PlanetRecord r;
+  r.Kingdom = own_kingdom;
+  for (int slot = 0; slot < kEmpireCount; ++slot) {
+    const EmpireRecord& e = rec.Empires[static_cast<size_t>(slot)];
+    r.SetEmpireName(slot, e.EmpireName);
+    r.Score[static_cast<size_t>(slot)] = e.Score;
+    r.Territory[static_cast<size_t>(slot)] = TotalRegions(e);
+    r.Ids[static_cast<size_t>(slot)] = e.EmpireId;
+  }
+  r.Taken = now;
+  r.HaveRecon = 1;
+  r.Version = std::string(kPlanetVersion);
+  return r;
+}
+
+}  // namespace cts

@@ -1,0 +1,32 @@
+// PLANET.CTS: the last recon received from every kingdom, record k-1 for
+// kingdom k, and this board's own recon as it stands.
+#pragma once
+
+#include <cstdint>
+
+#include "game/records/records.h"
+#include "game/planetary/planet_config.h"
+#include "game/records/planet_records.h"
+
+namespace cts {
+
+struct Game;
+
+inline constexpr std::string_view kPlanetFileMissing = "ERROR:  PLANET.CTS missing.";
+
+// The record of kingdom k (1..50). A missing PLANET.CTS stops with its
+// message and exit code 0; a file too short for the record with 100.
+PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out);
+// Puts the record in place of its Kingdom (1..50) as one step: the whole file
+// is rewritten beside the old one and renamed over it, so a crash leaves the
+// old record or the new one, never half of one.
+PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record);
+// The record P_SETUP writes for a kingdom: no recon, every name cell "*".
+PlanetRecord EmptyPlanetRecord(int kingdom);
+// Recreates PLANET.CTS with 50 empty records; 0 or the run-time error.
+int ResetPlanets(Game& g);
+
+// This board's own recon taken at `now`: every slot whether founded or not.
+PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now);
+
+}  // namespace cts

@@ -1,0 +1,106 @@
+// A board of a planet in a temporary game directory: a node list, its own
+// PLANDATA.BBS with inbound and netmail folders, the record files and
+// PLANET.CTS, on the scripted clock of the session tests (Thursday
+// 31 December 2026, 10:00).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/records/codec.h"
+#include "game/planetary/packets.h"
+#include "game/planetary/planet_config.h"
+#include "game/planetary/planet_file.h"
+#include "tests/session/session_fixture.h"
+
+namespace cts::test {
+
+namespace fs = std::filesystem;
+
+struct NodeEntry {
+  int Number;
+  std::string Name;
+  std::string Address;
+};
+
+inline std::string NodeListText(const std::vector<NodeEntry>& entries) {
+  std::string s;
+  for (const NodeEntry& e : entries)
+    s += std::to_string(e.Number) + "\r\n" + e.Name + "\r\n" + e.Address + "\r\nSpringfield\r\nIL\r\nUSA\r\n-----\r\n";
+  return s;
+}
+
+class PlanetTest : public SessionTest {
+ protected:
+  // Kingdoms 1 (99/1), 2 (99/2), 3 (99/3), 9 (99/9) and 12 (99/12); this board is `own`.
+  void JoinPlanet(int own = 2, int game = 7, std::string flow_outbound = "") {
+    fs::create_directories(Inbound());
+    fs::create_directories(Netmail());
+    WriteFileBytes(File("CTNODES.DAT"), NodeListText({{1, "Alpha Kingdom", "99/1"},
+                                                       {2, "Beta Realm", "99/2"},
+                                                       {3, "Gamma", "99/3"},
+                                                       {9, "Delta", "99/9"},
+                                                       {12, "Epsilon", "99/12"}}));
+    const std::string names[] = {"", "Alpha Kingdom", "Beta Realm", "Gamma"};
+    WriteFileBytes(File("PLANDATA.BBS"), "Our board\r\n" + names[own] + " of the north\r\n99/" +
+                                             std::to_string(own) + "\r\n" + Inbound().string() +
+                                             "/\r\n" + Netmail().string() + "\r\n" +
+                                             std::to_string(game) + "\r\n" + flow_outbound + "\r\n");
+    g().rec.Data.PlanetaryPlay = 1;
+    ASSERT_FALSE(LoadPlanetaryConfig(g()));
+    ASSERT_EQ(g().planet.Settings.OwnKingdom, own);
+    SaveGameFiles(g());
+    ASSERT_EQ(ResetPlanets(g()), 0);
+  }
+
+  fs::path Inbound() { return dir_ / "mail" / "in"; }
+  fs::path Netmail() { return dir_ / "mail" / "netmail"; }
+  fs::path Quarantined(const std::string& name) { return dir_ / "mail" / "CTSBAD" / name; }
+
+  // The recon kingdom k would send: one empire in slot A.
+  static PlanetRecord ReconOf(int kingdom, const std::string& empire, int32_t score) {
+    PlanetRecord r = EmptyPlanetRecord(kingdom);
+    r.SetEmpireName(0, empire);
+    r.Score[0] = score;
+    r.Territory[0] = 40;
+    r.Ids[0] = 17;
+    r.Taken = DateTime7{2026, 12, 30, 3, 8, 0, 0};
+    r.HaveRecon = 1;
+    r.Version = std::string(kPlanetVersion);
+    return r;
+  }
+
+  static std::string Entry(std::string_view type, int destination, const std::vector<uint8_t>& body) {
+    const auto bytes = EncodePacketEntry({std::string(type), static_cast<int16_t>(destination), body});
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static std::string ReconEntry(int kingdom, const std::string& empire, int32_t score, int destination = 2) {
+    return Entry("RECON_UPDATE", destination, EncodeRecord(ReconOf(kingdom, empire, score)));
+  }
+
+  PlanetRecord Planet(int k) {
+    PlanetRecord r;
+    EXPECT_FALSE(ReadPlanet(g(), k, r));
+    return r;
+  }
+
+  std::vector<PacketEntry> FileEntries(const fs::path& p) {
+    const std::string bytes = ReadFileBytes(p);
+    PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_FALSE(scan.Damaged) << scan.Reason;
+    return scan.Entries;
+  }
+
+  std::vector<fs::path> FilesOf(const fs::path& d) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+}  // namespace cts::test

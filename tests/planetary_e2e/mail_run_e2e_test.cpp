@@ -1,0 +1,359 @@
+// Two boards of one planet on this machine, each with its own game directory,
+// node list and settings, and the real mail software between them: binkd
+// carries the files over 127.0.0.1, with crashmail turning the game's
+// file-attach netmail into binkd's outbound in the netmail way, and with the
+// game writing binkd's flow files itself in the other way.
+//
+// Board 1 asks for a recon of board 2; both boards run their mail event
+// (CTS PLANETARY, the tosser, the mailer) until board 1's PLANET.CTS holds
+// board 2's empires by name and score. Every program runs under `timeout`;
+// the mailer's servers are started and stopped by the test.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/context.h"
+#include "game/records/codec.h"
+#include "game/planetary/packets.h"
+#include "game/planetary/planet_config.h"
+#include "game/planetary/planet_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cts {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNet = 99;
+constexpr const char* kPassword = "CTSloop";
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, std::string_view text) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+bool OnPath(const char* program) {
+  const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// A port on 127.0.0.1 that nobody listens on right now.
+int FreePort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
+// Starts argv under `timeout` in dir, output appended to log, input from the
+// file `input` (or nothing). Returns the child's pid.
+pid_t Start(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log, int limit_s,
+            const fs::path& input = "/dev/null") {
+  std::vector<std::string> full = {"timeout", "-k", "3", std::to_string(limit_s)};
+  full.insert(full.end(), argv.begin(), argv.end());
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int in = ::open(input.c_str(), O_RDONLY);
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || out < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::vector<char*> args;
+    for (auto& a : full) args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits for a started program (its own `timeout` bounds the wait).
+int Finish(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunBounded(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log, int limit_s,
+        const fs::path& input = "/dev/null") {
+  return Finish(Start(argv, dir, log, limit_s, input));
+}
+
+// Stops a started daemon: TERM, a bounded wait, then KILL.
+void Stop(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+fs::path CtsProgram() { return fs::path(CTS_PROGRAM_DIR) / "CTS"; }
+
+enum class Way { Netmail, FlowFile };
+
+// One board: its game directory and its mail software's folders.
+struct Board {
+  int Number = 0;  // kingdom and node number
+  fs::path Root;
+  fs::path Game() const { return Root / "game"; }
+  fs::path Mail(std::string_view sub) const { return Root / "mail" / std::string(sub); }
+  fs::path Log(std::string_view name) const { return Mail("log") / std::string(name); }
+};
+
+class MailRunE2e : public ::testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override {
+    if (!OnPath("binkd") || !OnPath("crashmail") || !OnPath("timeout"))
+      GTEST_FAIL() << "binkd, crashmail and timeout are needed: scripts/setup.sh installs them";
+    root_ = scratch_.Path();
+    for (int n : {1, 2}) {
+      Board& b = boards_[n - 1];
+      b.Number = n;
+      b.Root = root_ / ("b" + std::to_string(n));
+      fs::create_directories(b.Game());
+      for (const char* sub : {"inbound", "insecure", "outbound", "netmail", "packets", "tmp", "bad", "log"})
+        fs::create_directories(b.Mail(sub));
+      WriteAll(b.Game() / "CTNODES.DAT",
+               "1\r\nFirst Board\r\n99/1\r\nAvon\r\nCT\r\nUSA\r\n------\r\n"
+               "2\r\nSecond Board\r\n99/2\r\nBrest\r\nBR\r\nFrance\r\n------\r\n");
+      const std::string name = n == 1 ? "First Board" : "Second Board of the West";
+      WriteAll(b.Game() / "PLANDATA.BBS",
+               "Loopback test board\r\n" + name + "\r\n99/" + std::to_string(n) + "\r\n" +
+                   b.Mail("inbound").string() + "/\r\n" + b.Mail("netmail").string() + "/\r\n7\r\n" +
+                   (GetParam() == Way::FlowFile ? b.Mail("outbound").string() + "/" : std::string()) +
+                   "\r\n");
+      WriteAll(root_ / "enter.keys", std::string(40, '\r'));
+      ASSERT_EQ(Cts(b, {"RESET"}, root_ / "enter.keys"), 0) << ReadAll(b.Log("cts.out"));
+      ASSERT_EQ(Cts(b, {"P_SETUP"}), 0) << ReadAll(b.Log("cts.out"));
+    }
+    for (const Board& b : boards_) ConfigureTosser(b);
+  }
+  void TearDown() override {
+    for (pid_t p : servers_) Stop(p);
+  }
+
+  int Cts(const Board& b, const std::vector<std::string>& args, const fs::path& input = "/dev/null") {
+    std::vector<std::string> argv = {CtsProgram().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunBounded(argv, b.Game(), b.Log("cts.out"), 20, input);
+  }
+
+  // The mailer's configuration, for the ports of this exchange.
+  void Configure(const Board& b, int own_port, int other_port) {
+    const Board& o = boards_[2 - b.Number];
+    WriteAll(b.Mail("binkd.cfg"),
+             "domain fidonet " + b.Mail("outbound").string() + " 1\n" +
+                 "address 1:99/" + std::to_string(b.Number) + "@fidonet\n"
+                 "sysname \"CTS test board " + std::to_string(b.Number) + "\"\n"
+                 "location \"loopback\"\nsysop \"CTS System\"\nnodeinfo 115200,TCP,BINKP\n"
+                 "log " + b.Log("binkd.log").string() + "\nloglevel 5\nconlog 3\n"
+                 "listen 127.0.0.1:" + std::to_string(own_port) + "\nbindaddr 127.0.0.1\n"
+                 "connect-timeout 10s\ntimeout 20s\nrescan-delay 1s\ncall-delay 1s\n"
+                 "inbound " + b.Mail("inbound").string() + "\n"
+                 "inbound-nonsecure " + b.Mail("insecure").string() + "\n"
+                 "temp-inbound " + b.Mail("tmp").string() + "\n"
+                 "pid-file " + b.Mail("binkd.pid").string() + "\n"
+                 "node 1:99/" + std::to_string(o.Number) + "@fidonet 127.0.0.1:" + std::to_string(other_port) +
+                 " " + kPassword + "\n");
+  }
+
+  void ConfigureTosser(const Board& b) {
+    const Board& o = boards_[2 - b.Number];
+    const std::string aka = "1:99/" + std::to_string(b.Number);
+    WriteAll(b.Mail("crashmail.prefs"),
+             "SYSOP \"CTS System\"\nLOGFILE \"" + b.Log("crashmail.log").string() + "\"\nLOGLEVEL 4\n"
+             "STATSFILE \"" + b.Log("crashmail.stats").string() + "\"\n"
+             "INBOUND \"" + b.Mail("inbound").string() + "\"\n"
+             "OUTBOUND \"" + b.Mail("outbound").string() + "\"\n"
+             "PACKETDIR \"" + b.Mail("packets").string() + "\"\n"
+             "TEMPDIR \"" + b.Mail("tmp").string() + "\"\n"
+             "CREATEPKTDIR \"" + b.Mail("tmp").string() + "\"\n"
+             "ALLOWKILLSENT\nAKA " + aka + "\nNODE 1:99/" + std::to_string(o.Number) + " \"\" \"\"\n"
+             "ROUTE \"*:*/*.*\" \"*:*/*.*\" " + aka + "\n"
+             "NETMAIL \"NETMAIL\" " + aka + " MSG \"" + b.Mail("netmail").string() + "\"\n"
+             "AREA \"BAD\" " + aka + " MSG \"" + b.Mail("bad").string() + "\"\n");
+  }
+
+  int Crashmail(const Board& b, const char* what) {
+    return RunBounded({"crashmail", "SETTINGS", b.Mail("crashmail.prefs").string(), what}, b.Root, b.Log("crashmail.out"), 20);
+  }
+
+  // The receiving board's mailer answers; the sending board's calls it and
+  // quits when its mail is sent.
+  void CarryMail(const Board& from, const Board& to) {
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    Configure(to, port, port + 1);
+    Configure(from, port + 1, port);
+    const std::string log_before = ReadAll(to.Log("binkd.log"));
+    const size_t listening_before = Count(log_before, "listen on");
+    pid_t server = Start({"binkd", "-s", to.Mail("binkd.cfg").string()}, to.Root, to.Log("binkd.out"), 60);
+    servers_.push_back(server);
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = Count(ReadAll(to.Log("binkd.log")), "listen on") > listening_before;
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(up) << "binkd of board " << to.Number << " does not listen:\n" << ReadAll(to.Log("binkd.out"));
+    EXPECT_EQ(RunBounded({"binkd", "-p", from.Mail("binkd.cfg").string()}, from.Root, from.Log("binkd.out"), 30), 0)
+        << ReadAll(from.Log("binkd.log"));
+    Stop(server);
+    servers_.pop_back();
+  }
+
+  // The sysop's mail event: the game, then the tosser, then the mailer.
+  void MailEvent(const Board& b) {
+    ASSERT_EQ(Cts(b, {"PLANETARY"}), 0) << ReadAll(b.Log("cts.out"));
+    if (GetParam() == Way::Netmail) {
+      ASSERT_EQ(Crashmail(b, "TOSS"), 0);
+      ASSERT_EQ(Crashmail(b, "SCAN"), 0);
+    }
+    CarryMail(b, boards_[2 - b.Number]);
+  }
+
+  static size_t Count(const std::string& text, std::string_view what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  // Changes the empire records of a board the way its players' visits would.
+  void FoundEmpire(const Board& b, char letter, const std::string& name, int32_t score, int32_t id) {
+    EmpireTable t;
+    const std::string bytes = ReadAll(b.Game() / "EMPIRES.CT");
+    ASSERT_TRUE(DecodeEmpireTable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), t));
+    EmpireRecord& e = t[static_cast<size_t>(LetterIndex(letter))];
+    e.PlayerName = "PLAYER " + name;
+    e.EmpireName = name;
+    e.Score = score;
+    e.EmpireId = id;
+    const auto out = EncodeEmpireTable(t);
+    WriteAll(b.Game() / "EMPIRES.CT", std::string(out.begin(), out.end()));
+  }
+
+  // A game of the board, as a visit has it, for what a player does.
+  struct Visit {
+    explicit Visit(const fs::path& dir) : game(Platform{console, keyboard, clock, random}, dir) {}
+    LocalConsole console;
+    ScriptedKeyboard keyboard;
+    SystemClock clock;
+    StdRandom random;
+    Game game;
+  };
+
+  PlanetRecord PlanetOf(const Board& b, int kingdom) {
+    const std::string bytes = ReadAll(b.Game() / "PLANET.CTS");
+    PlanetRecord r;
+    EXPECT_EQ(bytes.size(), 50u * kPlanetRecordSize);
+    if (bytes.size() >= static_cast<size_t>(kingdom) * kPlanetRecordSize) {
+      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) +
+                                                            (kingdom - 1) * kPlanetRecordSize,
+                                                        kPlanetRecordSize),
+                               r));
+    }
+    return r;
+  }
+
+  test::ScratchDir scratch_{"ctsmail"};
+  fs::path root_;
+  Board boards_[2];
+  std::vector<pid_t> servers_;
+};
+
+TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
+  const Board& one = boards_[0];
+  const Board& two = boards_[1];
+  FoundEmpire(two, 'A', "Stormhold", 4242, 1);
+  FoundEmpire(two, 'D', "Ravencrest", 17, 2);
+
+  {  // a player of board 1 asks for a recon of kingdom 2
+    Visit v(one.Game());
+    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    ASSERT_EQ(v.game.planet.Settings.OwnKingdom, 1);
+    ASSERT_EQ(RequestRecon(v.game, 2), 0);
+  }
+
+  MailEvent(one);  // the request (with board 1's own recon) goes to board 2
+  EXPECT_EQ(PlanetOf(two, 1).HaveRecon, 0) << "board 2 has not run its event yet";
+  MailEvent(two);  // board 2 takes it in and answers with its recon
+  const PlanetRecord first = PlanetOf(two, 1);
+  EXPECT_EQ(first.HaveRecon, 1);
+  EXPECT_EQ(first.Kingdom, 1);
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));  // board 1 takes the answer
+
+  const PlanetRecord recon = PlanetOf(one, 2);
+  EXPECT_EQ(recon.Kingdom, 2);
+  EXPECT_EQ(recon.HaveRecon, 1);
+  EXPECT_EQ(recon.EmpireName(0), "Stormhold");
+  EXPECT_EQ(recon.Score[0], 4242);
+  EXPECT_EQ(recon.EmpireName(3), "Ravencrest");
+  EXPECT_EQ(recon.Score[3], 17);
+  EXPECT_EQ(recon.Version, "v0.0601\xE2");
+
+  // The packet files went through the mailers.
+  EXPECT_NE(ReadAll(two.Log("binkd.log")).find("rcvd: 007CTS$$.02"), std::string::npos);
+  EXPECT_NE(ReadAll(two.Log("binkd.log")).find("rcvd: CTNODES.DAT"), std::string::npos)
+      << "kingdom 1 hands out its node list";
+  EXPECT_NE(ReadAll(one.Log("binkd.log")).find("rcvd: 007CTS$$.01"), std::string::npos);
+  // Everything that arrived was taken in; nothing was put aside or refused.
+  for (const Board* b : {&one, &two}) {
+    for (const auto& f : fs::directory_iterator(b->Mail("inbound")))
+      EXPECT_EQ(f.path().filename().string().find("CTS$$"), std::string::npos) << f.path();
+    EXPECT_FALSE(fs::exists(b->Mail("CTSBAD"))) << b->Number;
+    EXPECT_FALSE(fs::exists(b->Game() / "ERRORS.LOG")) << ReadAll(b->Game() / "ERRORS.LOG");
+  }
+  if (GetParam() == Way::FlowFile) {
+    EXPECT_TRUE(fs::is_empty(one.Mail("netmail"))) << "the mailer alone: no netmail";
+    for (const Board* b : {&one, &two}) {
+      ASSERT_TRUE(fs::is_directory(b->Game() / "OUTBOUND" / "SPOOL"));
+      for (const auto& f : fs::recursive_directory_iterator(b->Game() / "OUTBOUND" / "SPOOL"))
+        EXPECT_FALSE(f.is_regular_file()) << f.path() << ": the mailer deletes each copy it sent";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, MailRunE2e, ::testing::Values(Way::Netmail, Way::FlowFile),
+                         [](const auto& info) { return info.param == Way::Netmail ? "Netmail" : "FlowFile"; });
+
+}  // namespace
+}  // namespace cts

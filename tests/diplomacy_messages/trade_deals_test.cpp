@@ -321,7 +321,7 @@ TEST_F(TradingTest, TheSystemMenuOffersMessagesAndTrading) {
   Type("M" "n" "1" "n" "Q");
   RunSystemMenu(g);
   const std::string s = Sent();
-  EXPECT_NE(s.find("(E) Empire Status\r\n(M) Messages\r\n(S) See Scores\r\n"), std::string::npos)
+  EXPECT_NE(s.find("(C) Covert Ops\r\n(M) Messages\r\n(S) See Scores\r\n"), std::string::npos)
       << s;
   EXPECT_NE(s.find("(V) Visit Trading Market!\r\n(1) Trading\r\n(2) Set Industries\r\n"),
             std::string::npos);

@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 #include "platform/random.h"
 
 namespace cts::msg_test {
@@ -55,7 +55,7 @@ class MessagesTest : public ::testing::Test {
   MessagesTest() : keys(clock), g(Platform{console, keys, clock, rng}, scratch_.Path()) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    g.door.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<ScriptedLine>();
       line = l.get();
       return l;

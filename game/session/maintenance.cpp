@@ -52,6 +52,8 @@ void RemoveEmpire(Game& g, char letter) {
 void EnterGame(Game& g) {
   LoadExtraSettings(g);
   g.door.ClearScreen();
+  // The node lock is held: a save that a crash cut short can be undone.
+  RecoverGameFiles(g);
   LoadGameFiles(g);
 
   FindOrFoundEmpire(g);
@@ -112,6 +114,7 @@ void RunDailyMaintenance(Game& g) {
   RemoveInactiveEmpires(g);
   SettleCovertOps(g);
   CompactInvestments(g);
+  CompactReports(g);
   CompactTradeDeals(g);
   CompactCovertOps(g);
   CompactTreaties(g);

@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "game/files/file_failure.h"
 #include "game/records/codec.h"
+#include "game/records/commit_journal.h"
 #include "game/records/record_edits.h"
 #include "game/records/record_files.h"
 
@@ -144,6 +145,8 @@ void ReportMissing(Game& g, std::string_view first, std::string_view second, std
 }  // namespace
 
 void LoadGameFiles(Game& g) {
+  // Changes a run that died left half carried out are completed first.
+  if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
   GameRecords& rec = g.rec;
   FileRead read = ReadGameDataFile(g.File("GAMEDATA.CT"), rec.Data);
   if (read.missing())

@@ -4,6 +4,7 @@
 
 #include "game/context.h"
 #include "game/files/game_files.h"
+#include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
 
 namespace cts {
@@ -25,8 +26,9 @@ void ShowStopMessage(Game& g, const PlanetaryStop& stop) {
 
 PlanetaryStop RunPlanetaryJob(Game& g) {
   LoadGameFiles(g);
-  // the attack parties whose waiting time is over are launched here
   if (PlanetaryActive(g)) {
+    if (PlanetaryStop stop = LaunchDueParties(g)) return stop;
+    if (PlanetaryStop stop = CompactParties(g)) return stop;
     for (auto step : {ProcessInbound, SplitOutbound, DistributeNodeList}) {
       const PlanetaryReport report = step(g);
       ReportProblems(g, report);

@@ -12,7 +12,9 @@
 #include "game/economy/regions.h"
 #include "game/economy/spending.h"
 #include "game/economy/upkeep.h"
+#include "game/planetary/planetary_menu.h"
 #include "game/session/end_of_turn.h"
+#include "game/session/program_entry.h"
 #include "game/screens/status.h"
 #include "game/warfare/attack_menu.h"
 
@@ -68,7 +70,7 @@ void PlayOneTurn(Game& g) {
   RunSpendingMenu(g);
   RunAttackMenu(g);
   // Colour 7; trade deals.
-  // Planetary operations.
+  if (PlanetaryStop stop = PlanetaryOperations(g)) EndForPlanetaryStop(g, stop);
   // Sending messages.
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);

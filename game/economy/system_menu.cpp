@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/context.h"
+#include "game/diplomacy/covert.h"
 #include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/income.h"
@@ -23,12 +24,13 @@ struct SystemEntry {
   std::string_view Echo;   // what the choice echoes
 };
 
-// The entries in menu order. Covert operations, messages and trade deals
-// join the menu when their features are built.
-constexpr std::array<SystemEntry, 8> kEntries = {{
+// The entries in menu order. Messages and trade deals join the menu when
+// their features are built.
+constexpr std::array<SystemEntry, 9> kEntries = {{
     {'A', "Abdicate", "Abdicate"},
     {'B', "Visit Bank", "Visit Bank"},
     {'E', "Empire Status", "Empire Status"},
+    {'C', "Covert Ops", "Covert Ops"},
     {'S', "See Scores", "See Scores"},
     {'T', "Set Tax Rate", "Set Tax Rate"},
     {'V', "Visit Trading Market!", "Trading Market"},
@@ -36,7 +38,7 @@ constexpr std::array<SystemEntry, 8> kEntries = {{
     {'Q', "Quit", "Quit"},
 }};
 
-constexpr std::string_view kAllowed = "2ABESTVQ";
+constexpr std::string_view kAllowed = "2ABCESTVQ";
 
 void Abdicate(Game& g, LandFloor* floor) {
   Door& d = g.door;
@@ -103,6 +105,11 @@ void RunSystemMenu(Game& g, LandFloor* floor) {
     switch (key) {
       case 'A': Abdicate(g, floor); break;
       case 'B': RunBank(g); break;
+      case 'C':
+        d.SetColour(7);
+        if (g.CurrentEmpire().Agents <= 0) d.WriteLine("You have no Covert Agents!");
+        RunCovertMenu(g);
+        break;
       case 'E':
         ShowStatus(g, g.CurrentLetter, true);
         d.Pause();

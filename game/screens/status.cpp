@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "game/context.h"
+#include "game/screens/relations.h"
 
 namespace cts {
 
@@ -167,7 +168,9 @@ void ShowTargetList(Game& g, char listKind) {
     case '6': case '7': case '8': case '9':
       ShowSellers(g, listKind);  // the sellers of that item on the trading market
       break;
-    // 'R': the relations of the own empire.
+    case 'R':
+      ShowRelations(g, g.CurrentLetter);
+      break;
     default:
       break;
   }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/settings_store.h"
@@ -34,9 +36,11 @@ void RemoveEmpire(Game& g, char letter) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
     // its trade deals are cancelled here
-    // its covert operations are voided here
+    VoidCovertOps(g, e.EmpireId);
     VoidInvestments(g, e.EmpireId);
-    // its treaties are voided and its relations cleared here
+    VoidTreaties(g, e.EmpireId);
+    ClearRelations(g, letter);
+    ForgetBribesIn(g, letter);
   }
   InitEmpireRecord(g, e);
 }
@@ -104,11 +108,11 @@ void RunDailyMaintenance(Game& g) {
   // The land market never wraps round, whatever GAMEDATA.CT holds.
   AddClamped(d.MarketLand, d.LandPerDay);
   RemoveInactiveEmpires(g);
-  // the covert operations are settled here
+  SettleCovertOps(g);
   CompactInvestments(g);
   // the trade deals are compacted here
-  // the covert operations are compacted here
-  // the treaties are compacted here
+  CompactCovertOps(g);
+  CompactTreaties(g);
   AddClamped(d.MarketLand, d.LandPerDay);
   if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
 }

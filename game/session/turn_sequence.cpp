@@ -1,6 +1,8 @@
 #include "game/session/turn_sequence.h"
 
 #include "game/context.h"
+#include "game/diplomacy/covert.h"
+#include "game/diplomacy/treaty.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/economy/bank.h"
@@ -42,7 +44,8 @@ void BeforeTheTurns(Game& g) {
   d.NewLine();
   if (TurnsAvailable(g)) {
     PayInvestments(g);
-    // then the trade fleets and trade deals, then the treaty mail
+    // then the trade fleets and trade deals
+    HandleTreatyMail(g);
   }
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
@@ -50,7 +53,7 @@ void BeforeTheTurns(Game& g) {
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {
-    // the treaty menu
+    RunTreatyMenu(g);
     SetIndustryShares(g);
   }
 }
@@ -64,9 +67,9 @@ void PlayOneTurn(Game& g) {
   ShowStatus(g, g.CurrentLetter, true);
   DemandUpkeep(g);
   RunFoodMarket(g);
-  // Covert operations, offered again while agents remain.
+  RunCovertMenu(g);
   RunBank(g);
-  // Bribed-agent alarm.
+  BribeInvestigation(g);
   RunSpendingMenu(g);
   RunAttackMenu(g);
   // Colour 7; trade deals.

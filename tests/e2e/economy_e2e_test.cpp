@@ -18,13 +18,14 @@ namespace {
 
 // What the caller answers to each prompt of one turn (plain text, no special
 // effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 16> kAnswers = {{
+constexpr std::array<Answer, 17> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
     {"Name Your Empire Ashland? (Y/n) ", "y"},
     {"Would you like Instructions? (y/N) ", "\r"},
     {"-=<Paused>=-", " "},
+    {"Your choice? ", "0"},  // the treaty menu
     {"Change Production? (y/N) ", "\r"},
     {"Do you wish to visit the Bank? (y/N) ", "\r"},
     {"How much will you give? ", "\r"},

@@ -14,13 +14,14 @@
 namespace cts::e2e {
 namespace {
 
-constexpr std::array<Answer, 16> kAnswers = {{
+constexpr std::array<Answer, 17> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},
     {"Name Your Empire Plainland? (Y/n) ", "y"},
     {"Would you like Instructions? (y/N) ", "y"},
     {"-=<Paused>=-", " "},
+    {"Your choice? ", "0"},  // the treaty menu
     {"Change Production? (y/N) ", "\r"},
     {"Do you wish to visit the Bank? (y/N) ", "\r"},
     {"How much will you give? ", "\r"},

@@ -22,6 +22,7 @@ std::vector<Answer> Visit(std::string_view attack_key, std::vector<Answer> more 
       {"Do you want Special Effects? (Y/n) ", "n"},
       {"Would you like Instructions? (y/N) ", "\r"},
       {"-=<Paused>=-", " "},
+      {"Your choice? ", "0"},  // the treaty menu
       {"Change Production? (y/N) ", "\r"},
       {"Do you wish to visit the Bank? (y/N) ", "\r"},
       {"How much will you give? ", "\r"},

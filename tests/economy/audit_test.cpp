@@ -31,6 +31,7 @@ using VisitStart = EconDialogue;
 // at the defaults, then stops at "Do you wish to continue?".
 constexpr const char* kOneTurn =
     " "       // the pause after the reports
+    "\r"      // the treaty menu left
     "\r"      // production split unchanged
     " "       // the pause after the income
     "\r\r\r"  // no bank; forces and regions paid

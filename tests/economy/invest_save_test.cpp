@@ -89,7 +89,7 @@ TEST_F(InvestSave, TheTurnsSaveKeepsOnlyTheFinishedTurnsInvestment) {
   Me().TurnsLeft = 4;  // not the first visit: no lottery, no tax refund
   SaveGameFiles(g);
   keys.Push(
-      " \r"              // the pause after the reports; production split unchanged
+      " \r\r"            // the pause after the reports; treaty menu left; production split unchanged
       " \r\r\rC\r\r"     // the first turn: income, upkeep, food market
       "I1000\r24\rYQ"    // an investment at its bank
       "0Qy"              // the spending menu; no attack; another turn
@@ -166,7 +166,7 @@ TEST_F(InvestSave, TheTimeLimitBeforeTheFirstTurnPaysOnceAndKeepsItDue) {
   SaveGameFiles(g);
   clock.AdvanceMs(61 * 60 * 1000);
   for (int play = 0; play < 2; ++play) {  // "Play Game" twice, out of time each time
-    keys.Push(" \r");
+    keys.Push(" \r\r");  // the pause, the treaty menu, the production question
     PlayTurns(g);
     EXPECT_NE(Sent().find("Sorry - You have run out of time today.\r\n"), std::string::npos);
   }

@@ -326,6 +326,7 @@ TEST_F(SystemMenu, TheMenuAndQuit) {
                         "(A) Abdicate\r\n"
                         "(B) Visit Bank\r\n"
                         "(E) Empire Status\r\n"
+                        "(C) Covert Ops\r\n"
                         "(S) See Scores\r\n"
                         "(T) Set Tax Rate\r\n"
                         "(V) Visit Trading Market!\r\n"

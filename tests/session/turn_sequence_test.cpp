@@ -91,7 +91,7 @@ TEST_F(TurnTest, TheTimeLimitHoldsOnlyWithCheckTime) {
   clock_.AdvanceMs(61 * 60 * 1000);  // the door file allows 60 minutes
 
   g().door_settings.CheckTimeSwitch = true;
-  PressEnter(2);  // the pause, the production question
+  PressEnter(3);  // the pause, the treaty menu, the production question
   PlayTurns(g());
   std::string out = Sent();
   EXPECT_NE(out.find("Sorry - You have run out of time today.\r\n"), std::string::npos);

@@ -1,0 +1,278 @@
+#include "game/diplomacy/treaty.h"
+
+#include <array>
+#include <string>
+
+#include "game/context.h"
+#include "game/files/news.h"
+#include "game/files/pending_file.h"
+#include "game/records/codec.h"
+#include "game/screens/status.h"
+
+namespace cts {
+
+namespace {
+
+constexpr std::string_view kTreatyFile = "TREATY.CT";
+constexpr std::string_view kScratchFile = "TREATY.PAK";
+constexpr std::string_view kHelpFile = "CTTREATY.HLP";
+
+// The help sections of the treaty menu's keys '1'..'9': the seven treaties
+// by their relation code, then the two actions.
+constexpr std::array<std::string_view, 9> kHelpKeys = {
+    "PEACETREATY", "TRADEAGREEMENT", "DEFENSEAGREEMENT", "PROTECTIVEALLIANCE", "SOLDIERALLIANCE",
+    "TANKDEFENSE", "FULLDEFENSE",    "BREAKPACT",        "VIEWTREATIES",
+};
+
+constexpr int32_t kViewTreatiesKey = 9;  // the menu's key for the list
+
+// The menu's names: the treaties' relation names, then the two actions.
+std::string_view EntryName(int32_t key_code) {
+  if (key_code == kTreatyFormalBreak) return "Break Pact Formally";
+  if (key_code == kViewTreatiesKey) return "View Treaties";
+  return RelationName(key_code);
+}
+
+bool IsTreatyCode(int32_t code) {
+  return code >= RelationPeaceTreaty && code <= RelationFullDefenseAlliance;
+}
+
+bool IsLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
+
+size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
+
+// The record's addressee still holds its slot.
+bool RecipientPresent(const Game& g, const TreatyRecord& r) {
+  return r.RecipientId > 0 && IsLetter(r.RecipientLetter) &&
+         g.rec.Empire(static_cast<char>(r.RecipientLetter)).EmpireId == r.RecipientId;
+}
+
+bool SenderPresent(const Game& g, const TreatyRecord& r) {
+  return IsLetter(r.SenderLetter) &&
+         g.rec.Empire(static_cast<char>(r.SenderLetter)).EmpireId == r.SenderId;
+}
+
+void SetRelation(Game& g, char a, char b, int16_t code) {
+  g.rec.Empire(a).Relation[Slot(b)] = code;
+  g.rec.Empire(b).Relation[Slot(a)] = code;
+}
+
+std::vector<TreatyRecord> ReadTreaties(Game& g, bool* exists) {
+  auto image = ReadPendingFile(g.File(kTreatyFile));
+  if (exists) *exists = image.has_value();
+  if (!image) return {};
+  return DecodeTreatyFile(*image);
+}
+
+void RewriteTreaties(Game& g, const std::vector<TreatyRecord>& records) {
+  ReplacePendingFile(g.File(kTreatyFile), g.File(kScratchFile), EncodeTreatyFile(records));
+}
+
+void WriteMenuLine(Door& d, char key, std::string_view name) {
+  d.SetColour(2);
+  d.Write("(");
+  d.SetColour(14);
+  d.Write(key);
+  d.SetColour(2);
+  d.Write(") ");
+  d.SetColour(10);
+  d.Write(name);
+  d.NewLine();
+}
+
+void FileTreaty(Game& g, char target, int32_t kind) {
+  TreatyRecord r;
+  EmptyTreaty(r);
+  r.SenderId = g.CurrentEmpire().EmpireId;
+  r.SenderLetter = static_cast<uint8_t>(g.CurrentLetter);
+  r.RecipientId = g.rec.Empire(target).EmpireId;
+  r.RecipientLetter = static_cast<uint8_t>(target);
+  r.TreatyKind = kind;
+  AppendTreaty(g, r);
+}
+
+// Keys '1'..'7': a proposal of that treaty.
+void ProposeTreaty(Game& g, int32_t code) {
+  Door& d = g.door;
+  uint8_t& seen = g.CurrentEmpire().TreatyHelpSeen[static_cast<size_t>(code - 1)];
+  if (seen == 0) {
+    d.ShowFileSection(g.File(kHelpFile), kHelpKeys[static_cast<size_t>(code - 1)]);
+    seen = 1;
+  }
+  const char target = ChooseTarget(g, false, 'R');
+  if (target == '\r') return;
+  d.Write(d.Highlight(EntryName(code)) + " proposed to " +
+          d.Highlight(g.rec.Empire(target).EmpireName));
+  d.NewLine();
+  FileTreaty(g, target, code);
+}
+
+// Key '8': the formal break, only where there is a treaty to break.
+void BreakTreaty(Game& g) {
+  Door& d = g.door;
+  const char target = ChooseTarget(g, false, 'R');
+  if (target == '\r') return;
+  if (g.CurrentEmpire().Relation[Slot(target)] == RelationNone) {
+    d.WriteLine("But you don't have a treaty with that empire!");
+    return;
+  }
+  d.Write("Message sent to " + d.Highlight(g.rec.Empire(target).EmpireName));
+  d.NewLine();
+  FileTreaty(g, target, kTreatyFormalBreak);
+}
+
+// The records answered since the last save: still on disk as they were.
+std::vector<std::vector<uint8_t>> AnsweredSinceSave(const Game& g) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const RecordFileEdit& e : g.AfterSave.List) {
+    if (e.kind == RecordFileEdit::Kind::ReplaceFirst && e.file == kTreatyFile)
+      out.push_back(e.match);
+  }
+  return out;
+}
+
+// Takes one record with these bytes out of list; false when there is none.
+bool TakeSame(std::vector<std::vector<uint8_t>>& list, const std::vector<uint8_t>& bytes) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (*it == bytes) {
+      list.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The record is emptied, and the sender's report (if any) queued, with the
+// next save: together with the relations the answer changed in memory.
+void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report) {
+  TreatyRecord empty;
+  EmptyTreaty(empty);
+  g.AfterSave.ReplaceFirst(std::string(kTreatyFile), std::string(kScratchFile), kTreatyRecordSize,
+                           EncodeRecord(r), EncodeRecord(empty));
+  if (report.empty()) return;
+  ReportRecord rr;
+  ClearReport(g, rr);
+  rr.RecipientId = static_cast<int16_t>(r.SenderId);
+  rr.ReportLines[0] = report.substr(0, kReportLineLength);
+  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(rr));
+}
+
+}  // namespace
+
+std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes) {
+  std::vector<TreatyRecord> out;
+  for (size_t pos = 0; pos + kTreatyRecordSize <= bytes.size(); pos += kTreatyRecordSize) {
+    TreatyRecord r;
+    if (DecodeRecord(bytes.subspan(pos, kTreatyRecordSize), r)) out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeTreatyFile(const std::vector<TreatyRecord>& records) {
+  ByteWriter w;
+  for (const auto& r : records) EncodeRecord(r, w);
+  return w.Take();
+}
+
+void AppendTreaty(Game& g, const TreatyRecord& r) {
+  AppendPendingRecord(g.File(kTreatyFile), kTreatyRecordSize, EncodeRecord(r));
+}
+
+void EmptyTreaty(TreatyRecord& r) { r = TreatyRecord{}; }
+
+void RunTreatyMenu(Game& g) {
+  Door& d = g.door;
+  for (;;) {
+    d.NewLine();
+    d.WriteStarTitle("Treaty Menu", 10);
+    d.WriteDivider(30, 2);
+    for (int32_t code = RelationPeaceTreaty; code <= kViewTreatiesKey; ++code) {
+      if (d.KeyWaiting()) continue;
+      WriteMenuLine(d, static_cast<char>('0' + code), EntryName(code));
+    }
+    if (!d.KeyWaiting()) WriteMenuLine(d, '0', "Done");
+    d.WriteDivider(30, 2);
+    d.Write("Your choice? ");
+    d.SetColour(15);
+    const char key = d.GetChoice("0123456789\r", '\r');
+    if (key == '0' || key == '\r') {
+      d.WriteLine("Done");
+      return;
+    }
+    const int32_t code = key - '0';
+    d.WriteLine(EntryName(code));
+    if (IsTreatyCode(code)) {
+      ProposeTreaty(g, code);
+    } else if (code == kTreatyFormalBreak) {
+      BreakTreaty(g);
+    } else {
+      ShowRelations(g, g.CurrentLetter);
+    }
+  }
+}
+
+void HandleTreatyMail(Game& g) {
+  Door& d = g.door;
+  bool exists = false;
+  const std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
+  if (!exists) return;
+  EmpireRecord& own = g.CurrentEmpire();
+  std::vector<std::vector<uint8_t>> answered = AnsweredSinceSave(g);
+  for (const TreatyRecord& r : records) {
+    if (!RecipientPresent(g, r) || r.RecipientId != own.EmpireId) continue;
+    if (TakeSame(answered, EncodeRecord(r))) continue;  // "Play Game" again before the save
+    std::string report;
+    // A record from an empire that no longer holds its slot (removed ones
+    // are voided by the maintenance; this is a damaged file) is only emptied.
+    if (SenderPresent(g, r) && r.SenderLetter != static_cast<uint8_t>(g.CurrentLetter)) {
+      const char sender = static_cast<char>(r.SenderLetter);
+      const std::string& sender_name = g.rec.Empire(sender).EmpireName;
+      if (IsTreatyCode(r.TreatyKind)) {
+        const std::string_view kind = RelationName(r.TreatyKind);
+        d.Write(d.Highlight(sender_name) + " proposes a " + d.Highlight(kind) + ".  Accept?");
+        const bool accepted = d.AskYesNo() == 'Y';
+        report = "\x0B" + own.EmpireName + "\x07" +
+                 (accepted ? " accepted your " : " rejected your ") + "\x0B" + std::string(kind) +
+                 "\x07" + " proposal.";
+        if (accepted) SetRelation(g, g.CurrentLetter, sender, static_cast<int16_t>(r.TreatyKind));
+      } else if (r.TreatyKind == kTreatyFormalBreak) {
+        d.Write(d.Highlight(sender_name) + " formally broke all relations with you.");
+        d.NewLine();
+        report = "Your treaty with \x0B" + own.EmpireName + "\x07 has been broken.";
+        SetRelation(g, g.CurrentLetter, sender, RelationNone);
+      }
+    }
+    AnswerAtNextSave(g, r, report);
+  }
+}
+
+void CompactTreaties(Game& g) {
+  bool exists = false;
+  const std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
+  if (!exists) return;
+  std::vector<TreatyRecord> kept;
+  for (const TreatyRecord& r : records) {
+    if (r.TreatyKind > kTreatyHandled && RecipientPresent(g, r)) kept.push_back(r);
+  }
+  RewriteTreaties(g, kept);
+}
+
+void VoidTreaties(Game& g, int32_t empire_id) {
+  bool exists = false;
+  std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
+  if (!exists) return;
+  bool changed = false;
+  for (TreatyRecord& r : records) {
+    if (r.SenderId == empire_id) {
+      EmptyTreaty(r);
+      changed = true;
+    }
+  }
+  if (changed) RewriteTreaties(g, records);
+}
+
+void ClearRelations(Game& g, char letter) {
+  for (int i = 0; i < kEmpireCount; ++i) SetRelation(g, IndexLetter(i), letter, RelationNone);
+}
+
+}  // namespace cts

@@ -1,6 +1,9 @@
 #include "install/batch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "install/resource.h"
@@ -31,11 +34,18 @@ void OpeningLines(const InstallerState& s, const BatchEnvironment& env,
   for (auto& l : ChangeDirLines(s.GameDir, env)) out.push_back(std::move(l));
 }
 
+// The score bulletins as the game writes them (CTSCORES.ANS): on a system
+// whose names have case, a copy line must name them that way.
+std::string ScoreFile(const InstallerState& s, std::string_view extension) {
+  std::string name = s.GameCode.substr(0, 2) + "SCORES." + std::string(extension);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 void ClosingLines(const InstallerState& s, const BatchEnvironment& env,
                   std::vector<std::string>& out) {
-  const std::string stem = s.GameCode.substr(0, 2);
-  if (!s.AnsiScorePath.empty()) out.push_back("Copy " + stem + "Scores.ANS " + s.AnsiScorePath);
-  if (!s.TextScorePath.empty()) out.push_back("COPY " + stem + "Scores.TXT " + s.TextScorePath);
+  if (!s.AnsiScorePath.empty()) out.push_back("Copy " + ScoreFile(s, "ANS") + " " + s.AnsiScorePath);
+  if (!s.TextScorePath.empty()) out.push_back("COPY " + ScoreFile(s, "TXT") + " " + s.TextScorePath);
   if (env.FourDos) {
     out.push_back("POPD");
   } else {
@@ -66,11 +76,51 @@ std::string WriteFile(const std::string& path, const std::string& text) {
   return "Could not write " + path + ": " + std::strerror(f.Error()) + ".";
 }
 
+// The shell script, which the board runs as a program.
+std::string WriteScript(const std::string& path, const std::string& text) {
+  std::string failure = WriteFile(path, text);
+  if (failure.empty()) ::chmod(path.c_str(), 0755);
+  return failure;
+}
+
 void Note(std::vector<std::string>& failures, std::string failure) {
   if (!failure.empty()) failures.push_back(std::move(failure));
 }
 
 std::string BatchPath(const InstallerState& s) { return s.BbsDir + s.GameCode + ".BAT"; }
+std::string ScriptPath(const InstallerState& s) { return s.BbsDir + s.GameCode + ".sh"; }
+
+// A word for the shell exactly as it is: in single quotes, each quote in it
+// closed, escaped and reopened.
+std::string ShellWord(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// The shell script's lines that the two kinds of batch file share: the
+// opening, then `middle`, then the game's run, the score copies and the end.
+std::string ShellScript(const InstallerState& s, const std::vector<std::string>& middle,
+                        std::string_view game_line) {
+  std::vector<std::string> lines = {
+      "#!/bin/sh",
+      "# " + s.GameCode + " for one caller: the steps of " + s.GameCode + ".BAT for a board on Linux.",
+      "cd " + ShellWord(s.GameDir) + " || exit 1",
+  };
+  lines.insert(lines.end(), middle.begin(), middle.end());
+  lines.emplace_back(game_line);
+  lines.push_back("status=$?");
+  if (!s.AnsiScorePath.empty())
+    lines.push_back("cp " + ScoreFile(s, "ANS") + " " + ShellWord(s.AnsiScorePath));
+  if (!s.TextScorePath.empty())
+    lines.push_back("cp " + ScoreFile(s, "TXT") + " " + ShellWord(s.TextScorePath));
+  lines.push_back("cd " + ShellWord(s.BbsDir.empty() ? "." : s.BbsDir));
+  lines.push_back("exit $status");
+  return Lines(lines);
+}
 
 }  // namespace
 
@@ -147,10 +197,38 @@ std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment
   return Lines(lines);
 }
 
+std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command) {
+  std::vector<std::string> middle = {"./" + std::string(converter_command)};
+  if (s.LockedBaud != 0 && !IsOtherGame(s))
+    middle.push_back("./QHLOCK " + std::to_string(s.LockedBaud));
+  return ShellScript(s, middle, "./" + s.GameCode + " \"$@\"");
+}
+
+std::string CommandLineScriptText(const InstallerState& s) {
+  // The door file's seven lines from the board's parameters, each ended by
+  // CR LF as the batch file's ECHO lines end them.
+  std::vector<std::string> middle = {
+      "printf '%s  \\r\\n' \"$1\" >DOORFILE.QH",
+      "if [ \"$2\" = C ]; then printf '1\\r\\n'; else printf '0\\r\\n'; fi >>DOORFILE.QH",
+      "printf '%s\\r\\n' -1 25 >>DOORFILE.QH",
+  };
+  if (s.LockedBaud != 0 && !IsOtherGame(s)) {
+    middle.push_back("# For non-locked, use: printf '%s\\r\\n' \"$4\" >>DOORFILE.QH");
+    middle.push_back("printf '%s\\r\\n' " + std::to_string(s.LockedBaud) + " >>DOORFILE.QH");
+  } else {
+    middle.push_back("printf '%s\\r\\n' \"$4\" >>DOORFILE.QH");
+  }
+  middle.push_back("printf '%s\\r\\n' \"$5\" \"$3\" >>DOORFILE.QH");
+  return ShellScript(s, middle, "./" + s.GameCode);
+}
+
 int ShowBatchWritten(kit::Screen& screen, const InstallerState& s,
                      const std::vector<std::string>& failures) {
   std::vector<std::string> texts = failures;
-  if (texts.empty()) texts.push_back("Batch file written to " + BatchPath(s) + ".");
+  if (texts.empty()) {
+    texts.push_back("Batch file written to " + BatchPath(s) + ".");
+    texts.push_back("For Linux, shell script written to " + ScriptPath(s) + ".");
+  }
   // Each text on a line of its own, centred; one longer than the window goes
   // on over the next lines, so a long path is never cut off.
   constexpr int kWidth = 76;  // columns 3-78
@@ -182,6 +260,7 @@ int WriteConverterBatch(kit::Screen& screen, const InstallerState& s, const Batc
   Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s)));
   StoreLockedRate(s);
   Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, converter_command)));
+  Note(failures, WriteScript(ScriptPath(s), ConverterScriptText(s, converter_command)));
   return ShowBatchWritten(screen, s, failures);
 }
 
@@ -211,6 +290,7 @@ int WriteCommandLineBatch(kit::Screen& screen, const InstallerState& s,
   StoreLockedRate(s);
   std::vector<std::string> failures;
   Note(failures, WriteFile(BatchPath(s), CommandLineBatchText(s, env)));
+  Note(failures, WriteScript(ScriptPath(s), CommandLineScriptText(s)));
   return ShowBatchWritten(screen, s, failures);
 }
 

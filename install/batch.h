@@ -41,7 +41,13 @@ std::string ConverterBatchText(const InstallerState& s, const BatchEnvironment& 
 // The Searchlight batch file, which writes DOORFILE.QH from its parameters.
 std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment& env);
 
-// "Batch file written to " BbsDir GameCode ".BAT." in a one-line window with
+// The same steps as a POSIX shell script (BbsDir + GameCode + ".sh"), for a
+// board on Linux: the converter's, and the Searchlight one's.
+std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command);
+std::string CommandLineScriptText(const InstallerState& s);
+
+// "Batch file written to " BbsDir GameCode ".BAT." and the line that names
+// the shell script, in a window with
 // the OK/Cancel bar; +1 for OK, -1 for Cancel. When a file could not be
 // written the window says so instead, one line per file (`failures`), so the
 // sysop can go back (Cancel) and give another directory.

@@ -1,5 +1,7 @@
 #include "qhdoor/converter.h"
 
+#include <strings.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/door32.h"
 #include "base/file.h"
 #include "base/text.h"
 
@@ -261,6 +264,22 @@ Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
   return {door, ""};
 }
 
+Result<DoorFile> ConvertDoor32Sys(std::string_view bytes, std::string_view file_label) {
+  Door32Result r = ParseDoor32(bytes, file_label);
+  if (!r.ok()) return {{}, "QHDOOR: " + r.Error};
+  const Door32File& f = *r.File;
+  DoorFile door;
+  door.Name = f.Name();
+  door.Graphics = f.Emulation == 2 ? 2 : (f.Ansi() ? 1 : 0);
+  door.Graphics2 = door.Graphics;
+  door.ScreenLines = 25;
+  door.Baud = static_cast<uint16_t>(std::clamp<int64_t>(f.Baud, 0, 65535));
+  door.ComPort = f.Comm == Door32Comm::Local ? 0 : 1;
+  door.Minutes = static_cast<int32_t>(std::clamp<int64_t>(
+      f.Minutes, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+  return {door, ""};
+}
+
 int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
               std::string* message) {
   message->clear();
@@ -272,15 +291,29 @@ int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
     return 1;
   };
 
+  auto convert_and_write = [&](Result<DoorFile> door) {
+    if (!door.ok()) return fail(door.Error);
+    std::string write_error;
+    if (!WriteDoorFile(dir, *door.Value, &write_error)) return fail(write_error);
+    return 0;
+  };
+
   enum class Mode { Setup, PcBoard, GtUser } mode = Mode::Setup;
   uint16_t port = 0;
+  if (!args.empty() && UpperText(args[0]) == "DOOR32") {
+    if (args.size() != 2) return fail("QHDOOR: run it as QHDOOR DOOR32 path, with the path of DOOR32.SYS.");
+    std::string drop, found;
+    if (!ReadDropFile(args[1], &drop, &found))
+      return fail("QHDOOR: cannot open the drop file " + args[1] + ".");
+    return convert_and_write(ConvertDoor32Sys(drop, found));
+  }
   if (!args.empty()) {
     std::string word = UpperText(args[0]);
     auto digit = args.size() == 2 ? ParseDecimal(args[1], 0, 255) : TextNumber<int64_t>{};
     if ((word != "PCBOARD2" && word != "GTUSER") || args.size() != 2 || !digit.ok())
       return fail(
           "QHDOOR: run it without parameters (it then follows SETUP.QH), or as QHDOOR GTUSER n "
-          "or QHDOOR PCBOARD2 n with the COM port n.");
+          "or QHDOOR PCBOARD2 n with the COM port n, or as QHDOOR DOOR32 path.");
     mode = word == "PCBOARD2" ? Mode::PcBoard : Mode::GtUser;
     port = static_cast<uint16_t>(digit.value);
   }
@@ -301,13 +334,12 @@ int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
     return fail("QHDOOR: cannot open the drop file " + setup.Value->DropFilePath +
                 " that SETUP.QH names.");
 
-  Result<DoorFile> door = mode == Mode::PcBoard
-                              ? ConvertPcBoardSys(drop, port)
-                              : ConvertTextDropFile(*setup.Value, drop, found);
-  if (!door.ok()) return fail(door.Error);
-  std::string write_error;
-  if (!WriteDoorFile(dir, *door.Value, &write_error)) return fail(write_error);
-  return 0;
+  const size_t slash = found.find_last_of('/');
+  const std::string base = slash == std::string::npos ? found : found.substr(slash + 1);
+  if (mode == Mode::Setup && strcasecmp(base.c_str(), kDoor32FileName) == 0)
+    return convert_and_write(ConvertDoor32Sys(drop, found));
+  return convert_and_write(mode == Mode::PcBoard ? ConvertPcBoardSys(drop, port)
+                                                 : ConvertTextDropFile(*setup.Value, drop, found));
 }
 
 }  // namespace cts::qhdoor

@@ -6,6 +6,9 @@
 //   QHDOOR PCBOARD2 n    reads PCBOARD.SYS (named by SETUP.QH's first line) in
 //                        PC-Board's own layout, with COM port n
 //   QHDOOR GTUSER n      GT BBS's GTUSER.BBS, with COM port n
+//   QHDOOR DOOR32 path   reads the DOOR32.SYS at path (found whatever the
+//                        case of its name); a DOOR32.SYS that SETUP.QH names
+//                        is read in its own layout as well
 //
 // Every failure (a missing or short drop file, a word that is not a number
 // where one is needed) gives a sentence for the sysop and a non-zero exit
@@ -52,6 +55,11 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
 // PCBOARD.SYS (the fixed 128-byte layout of PC-Board 12 and later), with the
 // COM port from the command line.
 Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port);
+
+// DOOR32.SYS. Its COM line holds a comm type, not a port: a local caller
+// gets port 0, a serial or telnet caller port 1 (CTS takes the line itself
+// from the file with /DOOR32=).
+Result<DoorFile> ConvertDoor32Sys(std::string_view bytes, std::string_view file_label);
 
 // The yes values of the IBM-characters and ANSI lines, as SETUP.QH's remarks
 // list them ("1 or Y or G = yes", "1 or Y or G or C = yes"); the word TRUE,

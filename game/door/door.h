@@ -22,7 +22,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 #include "platform/remote_keys.h"
 
 namespace cts {
@@ -55,17 +55,20 @@ class Door {
   Door& operator=(const Door&) = delete;
 
   // --- the device ---
-  // How COM ports are opened (the serial driver, or a test's line).
+  // How lines are opened (the table of line kinds, or a test's line).
   void SetLineOpener(LineOpener opener);
-  void AssignDoor(uint16_t port, uint16_t baud);
-  // Opens for output: port 0 is local mode; otherwise the line is opened.
-  // A line that cannot be opened is reported on the local screen and ends the
-  // program with exit code 0.
+  // COM n at a speed; port 0 is local play.
+  void AssignDoor(uint16_t port, uint16_t baud) { AssignDoor(LineSpec::ForPort(port, baud)); }
+  void AssignDoor(const LineSpec& spec);
+  // Opens for output: a local line is local mode; otherwise the line is
+  // opened. A line that cannot be opened is reported on the local screen and
+  // ends the program with exit code 0.
   void OpenForOutput();
   void Close();
   bool LocalMode() const { return local_mode_; }
-  uint16_t Port() const { return port_; }
-  uint16_t Baud() const { return baud_; }
+  const LineSpec& AssignedLine() const { return spec_; }
+  uint16_t Port() const { return spec_.Port; }
+  uint16_t Baud() const { return spec_.Speed; }
   CallerLine* Line() { return line_.get(); }
   // Takes the line over for the exit handler that restores it.
   void CloseLine();
@@ -145,11 +148,8 @@ class Door {
   // Writes straight to the local screen (sysop-only texts).
   void WriteLocalOnly(std::string_view text);
   // A key from the caller's line is waiting; an extended key (an arrow, a
-  // function key) reads as 0, as the local keyboard's does. The LF of a
-  // terminal that sends CR LF for its Enter key (or the NUL of a telnet
-  // client's CR NUL) is taken off the line here: it is not a key of its own,
-  // and left waiting it would count as typed ahead (hiding the next menu) or
-  // answer the next pause.
+  // function key) reads as 0, as the local keyboard's does. How a
+  // terminal's Enter key arrives (CR LF, CR NUL) is the line's own business.
   bool LineKeyWaiting();
   uint8_t TakeLineKey();
 
@@ -160,18 +160,16 @@ class Door {
   LocalAnsi local_;
   LineOpener opener_;
   std::unique_ptr<CallerLine> line_;
-  uint16_t port_ = 0;
-  uint16_t baud_ = 2400;
+  LineSpec spec_;
   bool open_ = false;
   bool local_mode_ = true;
   uint8_t remote_colour_ = 7;
   bool last_key_remote_ = false;
   // The caller's line: its bytes decoded into keys (an arrow key is one
-  // extended key, as on the local keyboard), a key read ahead by
-  // LineKeyWaiting, and whether the last key taken from the line was a CR.
+  // extended key, as on the local keyboard), and a key read ahead by
+  // LineKeyWaiting.
   RemoteKeyDecoder line_keys_;
   int line_key_ = -1;
-  bool after_line_cr_ = false;
 };
 
 }  // namespace cts

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/door/door.h"
+#include "platform/file_names.h"
 
 namespace cts {
 
@@ -17,7 +18,7 @@ constexpr size_t kBlockSize = 4096;
 // Reads a text file into lines. A line ends at CR LF, LF or CR; Ctrl-Z ends
 // the text, as DOS editors leave it.
 bool ReadTextLines(const std::filesystem::path& name, std::vector<std::string>* lines) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(FindFileAnyCase(name), std::ios::binary);
   if (!in) return false;
   std::string line;
   bool pending = false;  // a line has been started
@@ -64,7 +65,7 @@ int CodeDigit(char c) {
 }  // namespace
 
 void Door::ShowRawFile(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(FindFileAnyCase(name), std::ios::binary);
   if (!in) return;
   std::vector<char> block(kBlockSize);
   for (;;) {

@@ -90,15 +90,11 @@ bool Door::LineKeyWaiting() {
   const int64_t now = clock_.MonotonicMs();
   for (;;) {
     // Bytes are taken from the line only until they make a key, so that the
-    // keys of both sides keep the order they came in.
+    // keys of both sides keep the order they came in. (How a terminal's
+    // Enter key arrives, CR LF or CR NUL, is the line's own business.)
     if (line_keys_.KeyReady(now)) {
       const RemoteKey k = line_keys_.TakeKey();
-      const uint8_t c = k.extended ? 0 : k.code;
-      // CR LF, or a telnet client's CR NUL.
-      const bool lf_of_enter = after_line_cr_ && !k.extended && (c == 10 || c == 0);
-      after_line_cr_ = false;
-      if (lf_of_enter) continue;
-      line_key_ = c;
+      line_key_ = k.extended ? 0 : k.code;
       return true;
     }
     if (!line_->CharWaiting()) return false;
@@ -110,7 +106,6 @@ uint8_t Door::TakeLineKey() {
   if (!LineKeyWaiting()) return 0;
   const uint8_t c = static_cast<uint8_t>(line_key_);
   line_key_ = -1;
-  after_line_cr_ = c == kEnter;
   return c;
 }
 

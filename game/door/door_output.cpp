@@ -29,25 +29,26 @@ Door::~Door() = default;
 
 void Door::SetLineOpener(LineOpener opener) { opener_ = std::move(opener); }
 
-void Door::AssignDoor(uint16_t port, uint16_t baud) {
+void Door::AssignDoor(const LineSpec& spec) {
   CloseLine();
   open_ = false;
   local_mode_ = true;
-  port_ = port;
-  baud_ = baud;
+  spec_ = spec;
 }
 
 void Door::OpenForOutput() {
-  if (port_ == 0) {
+  if (spec_.Kind == LineKind::Local) {
     local_mode_ = true;
     open_ = true;
     return;
   }
   CloseLine();
   std::string error;
-  if (opener_) line_ = opener_(port_, baud_, &error);
+  if (opener_) line_ = opener_(spec_, &error);
   if (!line_) {
-    if (error.empty()) error = "COM" + std::to_string(port_) + " cannot be opened.";
+    if (error.empty())
+      error = spec_.Kind == LineKind::Serial ? "COM" + std::to_string(spec_.Port) + " cannot be opened."
+                                             : "The caller's line cannot be opened.";
     WriteLocalOnly(error);
     WriteLocalOnly("\r\n");
     EndProgram(0);
@@ -67,8 +68,6 @@ void Door::CloseLine() {
     line_->Close();
     line_.reset();
   }
-  line_key_ = -1;
-  after_line_cr_ = false;
   local_mode_ = true;
 }
 
@@ -88,6 +87,7 @@ void Door::Write(std::string_view bytes) {
     }
     local_.LocalAnsiWrite(b);
   }
+  if (line_) line_->Flush();
   console_.Present();
 }
 

@@ -1,17 +1,20 @@
 #include "game/door/door_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/door32.h"
 #include "base/doorfile.h"
 #include "game/context.h"
 #include "base/file.h"
 #include "base/text.h"
 #include "game/records/game_clock.h"
 #include "platform/exit.h"
+#include "platform/file_names.h"
 
 namespace cts {
 
@@ -69,7 +72,7 @@ void WriteNodeLock(Game& g, double day_number) {
 
 void ReadDoorFile(Game& g) {
   DoorSettings& s = g.door_settings;
-  std::optional<std::string> bytes = ReadTextFile(g.File(kDoorFileName));
+  std::optional<std::string> bytes = ReadTextFile(FindFileAnyCase(g.File(kDoorFileName)));
   if (!bytes) {
     LocalMessage(g, "Can't find DOORFILE.QH.  Please run QHDOOR.");
     EndProgram(0);
@@ -90,8 +93,10 @@ void ReadDoorFile(Game& g) {
   s.ComPort = s.LocalSwitch ? 0 : r.File.ComPort;
   s.MinutesLeft = r.File.Minutes == 0 ? 60 : r.File.Minutes;
 
+  ReadLineSwitches(g);
   // /LOCKED=<baud>: a positive rate that fits the line speed replaces the
-  // door file's; anything else is ignored. The last valid one wins.
+  // door file's (and DOOR32.SYS's); anything else is ignored. The last valid
+  // one wins.
   constexpr std::string_view kLocked = "/LOCKED=";
   for (const std::string& arg : g.args) {
     std::string word = UpperText(arg);
@@ -99,6 +104,75 @@ void ReadDoorFile(Game& g) {
     TextNumber<int64_t> rate = ParseDecimal(std::string_view(word).substr(kLocked.size()), 1, 65535);
     if (rate.ok()) s.BaudRate = static_cast<uint16_t>(rate.value);
   }
+}
+
+void ReadLineSwitches(Game& g) {
+  DoorSettings& s = g.door_settings;
+  constexpr std::string_view kTelnet = "/TELNET=";
+  constexpr std::string_view kDoor32 = "/DOOR32=";
+  for (const std::string& arg : g.args) {
+    const std::string word = UpperText(arg);
+    if (word == "/UTF8") {
+      s.Utf8 = true;
+    } else if (word == "/STDIO") {
+      s.Kind = LineKind::Standard;
+      s.Descriptor = -1;
+    } else if (word.compare(0, kTelnet.size(), kTelnet) == 0) {
+      TextNumber<int64_t> fd =
+          ParseDecimal(std::string_view(word).substr(kTelnet.size()), 0, 1 << 30);
+      if (!fd.ok()) {
+        LocalMessage(g, "The switch " + arg + " names no socket.  Please check the door set-up.");
+        EndProgram(0);
+      }
+      s.Kind = LineKind::Telnet;
+      s.Descriptor = static_cast<int>(fd.value);
+    } else if (word.compare(0, kDoor32.size(), kDoor32) == 0) {
+      // The path as the board wrote it, not upper-cased.
+      const std::string path = arg.substr(kDoor32.size());
+      std::optional<std::string> bytes = ReadTextFile(FindFileAnyCase(path));
+      if (!bytes) {
+        LocalMessage(g, "Can't find " + path + ".  Please check the door set-up.");
+        EndProgram(0);
+      }
+      Door32Result r = ParseDoor32(*bytes, path);
+      if (!r.ok()) {
+        LocalMessage(g, r.Error + "  Please check the door set-up.");
+        EndProgram(0);
+      }
+      const Door32File& f = *r.File;
+      s.BaudRate = static_cast<uint16_t>(std::clamp<int64_t>(f.Baud, 0, 65535));
+      s.Descriptor = f.Handle;
+      switch (f.Comm) {
+        case Door32Comm::Local:
+          s.Kind = LineKind::Serial;
+          s.ComPort = 0;
+          s.Descriptor = -1;
+          break;
+        case Door32Comm::Serial:
+          s.Kind = LineKind::Serial;
+          break;
+        case Door32Comm::Telnet:
+          s.Kind = LineKind::Telnet;
+          break;
+      }
+    }
+  }
+  if (s.LocalSwitch) {
+    s.ComPort = 0;
+    s.Kind = LineKind::Serial;
+    s.Descriptor = -1;
+  }
+}
+
+LineSpec DoorLine(const DoorSettings& s) {
+  LineSpec spec = LineSpec::ForPort(s.ComPort, s.BaudRate);
+  if (s.Kind != LineKind::Serial || s.Descriptor >= 0) {
+    spec.Kind = s.Kind;
+    spec.Port = 0;
+    spec.Descriptor = s.Descriptor;
+  }
+  spec.Utf8 = s.Utf8;
+  return spec;
 }
 
 std::string FormatLockTime(double day_number) {
@@ -192,18 +266,19 @@ void OpenDoor(Game& g) {
     LocalMessage(g, "DOORFILE.QH names no caller on its first line.  Please check the door set-up.");
     EndProgram(0);
   }
+  const LineSpec line = DoorLine(s);
   // The serial driver knows COM1 to COM4 and needs a speed to program.
-  if (s.ComPort > kHighestPort) {
+  if (line.Kind == LineKind::Serial && line.Descriptor < 0 && s.ComPort > kHighestPort) {
     LocalMessage(g, "DOORFILE.QH names COM" + std::to_string(s.ComPort) +
                         ", but this door drives only COM1 to COM4.  Please check the door set-up.");
     EndProgram(0);
   }
-  if (s.ComPort != 0 && s.BaudRate == 0) {
+  if (line.Kind == LineKind::Serial && line.Descriptor < 0 && s.ComPort != 0 && s.BaudRate == 0) {
     LocalMessage(g, "DOORFILE.QH gives a speed of 0 for COM" + std::to_string(s.ComPort) +
                         ".  Please check the door set-up.");
     EndProgram(0);
   }
-  g.door.AssignDoor(s.ComPort, s.BaudRate);
+  g.door.AssignDoor(line);
   g.door.OpenForOutput();
   ClaimNodeLock(g);
 }
@@ -218,8 +293,13 @@ void DrawTopStatusLine(Game& g, std::string_view title, std::string_view version
   con.Window(1, 1, kScreenCols, 1);
   con.SetTextAttr(line_colour);
   con.ClrScr();
-  if (s.ComPort == 0) {
+  const LineSpec line = DoorLine(s);
+  if (line.Kind == LineKind::Local) {
     WriteAt(con, 1, line_colour, "LOCAL      ");
+  } else if (line.Kind == LineKind::Telnet) {
+    WriteAt(con, 1, line_colour, "TELNET     ");
+  } else if (line.Kind == LineKind::Standard) {
+    WriteAt(con, 1, line_colour, "STDIO      ");
   } else {
     char speed[8];
     std::snprintf(speed, sizeof speed, "%5u", static_cast<unsigned>(s.BaudRate));

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/door/door_settings.h"
+
 namespace cts {
 
 struct Game;
@@ -25,6 +27,17 @@ void OpenDoor(Game& g);
 
 // Fills the door settings from DOORFILE.QH and the command line.
 void ReadDoorFile(Game& g);
+
+// The switches that name the caller's line when the board hands it over:
+// /TELNET=<descriptor> (a connected telnet socket), /STDIO (standard input
+// and output), /DOOR32=<path> (the line DOOR32.SYS describes: its comm type,
+// handle and baud rate) and /UTF8 (the caller's terminal speaks UTF-8). The
+// last of /TELNET=, /STDIO and /DOOR32= wins; /LOCAL beats them all. A switch
+// the door cannot use is refused on the local screen (exit code 0).
+void ReadLineSwitches(Game& g);
+
+// The line the door settings describe.
+LineSpec DoorLine(const DoorSettings& s);
 
 // A running game writes the time into its lock again this often (in days)
 // while its caller plays, so that only the lock of a program that is gone

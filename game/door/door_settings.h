@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/line/line.h"
+
 namespace cts {
 
 struct DoorSettings {
@@ -15,6 +17,11 @@ struct DoorSettings {
   uint16_t BaudRate = 0;
   uint16_t ComPort = 0;  // 0 = local play
   int32_t MinutesLeft = 0;
+  // The caller's line when the board hands it over instead of naming COM n
+  // (/TELNET=, /STDIO, /DOOR32=); Serial with no descriptor means ComPort.
+  LineKind Kind = LineKind::Serial;
+  int Descriptor = -1;
+  bool Utf8 = false;  // /UTF8: the caller's terminal speaks UTF-8
 };
 
 }  // namespace cts

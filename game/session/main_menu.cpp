@@ -13,6 +13,7 @@
 #include "game/session/maintenance.h"
 #include "game/screens/status.h"
 #include "game/session/turn_sequence.h"
+#include "platform/file_names.h"
 
 namespace cts {
 
@@ -117,7 +118,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   DoorSettings settings = g.door_settings;
   settings.AnsiEnabled = ansi;
   Door out(scratch_screen, no_keys, g.GetClock(), settings);
-  out.SetLineOpener([&bytes](uint16_t, uint16_t, std::string*) -> std::unique_ptr<CallerLine> {
+  out.SetLineOpener([&bytes](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
     return std::make_unique<CapturedLine>(bytes);
   });
   out.AssignDoor(1, 2400);
@@ -188,7 +189,7 @@ void ShowBulletins(Game& g) {
   d.NewLine();
   d.WriteDivider(17, 1);
   d.SetColour(15);
-  std::ifstream f(list, std::ios::binary);
+  std::ifstream f(FindFileAnyCase(list), std::ios::binary);
   if (f) {
     std::string line;
     while (std::getline(f, line)) {

@@ -14,7 +14,7 @@ constexpr int64_t kMinute = 60 * 1000;
 class DoorEdgeTest : public DoorTest {
  protected:
   DoorEdgeTest() : timed(clock), d(console, timed, clock, settings) {
-    d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    d.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<ScriptedLine>();
       line = l.get();
       return l;

@@ -64,10 +64,29 @@ TEST_F(DisplayFileTest, AWaitingKeyStopsARawFileAndIsLeftForThePrompt) {
   EXPECT_EQ(door.GetKey(), 'n');  // left for the next prompt
 }
 
+// Files copied from DOS arrive in any case: the exact name first, then the
+// same name in another case.
+TEST_F(DisplayFileTest, FilesAreFoundWhateverTheirCase) {
+  settings.AnsiEnabled = false;
+  OpenRemote();
+  const auto dir = TempFile("cts.ans", "lower ").parent_path();
+  door.ShowRawFile(dir / "CTS.ANS");
+  EXPECT_EQ(Sent(), "lower ");
+  TempFile("CtRegion.Hlp", "^SOLDIERS\r\nMarch on.\r\n^END\r\n");
+  door.ShowFileSection(dir / "CTREGION.HLP", "SOLDIERS");
+  EXPECT_EQ(Sent(), "March on.\r\n");
+  TempFile("NEWS.TOD", "exact\r\n");
+  TempFile("news.tod", "other\r\n");
+  door.ShowTemplateFile(dir / "NEWS.TOD", "");
+  EXPECT_EQ(Sent(), "exact\r\n");
+  door.ShowRawFile(dir / "MISSING.ANS");
+  EXPECT_EQ(Sent(), "");
+}
+
 TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBetweenTwoBytes) {
   LateKeyboard late(4, 'q');
   Door d(console, late, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -123,7 +142,7 @@ TEST_F(DisplayFileTest, TemplateValuesAndPauseMarks) {
   settings.AnsiEnabled = false;
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -147,7 +166,7 @@ TEST_F(DisplayFileTest, TemplatePausesBeforeThe25thLine) {
   settings.AnsiEnabled = false;
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;

@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 #include "tests/support/ansi.h"
 
 namespace cts::test {
@@ -27,7 +27,7 @@ class DoorTest : public ::testing::Test {
 
   // Opens the door on COM1 with a scripted line.
   void OpenRemote() {
-    door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    door.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<ScriptedLine>();
       line = l.get();
       return l;

@@ -61,6 +61,39 @@ TEST_F(InputTest, AKeyJustBeforeTheLimitIsTaken) {
   EXPECT_EQ(d.GetKey(), 'z');
 }
 
+// The five minutes are measured on the monotonic clock: a wall clock set a
+// day ahead (a time server's correction, a machine woken from suspend) ends
+// no wait, and one set back lengthens none.
+TEST_F(InputTest, AChangeOfTheWallClockDoesNotMoveTheTimeLimit) {
+  struct WallJumper final : Keyboard {
+    explicit WallJumper(ScriptedClock& c) : clock(c) {}
+    bool KeyPressed() override {
+      if (++polls == 1) clock.Set(WallTime{1990, 1, 2, 2, 0, 0, 0, 0});
+      return polls > 100;
+    }
+    uint8_t ReadKey() override { return 'w'; }
+    ScriptedClock& clock;
+    int polls = 0;
+  } jumper(clock);
+  Door d(console, jumper, clock, settings);
+  EXPECT_EQ(d.GetKey(), 'w');
+  EXPECT_LT(clock.MonotonicMs(), Door::kKeyTimeoutMs);
+
+  ScriptedClock back(WallTime{1990, 1, 2, 2, 0, 0, 0, 0});
+  struct WallBack final : Keyboard {
+    explicit WallBack(ScriptedClock& c) : clock(c) {}
+    bool KeyPressed() override {
+      clock.Set(WallTime{1990, 1, 2, 2, 0, 0, 0, 0});  // the wall clock keeps being set back
+      return false;
+    }
+    uint8_t ReadKey() override { return 0; }
+    ScriptedClock& clock;
+  } setter(back);
+  Door late(console, setter, back, settings);
+  EXPECT_EQ(ExitCodeOf([&] { late.GetKey(); }), 1);
+  EXPECT_LE(back.MonotonicMs(), Door::kKeyTimeoutMs + Door::kPollMs);
+}
+
 TEST_F(InputTest, LostCarrierEndsTheProgramAtOnce) {
   OpenRemote();
   line->DropCarrier();
@@ -119,7 +152,7 @@ TEST_F(InputTest, GetChoiceUpperCasesAndMapsEnterToTheDefault) {
 TEST_F(InputTest, GetChoiceSpinsUntilAKeyArrives) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -255,7 +288,7 @@ TEST_F(InputTest, AnimatedPauseWithAKeyAlreadyWaiting) {
 TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;

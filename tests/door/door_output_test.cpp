@@ -92,8 +92,8 @@ TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {
 }
 
 TEST_F(OutputTest, APortThatCannotBeOpenedIsReportedLocallyAndEndsTheProgram) {
-  door.SetLineOpener([](uint16_t port, uint16_t, std::string* error) {
-    *error = "COM" + std::to_string(port) + " does not answer.";
+  door.SetLineOpener([](const LineSpec& spec, std::string* error) {
+    *error = "COM" + std::to_string(spec.Port) + " does not answer.";
     return std::unique_ptr<CallerLine>();
   });
   door.AssignDoor(3, 2400);

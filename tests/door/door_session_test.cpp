@@ -11,7 +11,7 @@
 
 #include "game/context.h"
 #include "platform/exit.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace cts {
 namespace {
@@ -39,8 +39,9 @@ class DoorSessionTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     game_.Today = 13149.5;
-    game_.door.SetLineOpener([this](uint16_t port, uint16_t baud, std::string*) {
-      opened_.push_back({port, baud});
+    game_.door.SetLineOpener([this](const LineSpec& spec, std::string*) {
+      opened_.push_back({spec.Port, spec.Speed});
+      specs_.push_back(spec);
       auto line = std::make_unique<ScriptedLine>();
       line_ = line.get();
       line_->Type(caller_keys_);
@@ -85,6 +86,7 @@ class DoorSessionTest : public ::testing::Test {
   ScriptedRandom random_;
   Game game_;
   std::vector<Opened> opened_;
+  std::vector<LineSpec> specs_;
   ScriptedLine* line_ = nullptr;
   std::string caller_keys_;
 };
@@ -133,6 +135,12 @@ TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
     EXPECT_EQ(s.ComPort, c.port) << c.what;
     EXPECT_EQ(s.MinutesLeft, c.minutes) << c.what;
   }
+}
+
+TEST_F(DoorSessionTest, ADoorFileInLowerCaseIsFound) {
+  WriteFile(File("doorfile.qh"), "Lower Case\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
+  ReadDoorFile(game_);
+  EXPECT_EQ(game_.door_settings.UserName, "LOWER CASE");
 }
 
 TEST_F(DoorSessionTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
@@ -353,6 +361,101 @@ TEST_F(DoorSessionTest, BottomStatusLine) {
   const std::string cut = console_.RowText(25);
   EXPECT_EQ(cut.substr(20, 58), " \xB3 " + std::string(20, 'M') + " \xB3 " + std::string(20, 'R') +
                                     " \xB3 \xFE" "F10=Chat");
+}
+
+// The boards of today hand the line over; the door file's COM port then
+// does not count.
+TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
+  const std::string door32 = File("door32.sys").string();
+  WriteFile(File("door32.sys"), "2\r\n9\r\n57600\r\nBBS\r\n1\r\nJane\r\nJ\r\n10\r\n45\r\n1\r\n1\r\n");
+  WriteFile(File("LOCAL32.SYS"), "0\n0\n0\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
+  WriteFile(File("SERIAL32.SYS"), "1\n6\n2400\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    LineKind kind;
+    int descriptor;
+    uint16_t speed;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"the door file's COM port", {}, LineKind::Serial, -1, 2400, false},
+      {"/TELNET=5", {"/telnet=5"}, LineKind::Telnet, 5, 2400, false},
+      {"/STDIO with /UTF8", {"/STDIO", "/utf8"}, LineKind::Standard, -1, 2400, true},
+      {"DOOR32.SYS of a telnet caller, found in lower case",
+       {"/DOOR32=" + File("DOOR32.SYS").string()}, LineKind::Telnet, 9, 57600, false},
+      {"DOOR32.SYS of a local caller", {"/DOOR32=" + File("LOCAL32.SYS").string()}, LineKind::Local, -1,
+       0, false},
+      {"DOOR32.SYS of a serial caller", {"/DOOR32=" + File("SERIAL32.SYS").string()}, LineKind::Serial,
+       6, 2400, false},
+      {"the last of them wins", {"/TELNET=5", "/STDIO"}, LineKind::Standard, -1, 2400, false},
+      {"/LOCKED= beats DOOR32.SYS's speed", {"/LOCKED=19200", "/DOOR32=" + File("SERIAL32.SYS").string()},
+       LineKind::Serial, 6, 19200, false},
+  };
+  for (const Case& c : cases) {
+    game_.door_settings = DoorSettings{};
+    game_.args = c.args;
+    DoorFile("a\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
+    ReadDoorFile(game_);
+    const LineSpec spec = DoorLine(game_.door_settings);
+    EXPECT_EQ(spec.Kind, c.kind) << c.what;
+    EXPECT_EQ(spec.Descriptor, c.descriptor) << c.what;
+    EXPECT_EQ(spec.Speed, c.speed) << c.what;
+    EXPECT_EQ(spec.Utf8, c.utf8) << c.what;
+  }
+  // /LOCAL beats them all.
+  game_.door_settings = DoorSettings{};
+  game_.door_settings.LocalSwitch = true;
+  game_.args = {"/TELNET=5", "/DOOR32=" + door32};
+  ReadDoorFile(game_);
+  EXPECT_EQ(DoorLine(game_.door_settings).Kind, LineKind::Local);
+}
+
+TEST_F(DoorSessionTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
+  DoorFile("Smith\r\n1\r\n1\r\n25\r\n38400\r\n9\r\n30\r\n");  // COM9 does not count
+  game_.args = {"/TELNET=7"};
+  ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
+  ASSERT_EQ(specs_.size(), 1u);
+  EXPECT_EQ(specs_[0].Kind, LineKind::Telnet);
+  EXPECT_EQ(specs_[0].Descriptor, 7);
+  EXPECT_FALSE(game_.door.LocalMode());
+  DrawTopStatusLine(game_, "Cinder Thrones Supreme", "v0.0601\xE2", 0x1B, 0x19);
+  EXPECT_EQ(console_.RowText(1).substr(0, 11), "TELNET     ");
+  game_.exits.RunAll();
+}
+
+TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) {
+  const std::string bad = File("BAD32.SYS").string();
+  WriteFile(File("BAD32.SYS"), "2\nsock\n57600\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string sentence;
+  } cases[] = {
+      {{"/TELNET=x"}, "The switch /TELNET=x names no socket.  Please check the door set-up."},
+      {{"/DOOR32=" + File("NONE.SYS").string()},
+       "Can't find " + File("NONE.SYS").string() + ".  Please check the door set-up."},
+      {{"/DOOR32=" + bad}, "line 2 of " + bad +
+                               " (the comm or socket handle) reads \"sock\", which is not a number.  "
+                               "Please check the door set-up."},
+  };
+  for (const auto& c : cases) {
+    console_.ClrScr();
+    DoorFile("Smith\r\n1\r\n1\r\n25\r\n38400\r\n1\r\n30\r\n");
+    game_.door_settings = DoorSettings{};
+    game_.args = c.args;
+    EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0) << c.sentence;
+    std::string shown;
+    for (int row = 1; row <= kScreenRows; ++row) shown += console_.RowText(row);
+    std::string squeezed;
+    for (char ch : shown)
+      if (!(ch == ' ' && !squeezed.empty() && squeezed.back() == ' ')) squeezed += ch;
+    std::string want;
+    for (char ch : c.sentence)
+      if (!(ch == ' ' && !want.empty() && want.back() == ' ')) want += ch;
+    EXPECT_NE(squeezed.find(want), std::string::npos) << shown;
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/line/enter_pairs.h"
 #include "tests/door/door_fixture.h"
 
 namespace cts::test {
@@ -33,7 +34,7 @@ TEST_F(PlaytestDoorTest, DeleteFromTheCallersTerminalErasesLikeBackspace) {
 TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;
@@ -71,7 +72,14 @@ TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
 // does not follow a CR is still a key, and a CR after a CR is another Enter.
 TEST_F(PlaytestDoorTest, TheLineFeedOfACallersEnterIsNoKey) {
   settings.AnsiEnabled = false;
-  OpenRemote();
+  // The serial kind of line takes the second byte of such an Enter off.
+  door.SetLineOpener([this](const LineSpec&, std::string*) {
+    auto l = std::make_unique<ScriptedLine>();
+    line = l.get();
+    return std::make_unique<EnterPairLine>(std::move(l));
+  });
+  door.AssignDoor(1, 2400);
+  door.OpenForOutput();
   line->Type("12\r\n");
   EXPECT_EQ(door.ReadNumber(0), 12);
   EXPECT_FALSE(door.KeyWaiting());

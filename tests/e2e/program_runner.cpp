@@ -85,13 +85,12 @@ void CallerModem::ReadSome(int wait_ms) {
   }
 }
 
-bool CallerModem::WaitFor(std::string_view text, Seconds limit) {
+bool CallerEnd::WaitFor(std::string_view text, Seconds limit) {
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
-  size_t from = 0;
   while (true) {
-    if (received_.find(text, from) != std::string::npos) return true;
+    if (Received().find(text) != std::string::npos) return true;
     if (Clock::now() >= end) return false;
-    ReadSome(20);
+    Drain(Seconds(0.02));
   }
 }
 
@@ -135,6 +134,7 @@ Running::Running(const ProgramRun& run) {
   if (pipe2(keys, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const std::string dir = run.dir.string();
   const std::string out = out_file_.string(), err = err_file_.string();
+  const std::string terminal = run.terminal;
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -156,6 +156,14 @@ Running::Running(const ProgramRun& run) {
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(123);
     }
     setsid();  // no controlling terminal: the caller's line must not become one
+    if (!terminal.empty()) {
+      // ... unless the program is to have one: opened first, it becomes it.
+      const int t = open(terminal.c_str(), O_RDWR);
+      if (t < 0) _exit(124);
+      dup2(t, 0);
+      dup2(t, 1);
+      if (t > 1) close(t);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -222,7 +230,7 @@ int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
   return code.value_or(-1);
 }
 
-size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answer> answers,
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit) {
   size_t pos = 0;
   size_t menus = 0;
@@ -286,6 +294,31 @@ void RunDaysLater(ProgramRun& run, int days_later) {
   run.env.push_back("LD_PRELOAD=" + preload);
   run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
   run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+}
+
+PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
+    : name_prompt_("Name your Dominion, " + std::string(caller) + ": "),
+      empire_keys_(std::string(empire) + "\r"),
+      confirm_prompt_("Name Your Empire " + std::string(empire) + "? (Y/n) ") {
+  answers_ = {
+      {"Do you want ANSI Graphics? (Y/n) ", "n"},
+      {"Do you want Special Effects? (Y/n) ", "n"},
+      {name_prompt_, empire_keys_},
+      {confirm_prompt_, "y"},
+      {"Would you like Instructions? (y/N) ", "\r"},
+      {"-=<Paused>=-", " "},
+      {"Your choice? ", "0"},  // the treaty menu
+      {"Change Production? (y/N) ", "\r"},
+      {"Do you wish to visit the Bank? (y/N) ", "\r"},
+      {"How much will you give? ", "\r"},
+      {"Would you like to reconsider? (Y/n) ", "n"},
+      {"ontinue? ", "C"},
+      {"[D,W,I,L,Q] ", "Q"},
+      {"Your Choice? ", "0"},
+      {"Choice> ", "Q"},  // the attack menu: no attack
+      {"Do you wish to continue? (Y/n) ", "n"},
+      {"Enter Choice [", ""},  // answered from the menu keys
+  };
 }
 
 }  // namespace cts::e2e

@@ -31,23 +31,33 @@ class TempDir : public test::ScratchDir {
 std::string ReadFile(const fs::path& p);
 void WriteFile(const fs::path& p, std::string_view bytes);
 
+// The caller's end of the line, whatever it is: what the caller types, and
+// everything the caller's terminal has received.
+class CallerEnd {
+ public:
+  virtual ~CallerEnd() = default;
+  virtual void Type(std::string_view bytes) = 0;
+  // Collects for a while (used to see that nothing more comes).
+  virtual void Drain(Seconds how_long) = 0;
+  virtual const std::string& Received() const = 0;
+  // Collects what the program sent until `text` has arrived (true) or the
+  // time is up (false). Everything received stays in Received().
+  bool WaitFor(std::string_view text, Seconds limit = Seconds(10));
+};
+
 // The caller's modem: the master side of a pseudo-terminal pair. The slave
 // side is what the program opens as its COM port.
-class CallerModem {
+class CallerModem final : public CallerEnd {
  public:
   CallerModem();
-  ~CallerModem();
+  ~CallerModem() override;
   CallerModem(const CallerModem&) = delete;
   CallerModem& operator=(const CallerModem&) = delete;
 
   const std::string& DeviceName() const { return slave_name_; }
-  void Type(std::string_view bytes);
-  // Collects what the program sent until `text` has arrived (true) or the
-  // time is up (false). Everything received stays in Received().
-  bool WaitFor(std::string_view text, Seconds limit = Seconds(10));
-  // Collects for a while (used to see that nothing more comes).
-  void Drain(Seconds how_long);
-  const std::string& Received() const { return received_; }
+  void Type(std::string_view bytes) override;
+  void Drain(Seconds how_long) override;
+  const std::string& Received() const override { return received_; }
   // The caller hangs up: the master side is closed.
   void HangUp();
 
@@ -66,6 +76,9 @@ struct ProgramRun {
   fs::path dir;                      // the game directory
   std::string sysop_keys;            // piped to standard input, then end of input
   std::vector<std::string> env;      // NAME=value, added to the environment
+  // A terminal device to be the program's own: its standard input and output
+  // and its controlling terminal (the sysop's keys then go nowhere).
+  std::string terminal;
   // Runs the program as the unprivileged user "nobody" when the test runs as
   // root, so that file permissions hold for it.
   bool unprivileged = false;
@@ -116,8 +129,23 @@ struct Answer {
 // of the prompts has arrived (the earliest first), its keys are typed. At the
 // main menu's prompt "Enter Choice [" the next of menu_keys is typed instead
 // (nothing once they are used up). Returns how many main-menu prompts came.
-size_t AnswerPrompts(Running& program, CallerModem& modem, std::span<const Answer> answers,
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit);
+
+// What a plain-text caller answers who founds `empire` and plays one turn
+// without special effects, instructions or an attack (the caller's name as
+// the game writes it, upper-cased).
+class PlainTurn {
+ public:
+  PlainTurn(std::string_view caller, std::string_view empire);
+  PlainTurn(const PlainTurn&) = delete;
+  PlainTurn& operator=(const PlainTurn&) = delete;
+  std::span<const Answer> Answers() const { return answers_; }
+
+ private:
+  std::string name_prompt_, empire_keys_, confirm_prompt_;
+  std::vector<Answer> answers_;
+};
 
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);

@@ -18,7 +18,7 @@
 #include "game/economy/spending.h"
 #include "game/economy/upkeep.h"
 #include "game/session/turn_sequence.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace cts::econ_test {
 namespace {
@@ -172,7 +172,7 @@ class LineRows : public ::testing::Test {
   LineRows() : g(Platform{console, keyboard, clock, rng}, scratch_.Path()) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    g.door.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<PacedLine>(clock);
       line = l.get();
       return std::unique_ptr<CallerLine>(std::move(l));

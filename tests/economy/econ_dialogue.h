@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 #include "platform/random.h"
 #include "tests/support/scratch_dir.h"
 
@@ -60,7 +60,7 @@ class EconDialogue : public ::testing::Test {
   EconDialogue() : dir_(scratch_.Path()), keys(clock), g(Platform{console, keys, clock, rng}, dir_) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    g.door.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<ScriptedLine>();
       line = l.get();
       return l;

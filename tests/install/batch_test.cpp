@@ -78,14 +78,48 @@ TEST(BatchText, LockedRateScoreFilesFourDosAndOldDos) {
   s.TextScorePath = "C:\\TG\\TEXT\\CTSCORES.TXT";
   EXPECT_EQ(ConverterBatchText(s, kFourDos, "QHDOOR"),
             "@Echo Off\nPUSHD\nCDD C:\\DOORS\\CTS\\\nQHDOOR\nCTS %&\n"
-            "Copy CTScores.ANS C:\\TG\\DISPLAY\\CTSCORES.ANS\n"
-            "COPY CTScores.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nPOPD\n");
+            "Copy CTSCORES.ANS C:\\TG\\DISPLAY\\CTSCORES.ANS\n"
+            "COPY CTSCORES.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nPOPD\n");
   s.AnsiScorePath.clear();
   EXPECT_EQ(ConverterBatchText(s, BatchEnvironment{false, 320}, "QHDOOR"),
             "Echo Off\nREM Get a newer DOS!\nC:\nCD \\DOORS\\CTS\nQHDOOR\nCTS %1\n"
-            "COPY CTScores.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nC:\nCD \\TG\n");
+            "COPY CTSCORES.TXT C:\\TG\\TEXT\\CTSCORES.TXT\nC:\nCD \\TG\n");
   EXPECT_EQ(ConverterBatchText(s, BatchEnvironment{false, 330}, "QHDOOR").substr(0, 10),
             "@Echo Off\n");
+}
+
+// The same steps for a board on Linux; the directories are quoted for the
+// shell whatever they hold.
+TEST(ShellScriptText, ConverterAndSearchlightScripts) {
+  InstallerState s = TelegardDos();
+  s.GameDir = "/srv/doors/cts/";
+  s.BbsDir = "/srv/bbs/";
+  EXPECT_EQ(ConverterScriptText(s, "QHDOOR"),
+            "#!/bin/sh\n# CTS for one caller: the steps of CTS.BAT for a board on Linux.\n"
+            "cd '/srv/doors/cts/' || exit 1\n./QHDOOR\n./CTS \"$@\"\nstatus=$?\n"
+            "cd '/srv/bbs/'\nexit $status\n");
+  s.LockedBaud = 19200;
+  s.GameDir = "/srv/it's $(here)/";
+  s.AnsiScorePath = "/srv/bbs/text/cts.ans";
+  s.TextScorePath = "/srv/bbs/text/cts.txt";
+  EXPECT_EQ(ConverterScriptText(s, "QHDOOR PCBOARD2 2"),
+            "#!/bin/sh\n# CTS for one caller: the steps of CTS.BAT for a board on Linux.\n"
+            "cd '/srv/it'\\''s $(here)/' || exit 1\n./QHDOOR PCBOARD2 2\n./QHLOCK 19200\n"
+            "./CTS \"$@\"\nstatus=$?\ncp CTSCORES.ANS '/srv/bbs/text/cts.ans'\n"
+            "cp CTSCORES.TXT '/srv/bbs/text/cts.txt'\ncd '/srv/bbs/'\nexit $status\n");
+  s.AnsiScorePath.clear();
+  s.TextScorePath.clear();
+  s.GameDir = "/g/";
+  EXPECT_EQ(CommandLineScriptText(s),
+            "#!/bin/sh\n# CTS for one caller: the steps of CTS.BAT for a board on Linux.\n"
+            "cd '/g/' || exit 1\n"
+            "printf '%s  \\r\\n' \"$1\" >DOORFILE.QH\n"
+            "if [ \"$2\" = C ]; then printf '1\\r\\n'; else printf '0\\r\\n'; fi >>DOORFILE.QH\n"
+            "printf '%s\\r\\n' -1 25 >>DOORFILE.QH\n"
+            "# For non-locked, use: printf '%s\\r\\n' \"$4\" >>DOORFILE.QH\n"
+            "printf '%s\\r\\n' 19200 >>DOORFILE.QH\n"
+            "printf '%s\\r\\n' \"$5\" \"$3\" >>DOORFILE.QH\n"
+            "./CTS\nstatus=$?\ncd '/srv/bbs/'\nexit $status\n");
 }
 
 TEST(BatchText, RootBbsDirectoryStaysAsItIs) {
@@ -176,6 +210,12 @@ TEST_F(BatchFiles, TelegardOnThisMachine) {
   ASSERT_NE(at, std::string::npos) << row;
   int left = static_cast<int>(at) + 1 - 3, right = 78 - (static_cast<int>(at) + static_cast<int>(text.size()));
   EXPECT_LE(std::abs(left - right), 1);
+  // The next line names the shell script, written beside it and runnable.
+  EXPECT_NE(rig_.console.RowText(13).find("For Linux, shell script written to " + root_ + "/tg/CTS.sh."),
+            std::string::npos)
+      << rig_.console.RowText(13);
+  EXPECT_EQ(Read(root_ + "/tg/CTS.sh"), ConverterScriptText(s_, "QHDOOR"));
+  EXPECT_NE(fs::status(root_ + "/tg/CTS.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 TEST_F(BatchFiles, CancelInTheResultWindowIsMinusOne) {

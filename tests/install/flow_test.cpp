@@ -219,7 +219,7 @@ TEST_F(Wizard, TelegardRunWritesBatchAndSetup) {
   EXPECT_EQ(Read(bbs_ + "CTS.BAT"), "@Echo Off\nCD " + root_ + "/game\nQHDOOR\nCTS %1\nCD " +
                                         root_ + "/bbs\n");
   EXPECT_EQ(Read(game_ + "SETUP.QH").substr(0, bbs_.size() + 9), bbs_ + "DOOR.SYS\n");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"bbs/CTS.BAT", "game/CTS", "game/SETUP.QH"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bbs/CTS.BAT", "bbs/CTS.sh", "game/CTS", "game/SETUP.QH"}));
   EXPECT_EQ(r_.keys.Left(), 0u);
 }
 
@@ -498,7 +498,7 @@ TEST_F(Wizard, InputThatEndsStopsTheRunAsEscWould) {
          Directories("", bbs_, "0");
          r_.keys.Enter();
        },
-       {"bbs/CTS.BAT", "game/CTS", "game/SETUP.QH"}},
+       {"bbs/CTS.BAT", "bbs/CTS.sh", "game/CTS", "game/SETUP.QH"}},
   };
   for (const Case& c : cases) {
     fs::remove_all(bbs_);

@@ -106,7 +106,8 @@ TEST_F(InstallE2e, LowerCaseGameCodeWritesCtsBat) {
                    "19   <- Line # of time left, in minutes\n"
                    "Enter 0 for any value not supported.\n");
   // For CTS no RESOURCE.DAT is touched.
-  EXPECT_EQ(Files(), (std::vector<std::string>{"doors/cts/CTS", "doors/cts/SETUP.QH", "tg/CTS.BAT"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"doors/cts/CTS", "doors/cts/SETUP.QH", "tg/CTS.BAT",
+                                               "tg/CTS.sh"}));
 }
 
 TEST_F(InstallE2e, EscInTheFirstMenuWritesNothing) {

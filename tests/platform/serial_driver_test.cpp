@@ -1,4 +1,4 @@
-#include "game/door/serial_driver.h"
+#include "platform/line/serial_line.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,8 @@
 #include <chrono>
 #include <string>
 
-#include "game/door/serial_driver.h"
+#include "platform/line/line_kinds.h"
+#include "platform/line/serial_line.h"
 
 namespace cts {
 namespace {
@@ -200,9 +201,46 @@ TEST(SerialPtyTest, RefusesWhatItCannotDrive) {
   unlink(plain);
   // The opener the door uses gives the same answers.
   std::string error;
-  LineOpener opener = SerialLineOpener(clock);
-  EXPECT_EQ(opener(5, 2400, &error), nullptr);
+  LineOpener opener = StandardLineOpener(clock);
+  EXPECT_EQ(opener(LineSpec::ForPort(5, 2400), &error), nullptr);
   EXPECT_EQ(error, "Cannot use COM5: only COM1 to COM4 are supported.");
+}
+
+// A board that opened the serial device itself hands it over as a
+// descriptor (DOOR32.SYS comm type 1); the serial kind of line takes the
+// Enter pairs off as on COM n.
+TEST(SerialPtyTest, ADeviceHandedOverAsADescriptor) {
+  Pty pty;
+  const int fd = open(pty.SlaveName().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  SystemClock clock;
+  LineSpec spec;
+  spec.Kind = LineKind::Serial;
+  spec.Descriptor = fd;
+  spec.Speed = 19200;
+  std::string error;
+  std::unique_ptr<CallerLine> line = OpenLine(spec, clock, &error);
+  ASSERT_TRUE(line) << error;
+  line->WriteChar('k');
+  EXPECT_EQ(pty.Receive(1), "k");
+  pty.Send("y\r\n");
+  ASSERT_TRUE(Eventually([&] { return line->CharWaiting(); }));
+  EXPECT_EQ(line->ReadChar(), 'y');
+  ASSERT_TRUE(Eventually([&] { return line->CharWaiting(); }));
+  EXPECT_EQ(line->ReadChar(), '\r');
+  usleep(20000);
+  EXPECT_FALSE(line->CharWaiting());
+  line->Close();
+  close(fd);
+
+  spec.Descriptor = fd;  // closed now
+  EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
+  EXPECT_EQ(error.rfind("Cannot use the serial line on descriptor " + std::to_string(fd) + ": ", 0), 0u)
+      << error;
+  spec.Speed = 0;
+  EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
+  EXPECT_EQ(error, "Cannot use the serial line on descriptor " + std::to_string(fd) +
+                       " at a baud rate of 0.");
 }
 
 TEST(SerialPtyTest, DevicePathComesFromTheEnvironmentOrTheDefault) {

@@ -13,7 +13,7 @@
 #include "game/files/game_files.h"
 #include "game/planetary/planet_config.h"
 #include "platform/exit.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 
 namespace cts {
 namespace {
@@ -50,7 +50,7 @@ class ProgramEntryTest : public ::testing::Test {
         game_(Platform{console_, keyboard_, clock_, random_}, dir_) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    game_.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    game_.door.SetLineOpener([this](const LineSpec&, std::string*) {
       ++lines_opened_;
       return std::make_unique<WatchedLine>(caller_keys_, dir_ / "INUSE.FLG", &sent_, &lock_at_close_);
     });

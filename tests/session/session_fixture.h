@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 #include "platform/random.h"
 #include "tests/support/scratch_dir.h"
 
@@ -146,7 +146,7 @@ class SessionTest : public ::testing::Test {
     g.door_settings.ComPort = 1;
     g.door_settings.BaudRate = 2400;
     g.door_settings.MinutesLeft = 60;
-    g.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) -> std::unique_ptr<CallerLine> {
+    g.door.SetLineOpener([this](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
       return std::make_unique<ScriptLine>(keys_, sent_, &on_poll_);
     });
     g.door.AssignDoor(1, 2400);

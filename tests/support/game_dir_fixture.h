@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/line/line.h"
 #include "platform/random.h"
 #include "tests/support/scratch_dir.h"
 
@@ -73,7 +73,7 @@ class GameDirTest : public ::testing::Test {
   void OpenRemote(bool ansi) {
     game_.door_settings.AnsiEnabled = ansi;
     game_.door_settings.SpecialEffects = false;
-    game_.door.SetLineOpener([this](uint16_t, uint16_t, std::string*) {
+    game_.door.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<ScriptedLine>();
       line_ = l.get();
       return l;

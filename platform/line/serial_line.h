@@ -26,8 +26,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/line.h"
-#include "platform/serial_device.h"
+#include "platform/line/line.h"
+#include "platform/line/serial_device.h"
 
 namespace cts {
 
@@ -103,7 +103,9 @@ std::string SerialDevicePath(uint16_t port);
 // sysop in *error.
 std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::string* error,
                                            Clock& clock);
-// OpenSerialLine as a LineOpener for the door.
-LineOpener SerialLineOpener(Clock& clock);
+// A serial device the board has opened and handed over as a descriptor, at
+// `baud`; refused like a port that cannot be opened.
+std::unique_ptr<CallerLine> OpenSerialDescriptor(int fd, uint16_t baud, std::string* error,
+                                                 Clock& clock);
 
 }  // namespace cts

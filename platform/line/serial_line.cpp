@@ -1,4 +1,4 @@
-#include "game/door/serial_driver.h"
+#include "platform/line/serial_line.h"
 
 #include <cstdlib>
 
@@ -142,10 +142,21 @@ std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::st
   return std::make_unique<SerialLine>(std::move(device), clock);
 }
 
-LineOpener SerialLineOpener(Clock& clock) {
-  return [&clock](uint16_t port, uint16_t baud, std::string* error) {
-    return OpenSerialLine(port, baud, error, clock);
-  };
+std::unique_ptr<CallerLine> OpenSerialDescriptor(int fd, uint16_t baud, std::string* error,
+                                                 Clock& clock) {
+  const std::string name = "the serial line on descriptor " + std::to_string(fd);
+  if (baud == 0) {
+    if (error) *error = "Cannot use " + name + " at a baud rate of 0.";
+    return nullptr;
+  }
+  std::string why;
+  std::unique_ptr<SerialDevice> device =
+      fd < 0 ? nullptr : OpenTermiosDevice("/dev/fd/" + std::to_string(fd), LineRateFor(baud), &why);
+  if (!device) {
+    if (error) *error = "Cannot use " + name + ": " + (fd < 0 ? "no such descriptor" : why) + ".";
+    return nullptr;
+  }
+  return std::make_unique<SerialLine>(std::move(device), clock);
 }
 
 }  // namespace cts

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/serial_device.h"
+#include "platform/line/serial_device.h"
 
 namespace cts {
 

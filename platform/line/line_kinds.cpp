@@ -1,0 +1,65 @@
+#include "platform/line/line_kinds.h"
+
+#include "platform/line/enter_pairs.h"
+#include "platform/line/serial_line.h"
+#include "platform/line/standard_line.h"
+#include "platform/line/telnet_line.h"
+#include "platform/line/utf8_line.h"
+
+namespace cts {
+
+namespace {
+
+// A serial line, and a terminal on standard input, carry whatever the
+// caller's terminal sends for Enter.
+std::unique_ptr<CallerLine> OpenSerialKind(const LineSpec& spec, Clock& clock, std::string* error) {
+  std::unique_ptr<CallerLine> line =
+      spec.Descriptor >= 0 ? OpenSerialDescriptor(spec.Descriptor, spec.Speed, error, clock)
+                           : OpenSerialLine(spec.Port, spec.Speed, error, clock);
+  if (!line) return line;
+  return std::make_unique<EnterPairLine>(std::move(line));
+}
+
+std::unique_ptr<CallerLine> OpenStandardKind(const LineSpec&, Clock& clock, std::string* error) {
+  std::unique_ptr<CallerLine> line = OpenStandardLine(clock, error);
+  if (!line) return line;
+  return std::make_unique<EnterPairLine>(std::move(line));
+}
+
+// Telnet knows its own Enter (CR LF, CR NUL, CR).
+std::unique_ptr<CallerLine> OpenTelnetKind(const LineSpec& spec, Clock& clock, std::string* error) {
+  return OpenTelnetLine(spec.Descriptor, clock, error);
+}
+
+constexpr LineKindEntry kKinds[] = {
+    {LineKind::Serial, "serial", &OpenSerialKind},
+    {LineKind::Standard, "standard input and output", &OpenStandardKind},
+    {LineKind::Telnet, "telnet", &OpenTelnetKind},
+};
+
+}  // namespace
+
+std::span<const LineKindEntry> LineKinds() { return kKinds; }
+
+const LineKindEntry* FindLineKind(LineKind kind) {
+  for (const LineKindEntry& k : kKinds)
+    if (k.Kind == kind) return &k;
+  return nullptr;
+}
+
+std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error) {
+  const LineKindEntry* kind = FindLineKind(spec.Kind);
+  if (!kind) {
+    if (error) *error = "This kind of line cannot be opened.";
+    return nullptr;
+  }
+  std::unique_ptr<CallerLine> line = kind->Open(spec, clock, error);
+  if (line && spec.Utf8) line = std::make_unique<Utf8Line>(std::move(line));
+  return line;
+}
+
+LineOpener StandardLineOpener(Clock& clock) {
+  return [&clock](const LineSpec& spec, std::string* error) { return OpenLine(spec, clock, error); };
+}
+
+}  // namespace cts

@@ -1,0 +1,32 @@
+// The kinds of caller's line, one row each: the kind, the name a sysop
+// knows it by, and how it is opened. The door names the line it wants with a
+// LineSpec and never needs to know which protocol carries it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/line/line.h"
+
+namespace cts {
+
+struct LineKindEntry {
+  LineKind Kind;
+  const char* Name;
+  // Opens the line; null with a sentence for the sysop in *error on failure.
+  std::unique_ptr<CallerLine> (*Open)(const LineSpec& spec, Clock& clock, std::string* error);
+};
+
+// Every kind that has a line (local play has none).
+std::span<const LineKindEntry> LineKinds();
+// The row of a kind; null for local play.
+const LineKindEntry* FindLineKind(LineKind kind);
+
+// Opens the line through the row of its kind.
+std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error);
+// OpenLine as the door's opener.
+LineOpener StandardLineOpener(Clock& clock);
+
+}  // namespace cts

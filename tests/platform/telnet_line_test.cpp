@@ -1,0 +1,212 @@
+// The telnet line: the decoder's table of byte streams, and the line on a
+// socket pair with a scripted clock.
+#include "platform/line/telnet_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/line/line_kinds.h"
+
+namespace cts {
+namespace {
+
+using namespace std::string_literals;
+
+struct DecoderCase {
+  const char* what;
+  std::vector<std::string> reads;  // what the client sent, read by read
+  std::string keys;                // what the game gets
+  std::string replies;             // what the line answers
+};
+
+TEST(TelnetDecoderTest, ByteStreamsGiveTheseKeysAndAnswers) {
+  const DecoderCase cases[] = {
+      {"plain keys", {"abc"}, "abc", ""},
+      {"the client agrees to our offers, split across reads",
+       {"\xFF", "\xFD", "\x01\xFF\xFB", "\x03x", "\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s},
+       "x",
+       ""},
+      {"an option we do not offer, and one of the client's we do not want",
+       {"\xFF\xFD\x18\xFF\xFB\x1F"},
+       "",
+       "\xFF\xFC\x18\xFF\xFE\x1F"},
+      {"an option already on is not answered again",
+       {"\xFF\xFD\x01", "\xFF\xFD\x01"},
+       "",
+       ""},
+      {"DONT ECHO is taken; a later DO ECHO is agreed to",
+       {"\xFF\xFE\x01", "\xFF\xFD\x01"},
+       "",
+       "\xFF\xFB\x01"},
+      {"the client turns binary off after agreeing", {"\xFF\xFB\x00"s, "\xFF\xFC\x00"s}, "",
+       "\xFF\xFE\x00"s},
+      {"IAC IAC is the byte 255, also split", {"a\xFF", "\xFF" "b", "\xFF\xFF"}, "a\xFF" "b\xFF", ""},
+      {"a subnegotiation is read over whole, with IAC IAC and IAC SE split",
+       {"x\xFF\xFA\x18", "\x00" "ANSI\xFF"s, "\xFF" "more\xFF", "\xF0y"},
+       "xy",
+       ""},
+      {"a subnegotiation split just after IAC SB", {"\xFF\xFA", "\x1F\x00\x50\x00\x19\xFF\xF0" "z"s},
+       "z", ""},
+      {"CR NUL, CR LF and a lone CR are one Enter each",
+       {"1\r\0"s, "2\r\n3\r", "\n4\r5\r", "\r"},
+       "1\r2\r3\r4\r5\r\r",
+       ""},
+      {"an LF or NUL not after a CR is a key", {"\n", "a\0"s}, "\na\0"s, ""},
+      {"a negotiation between CR and LF leaves them one Enter", {"\r\xFF\xFD\x01\n"}, "\r", ""},
+      {"commands without an option are no keys", {"a\xFF\xF1" "b\xFF\xF9" "c\xFF\xF6" "d"}, "abcd",
+       ""},
+  };
+  for (const DecoderCase& c : cases) {
+    TelnetDecoder d;
+    std::string keys, replies;
+    for (const std::string& r : c.reads) d.Receive(r, &keys, &replies);
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(replies, c.replies) << c.what;
+  }
+}
+
+TEST(TelnetDecoderTest, TheOpeningAsksForEchoGoAheadSuppressedAndBinaryBothWays) {
+  EXPECT_EQ(TelnetDecoder::Opening(),
+            "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s);
+  TelnetDecoder d;
+  std::string keys, replies;
+  d.Receive("\xFF\xFD\x01\xFF\xFD\x00\xFF\xFB\x00"s, &keys, &replies);
+  EXPECT_TRUE(d.OursOn(telnet::kEcho));
+  EXPECT_TRUE(d.OursOn(telnet::kBinary));
+  EXPECT_TRUE(d.TheirsOn(telnet::kBinary));
+  EXPECT_FALSE(d.TheirsOn(telnet::kSuppressGoAhead));  // not answered yet
+}
+
+TEST(TelnetDecoderTest, OutputDoublesOnly255) {
+  const struct {
+    uint8_t byte;
+    std::string wire;
+  } cases[] = {{255, "\xFF\xFF"}, {'a', "a"}, {0, "\0"s}, {254, "\xFE"}, {13, "\r"}};
+  for (const auto& c : cases) {
+    std::string out;
+    TelnetDecoder::Encode(c.byte, &out);
+    EXPECT_EQ(out, c.wire) << int{c.byte};
+  }
+}
+
+// --- the line on a socket pair ---
+
+class TelnetLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    std::string error;
+    line_ = OpenTelnetLine(fds_[0], clock_, &error);
+    ASSERT_NE(line_, nullptr) << error;
+  }
+  void TearDown() override {
+    line_.reset();
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  // What the line sent so far (the client's side).
+  std::string ClientReads() {
+    std::string got;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = recv(fds_[1], buf, sizeof buf, MSG_DONTWAIT);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  void ClientSends(const std::string& bytes) {
+    ASSERT_EQ(send(fds_[1], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int fds_[2] = {-1, -1};
+  ScriptedClock clock_;
+  std::unique_ptr<CallerLine> line_;
+};
+
+TEST_F(TelnetLineTest, NegotiatesKeysAndOutputOnTheSocket) {
+  EXPECT_EQ(ClientReads(), TelnetDecoder::Opening());
+  EXPECT_FALSE(line_->CharWaiting());
+  ClientSends("\xFF\xFD\x18" "y\r\0"s);
+  ASSERT_TRUE(line_->CharWaiting());
+  EXPECT_EQ(line_->ReadChar(), 'y');
+  EXPECT_EQ(line_->ReadChar(), '\r');
+  EXPECT_FALSE(line_->CharWaiting());
+  EXPECT_EQ(ClientReads(), "\xFF\xFC\x18");  // the answer went out at once
+  for (uint8_t b : {uint8_t{'A'}, uint8_t{255}, uint8_t{0xDB}}) line_->WriteChar(b);
+  line_->Flush();
+  EXPECT_EQ(ClientReads(), "A\xFF\xFF\xDB");
+  EXPECT_TRUE(line_->CarrierDetect());
+}
+
+TEST_F(TelnetLineTest, TheCarrierIsLostWhenTheClientCloses) {
+  ClientSends("q");
+  close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_TRUE(line_->CharWaiting());  // what came before the close is still read
+  EXPECT_EQ(line_->ReadChar(), 'q');
+  EXPECT_FALSE(line_->CarrierDetect());
+}
+
+TEST_F(TelnetLineTest, AClientThatStopsReadingCostsFiveMinutesAtMost) {
+  int small = 4096;
+  setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  const std::string block(4096, 'x');
+  const int64_t before = clock_.MonotonicMs();
+  for (int i = 0; i < 1000 && line_->CarrierDetect(); ++i) {
+    for (char c : block) line_->WriteChar(static_cast<uint8_t>(c));
+    line_->Flush();
+  }
+  EXPECT_FALSE(line_->CarrierDetect());
+  const int64_t waited = clock_.MonotonicMs() - before;
+  EXPECT_GE(waited, TelnetLine::kStallLimitMs);
+  EXPECT_LE(waited, TelnetLine::kStallLimitMs + 20);
+}
+
+TEST_F(TelnetLineTest, HangUpEndsTheConnectionAndCloseOnlyLetsGo) {
+  line_->HangUp();
+  EXPECT_FALSE(line_->CarrierDetect());
+  ClientReads();
+  char c;
+  EXPECT_EQ(recv(fds_[1], &c, 1, MSG_DONTWAIT), 0);  // end of the stream
+  line_->Close();
+  EXPECT_EQ(fcntl(fds_[0], F_GETFD), -1);  // the descriptor is given back
+}
+
+TEST(TelnetOpenTest, OnlyAConnectedSocketIsTaken) {
+  ScriptedClock clock;
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int unused = dup(p[0]);
+  close(unused);  // a descriptor number that is free
+  struct {
+    int fd;
+    std::string sentence;
+  } cases[] = {
+      {p[0], "Cannot use the telnet socket " + std::to_string(p[0]) + ": it is not a connected socket."},
+      {unused, "Cannot use the telnet socket " + std::to_string(unused) + ": Bad file descriptor."},
+      {-1, "Cannot use the telnet socket -1: no such descriptor."},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(OpenTelnetLine(c.fd, clock, &error), nullptr) << c.fd;
+    EXPECT_EQ(error, c.sentence);
+  }
+  // The table of kinds opens the same way.
+  LineSpec spec;
+  spec.Kind = LineKind::Telnet;
+  spec.Descriptor = p[0];
+  std::string error;
+  EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
+  EXPECT_EQ(error, cases[0].sentence);
+  close(p[0]);
+  close(p[1]);
+}
+
+}  // namespace
+}  // namespace cts

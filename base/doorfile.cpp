@@ -130,7 +130,7 @@ TextNumber<double> TextFileReader::ReadReal() {
 DoorFileResult ParseDoorFile(std::string_view bytes) {
   DoorFileResult result;
   TextFileReader in(bytes);
-  result.File.Name = in.ReadLine(255);
+  result.File.Name = in.ReadLine(kDoorFileNameLength);
 
   struct Place {
     int64_t minimum, maximum;

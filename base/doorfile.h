@@ -115,5 +115,8 @@ std::string FormatDoorFileLines(std::string_view name, const int32_t (&numbers)[
 
 // The file's name in the game directory.
 inline constexpr const char* kDoorFileName = "DOORFILE.QH";
+// The most of line 1 that ParseDoorFile keeps: a writer cuts a longer name
+// here, so that what it writes reads back the same.
+inline constexpr size_t kDoorFileNameLength = 255;
 
 }  // namespace cts

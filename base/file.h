@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <span>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,72 @@ int AppendToFile(const std::filesystem::path& path, std::string_view text);
 // Deletes the file when it exists; 0, or the run-time error when it exists
 // and cannot be deleted.
 int DeleteFileIfExists(const std::filesystem::path& path);
+
+// Moves current's contents to previous and gives current the fresh bytes,
+// all or nothing: on a failure both files keep what they held. Scratch
+// files of current's stem (.$$$, .$$N, .$$Y) are used on the way.
+int RollFile(const std::filesystem::path& current, const std::filesystem::path& previous,
+             std::span<const uint8_t> fresh);
+
+// One file of a set that is replaced together.
+struct FileReplacement {
+  std::filesystem::path Path;
+  std::vector<uint8_t> Bytes;
+};
+// Replaces every file of the set, or none: each new file is written beside
+// its old one and synced first; only then are they renamed into place, in
+// the order given. While the renames run, each old file is kept as a hard
+// link under BackupPath (a file not there yet starts empty), so that if a
+// rename fails the files already renamed get their old contents back.
+// Returns 0 or the run-time error, with the file it failed on in *failed.
+// A file the sysop made read-only is not replaced, and then none of the set
+// is; a replaced file keeps its permissions. The files share one directory
+// and one extension; no other file of theirs may have a backup there.
+int ReplaceFilesTogether(std::span<const FileReplacement> files,
+                         std::filesystem::path* failed = nullptr);
+std::filesystem::path BackupPath(const std::filesystem::path& path);
+// Run before the files of such a set are read again, with the set's first
+// file: when the program died during the renames (the first file's backup
+// is still there), every file already replaced gets its old contents back
+// (one the set made goes again), so that the set is as it was before; after
+// a finished replacement only leftover backups and scratch files go.
+void RecoverFilesTogether(const std::filesystem::path& first);
+
+// --- the operations every writer of files goes through ---
+// Each returns 0 or the run-time error, and a failure is remembered (see
+// LastWriteFailure).
+
+// Writes all bytes at offset (pwrite), or at the descriptor's position when
+// offset is -1.
+int WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset);
+int SyncFile(int fd);
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The last write, sync or rename that failed in this program: its run-time
+// error and the system's error number (ENOSPC for a full disk); 0 and 0
+// when none failed since ForgetWriteFailure.
+struct WriteFailure {
+  int Code = 0;
+  int SystemError = 0;
+};
+WriteFailure LastWriteFailure();
+void ForgetWriteFailure();
+
+// --- failures on demand, for tests ---
+// The disk can be made to fail the nth write, sync, rename or link from now
+// on with a system error (ENOSPC, EIO, ...), as a full or failing disk
+// would: a write that fails has written the first half of its bytes. With
+// kCrashHere for the error, the nth operation throws SimulatedCrash instead,
+// before it runs: what a program killed at that moment would leave. The
+// counts of operations done start afresh with every ArrangeFileFault and
+// ClearFileFault, so a test can count a run's operations and then walk every
+// one of them.
+enum class FileOp { Write, Sync, Rename, Link };
+constexpr int kCrashHere = -1;
+struct SimulatedCrash {};
+void ArrangeFileFault(FileOp op, int nth, int system_error);
+void ClearFileFault();
+int FileOpsDone(FileOp op);
 
 // A file of fixed-size records. A torn record at the end (fewer bytes than a
 // whole record, left by a write cut short) is not counted, is never read and

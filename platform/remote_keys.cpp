@@ -86,6 +86,24 @@ bool RemoteKeyDecoder::DecodeOne(bool final_attempt) {
     if (code != 0) keys_.push_back({code, true});
   };
 
+  if (skip_ != Skip::None) {  // the rest of a sequence too long to be a key
+    const uint8_t b = at(0);
+    if (skip_ == Skip::Parameters && b >= 0x30 && b <= 0x3F) {
+      consume(1);
+      return true;
+    }
+    if (b >= 0x20 && b <= 0x2F) {
+      skip_ = Skip::Intermediates;
+      consume(1);
+      return true;
+    }
+    skip_ = Skip::None;
+    if (b >= 0x40 && b <= 0x7E) {  // its final byte
+      consume(1);
+      return true;
+    }
+    // Anything else is a key again.
+  }
   if (at(0) != kEsc) {
     plain(at(0));
     consume(1);
@@ -132,13 +150,22 @@ bool RemoteKeyDecoder::DecodeOne(bool final_attempt) {
   }
   size_t i = 2;
   while (i < in_.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;  // parameters
+  const size_t parameters_end = i;
   while (i < in_.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;  // intermediates
   if (i >= in_.size()) {
     if (!final_attempt && in_.size() < kMaxSequence) return false;
+    // Noise: dropped, and so is the rest of it as it comes.
+    if (!final_attempt) skip_ = i > parameters_end ? Skip::Intermediates : Skip::Parameters;
     consume(in_.size());
     return true;
   }
   const uint8_t final_byte = at(i);
+  if (i >= kMaxSequence) {
+    // Noise too, however its bytes came: dropped with its final byte; a byte
+    // that cannot end a sequence is a key again.
+    consume(final_byte >= 0x40 && final_byte <= 0x7E ? i + 1 : i);
+    return true;
+  }
   if (final_byte < 0x40 || final_byte > 0x7E) {
     // No sequence after all: the ESC stands alone, the rest are keys.
     plain(kEsc);

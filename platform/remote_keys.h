@@ -4,7 +4,8 @@
 // codes of keyboard.h), the way the local keyboard gives them, so that the
 // letters of a sequence never count as keys of their own. Every other byte
 // is a key as it came. A lone ESC stays ESC once nothing has followed it for
-// kEscapeWaitMs; an unknown sequence is dropped whole.
+// kEscapeWaitMs; an unknown sequence is dropped whole, and so is one longer
+// than 32 bytes, however its bytes came.
 //
 // The decoder is pure: bytes go in with the time they arrived, keys come out
 // when asked with the time of asking. Any line (serial, telnet, a plain
@@ -42,6 +43,10 @@ class RemoteKeyDecoder {
   // are needed (never when final_attempt).
   bool DecodeOne(bool final_attempt);
 
+  // Dropping the rest of an escape sequence too long to be a key, as its
+  // bytes come: its parameter bytes, then its intermediates.
+  enum class Skip { None, Parameters, Intermediates };
+  Skip skip_ = Skip::None;
   std::string in_;
   int64_t last_byte_ms_ = 0;
   std::deque<RemoteKey> keys_;

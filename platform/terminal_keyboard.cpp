@@ -15,6 +15,7 @@ namespace cts {
 namespace {
 
 constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise and dropped
+constexpr int kParameterCap = 9999;  // beyond every key's number
 
 int Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -81,6 +82,18 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
   };
 
   const uint8_t b = at(0);
+  if (skip_ != Skip::None) {  // the rest of a sequence too long to be a key
+    if (skip_ == Skip::Parameters && b >= 0x30 && b <= 0x3F) {
+      consume(1);
+    } else if (b >= 0x20 && b <= 0x2F) {
+      skip_ = Skip::Intermediates;
+      consume(1);
+    } else {
+      skip_ = Skip::None;  // its final byte
+      consume(1);
+    }
+    return true;
+  }
   if (b != kEsc) {
     if (b == 0) {
       consume(1);
@@ -147,15 +160,27 @@ bool TerminalKeyboard::DecodeOne(bool final_attempt) {
     }
     size_t i = 2;
     while (i < in_.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;
+    const size_t parameters_end = i;
     while (i < in_.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
     if (i >= in_.size()) {
       if (!final_attempt && in_.size() < kMaxSequence) return false;
+      // Noise: dropped, and so is the rest of it when it comes.
+      if (!final_attempt) skip_ = i > parameters_end ? Skip::Intermediates : Skip::Parameters;
       consume(in_.size());
       return true;
     }
+    if (i + 1 > kMaxSequence) {  // noise too, whole
+      consume(i + 1);
+      return true;
+    }
     const uint8_t final_byte = at(i);
+    // The first parameter, held at kParameterCap once it is larger: no key
+    // has a number that big, and a long run of digits must not overflow.
     int first = 0;
-    for (size_t k = 2; k < i && at(k) >= '0' && at(k) <= '9'; ++k) first = first * 10 + (at(k) - '0');
+    for (size_t k = 2; k < i && at(k) >= '0' && at(k) <= '9'; ++k) {
+      first = first * 10 + (at(k) - '0');
+      if (first > kParameterCap) first = kParameterCap;
+    }
     uint8_t code = 0;
     if (final_byte == '~') {
       code = ScanOfTildeSequence(first);

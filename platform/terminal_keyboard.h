@@ -3,7 +3,9 @@
 // (0 followed by the scan code of keyboard.h):
 //   F1-F12 (xterm ESC O P.., vt ESC [ 11~.., linux console ESC [ [ A..),
 //   arrows, Home/End, PgUp/PgDn, Insert/Delete (ESC [ A, ESC O A, ESC [ 5~ ...);
-//   modifier parameters (ESC [ 1;5A) are ignored; unknown sequences are dropped.
+//   modifier parameters (ESC [ 1;5A) are ignored; unknown sequences are dropped,
+//   and so are sequences longer than 32 bytes, however the terminal's bytes
+//   were split between reads.
 // A lone ESC (nothing follows within 30 ms) is the byte 27; Enter is 13
 // (LF too); Backspace (127 or 8) is 8. Other characters typed on a UTF-8
 // terminal become their CP437 byte, or nothing when CP437 has none. A NUL
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
@@ -43,6 +46,13 @@ class TerminalKeyboard final : public Keyboard {
   // terminal hung up, and every key read before has been taken.
   bool InputEnded() override;
 
+  // Takes bytes as if the terminal had sent them (tests and the fuzzer give
+  // a keyboard of descriptor -1 its input this way).
+  void Feed(std::string_view bytes) {
+    in_.append(bytes);
+    Decode();
+  }
+
   // The terminal's settings as they were before raw mode. Safe to call twice.
   void Restore();
   bool RawMode() const { return raw_; }
@@ -58,6 +68,10 @@ class TerminalKeyboard final : public Keyboard {
   bool raw_ = false;
   bool ended_ = false;  // read() said the input is over
   termios saved_{};
+  // Dropping the rest of an escape sequence too long to be a key, which
+  // arrives in a later read: its parameter bytes, then its intermediates.
+  enum class Skip { None, Parameters, Intermediates };
+  Skip skip_ = Skip::None;
   std::string in_;            // bytes read, not yet decoded
   std::deque<uint8_t> keys_;  // decoded keys in the PC's form
 };

@@ -186,6 +186,8 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
     std::string last = PrintableName(line(kLastName));
     if (!last.empty()) door.Name += (door.Name.empty() ? "" : " ") + last;
   }
+  // No longer than the game reads back from DOORFILE.QH.
+  if (door.Name.size() > kDoorFileNameLength) door.Name = Trim(door.Name.substr(0, kDoorFileNameLength));
   if (door.Name.empty())
     return {{}, "QHDOOR: line " + std::to_string(setup.Lines[kName]) + " of " + label +
                     " (the caller's name) is empty."};

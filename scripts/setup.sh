@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 need=()
-for p in cmake ninja-build g++ libgtest-dev libgmock-dev faketime binkd crashmail telnet tmux; do
+wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev faketime binkd crashmail telnet tmux)
+# The fuzz programs (scripts/fuzz.sh, CTS_FUZZ=1) need clang and libFuzzer.
+[ "${CTS_FUZZ:-0}" = 1 ] && wanted+=(clang libfuzzer-14-dev)
+for p in "${wanted[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if ((${#need[@]})); then

@@ -48,6 +48,6 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 
 constexpr size_t kCovertOpRecordSize = 19;
-static_assert(RecordSize<CovertOpRecord>() == kCovertOpRecordSize);
+CTS_CHECK_RECORD_SIZE(CovertOpRecord, kCovertOpRecordSize);
 
 }  // namespace cts

@@ -36,6 +36,6 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 
 constexpr size_t kTreatyRecordSize = 14;
-static_assert(RecordSize<TreatyRecord>() == kTreatyRecordSize);
+CTS_CHECK_RECORD_SIZE(TreatyRecord, kTreatyRecordSize);
 
 }  // namespace cts

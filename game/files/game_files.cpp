@@ -1,5 +1,6 @@
 #include "game/files/game_files.h"
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -144,6 +145,8 @@ void ReportMissing(Game& g, std::string_view first, std::string_view second, std
 
 }  // namespace
 
+void RecoverGameFiles(Game& g) { RecoverRecordFiles(g.dir); }
+
 void LoadGameFiles(Game& g) {
   // Changes a run that died left half carried out are completed first.
   if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
@@ -178,12 +181,21 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 
 void SaveGameFiles(Game& g) {
   if (g.BeforeSave) g.BeforeSave();
-  if (Status st = WriteRecordFiles(g.dir, g.rec); !st) EndOnFileFailure(st);
-  // The pending-file changes that belong with what was just written.
-  // Taken out first: whatever happens below, nothing is carried out twice.
+  // The pending-file changes that belong with what is written here go into
+  // place together with the record files, all or none. Taken out first:
+  // whatever happens below, nothing is carried out twice.
   std::vector<RecordFileEdit> edits;
   edits.swap(g.AfterSave.List);
-  if (const Status st = CarryOutRecordEdits(g.dir, edits); !st) EndOnFileFailure(st);
+  std::vector<FileReplacement> with;
+  if (const Status st = RecordEditImages(g.dir, edits, with); !st) EndOnFileFailure(st);
+  if (Status st = WriteRecordFiles(g.dir, g.rec, std::move(with)); !st) EndOnFileFailure(st);
+}
+
+std::string WriteFailureText(const WriteFailure& f) {
+  if (f.SystemError == ENOSPC || f.SystemError == EDQUOT)
+    return "The game could not be saved: the disk is full.";
+  return "The game could not be saved: the disk could not be written (error " +
+         std::to_string(f.Code) + ").";
 }
 
 }  // namespace cts

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "base/file.h"
 #include "game/context.h"
 #include "game/records/game_clock.h"
 #include "game/records/records.h"
@@ -55,10 +57,18 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 // recreated. A short or unreadable file ends the program with the run-time
 // error (100 for a file too short for its record).
 void LoadGameFiles(Game& g);
-// Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, each put
-// in place whole (WriteFileAtomically). A failed write leaves the old file and
-// ends the program with the run-time error. Once all three are written, the
-// pending-file changes waiting in g.AfterSave are carried out and cleared.
+// Undoes a save that a crash cut short (RecoverRecordFiles). Only for a
+// program that has the game directory to itself: the caller holding the
+// node lock, or a sysop job.
+void RecoverGameFiles(Game& g);
+// Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, together
+// with the pending-file changes waiting in g.AfterSave, all or none of them
+// (WriteRecordFiles); g.AfterSave is emptied. A failed write leaves every
+// old file as it was and ends the program with the run-time error.
 void SaveGameFiles(Game& g);
+
+// The one line the sysop and the caller are shown when a game file could
+// not be written.
+std::string WriteFailureText(const WriteFailure& f);
 
 }  // namespace cts

@@ -70,13 +70,48 @@ void ShowReports(Game& g) {
       }
       printed += lines;
       ClearReport(g, rec);
+      // Only a record that was shown is written back.
+      if (Status st = file.WriteAt(i, EncodeReportRecord(rec)); !st) EndOnFileFailure(st);
     }
-    if (Status st = file.WriteAt(i, EncodeReportRecord(rec)); !st) EndOnFileFailure(st);
     if (printed >= 22) {
       door.Pause();
       printed = 0;
     }
   }
+}
+
+bool ReportStillDeliverable(const Game& g, const ReportRecord& r) {
+  if (r.RecipientId <= 0) return false;  // shown, or empty
+  for (const EmpireRecord& e : g.rec.Empires)
+    if (e.EmpireId == r.RecipientId) return true;
+  return false;
+}
+
+void CompactReports(Game& g) {
+  const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize);
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (ReadWholeFile(file.Path(), bytes, &err)) {
+    case ReadStatus::Missing:
+      if (IsNotThere(err)) return;
+      EndOnFileFailure(Status::Error(err, "cannot read " + file.Path().string()));
+    case ReadStatus::Failed:
+      EndOnFileFailure(Status::Error(err, "cannot read " + file.Path().string()));
+    case ReadStatus::Ok:
+      break;
+  }
+  std::vector<uint8_t> kept;
+  for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
+    const auto record = std::span<const uint8_t>(bytes).subspan(pos, kReportRecordSize);
+    ReportRecord r;
+    if (!DecodeReportRecord(record, r) || !ReportStillDeliverable(g, r)) continue;
+    // Written back sound: a damaged length byte is clamped as it was read.
+    const auto sound = EncodeReportRecord(r);
+    kept.insert(kept.end(), sound.begin(), sound.end());
+  }
+  if (kept == bytes) return;  // nothing to drop or mend
+  if (int e = WriteFileAtomically(file.Path(), kept, g.File("REPORTS.PAK")); e != 0)
+    EndOnFileFailure(Status::Error(e, "cannot write " + file.Path().string()));
 }
 
 }  // namespace cts

@@ -33,7 +33,15 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id);
 // Appends a whole record to REPORTS.CT (created when missing).
 void AppendReport(Game& g, const ReportRecord& r);
 // Shows every report for the current empire, in file order, and empties each
-// in place; pauses whenever 22 lines have been shown.
+// in place (no other record is written); pauses whenever 22 lines have been
+// shown.
 void ShowReports(Game& g);
+// A record that some empire's next visit would still show: it is addressed
+// to an EmpireId that a slot holds.
+bool ReportStillDeliverable(const Game& g, const ReportRecord& r);
+// Daily maintenance: REPORTS.CT loses its empty records and those addressed
+// to an id no slot holds any more (and a torn record at its end); the file
+// is replaced whole, through REPORTS.PAK, and only when something goes.
+void CompactReports(Game& g);
 
 }  // namespace cts

@@ -124,6 +124,17 @@ constexpr size_t RecordSize() {
   return f.Size();
 }
 
+// The compile-time check of a layout's size, beside its DescribeFields:
+//   CTS_CHECK_RECORD_SIZE(EmpireRecord, kEmpireRecordSize);
+// Clang before 15 cannot make a std::string in a constant expression with
+// the standard library here, so its builds (the fuzz programs) leave the
+// check to the builds with other compilers.
+#if defined(__clang__) && __clang_major__ < 15
+#define CTS_CHECK_RECORD_SIZE(R, size) static_assert(sizeof(R) > 0 && (size) > 0)
+#else
+#define CTS_CHECK_RECORD_SIZE(R, size) static_assert(::cts::RecordSize<R>() == (size))
+#endif
+
 template <class R>
 void EncodeRecord(const R& r, ByteWriter& w) {
   FieldWriter f(w);

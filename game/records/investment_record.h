@@ -36,7 +36,7 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 
 constexpr size_t kInvestmentRecordSize = 19;
-static_assert(RecordSize<InvestmentRecord>() == kInvestmentRecordSize);
+CTS_CHECK_RECORD_SIZE(InvestmentRecord, kInvestmentRecordSize);
 
 // Codec of one record. Decode gives nothing when fewer than 19 bytes remain.
 std::array<uint8_t, kInvestmentRecordSize> EncodeInvestment(const InvestmentRecord& r);

@@ -22,14 +22,19 @@ Status AppendNewsEntry(const std::filesystem::path& today_file, std::string_view
 
 Status RollNewsFiles(const std::filesystem::path& today_file,
                      const std::filesystem::path& yesterday_file, const DateTime7& date) {
-  if (int err = DeleteFileIfExists(yesterday_file); err != 0)
-    return Status::Error(err, "cannot delete " + yesterday_file.string());
-  if (!FileExists(today_file)) return Status::Ok();
-  if (std::rename(today_file.c_str(), yesterday_file.c_str()) != 0)
-    return Status::Error(FileErrorCode(errno, true), "cannot rename " + today_file.string());
+  if (!FileExists(today_file)) {
+    if (int err = DeleteFileIfExists(yesterday_file); err != 0)
+      return Status::Error(err, "cannot delete " + yesterday_file.string());
+    return Status::Ok();
+  }
+  // Yesterday's file goes, today's becomes yesterday's and a new one starts,
+  // in one step: a failure on the way leaves both files as they were.
   const std::string header = NewsHeaderLine(date) + "\r\n\r\n\r\n";
-  if (Status st = ReplaceFile(today_file, header); !st)
-    return Status::Error(st.code, "cannot write " + today_file.string() + ": " + st.reason);
+  if (int err = RollFile(today_file, yesterday_file,
+                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header.data()),
+                                                  header.size()));
+      err != 0)
+    return Status::Error(err, "cannot roll " + today_file.string() + " to " + yesterday_file.string());
   return Status::Ok();
 }
 

@@ -52,7 +52,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.ShortString(r.Version, 255);
 }
 constexpr size_t kPlanetRecordSize = 1348;
-static_assert(RecordSize<PlanetRecord>() == kPlanetRecordSize);
+CTS_CHECK_RECORD_SIZE(PlanetRecord, kPlanetRecordSize);
 
 // The 24 bytes before every packet body, in the queue and in packet files.
 struct PacketHeader {
@@ -69,7 +69,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.Destination);
 }
 constexpr size_t kPacketHeaderSize = 24;
-static_assert(RecordSize<PacketHeader>() == kPacketHeaderSize);
+CTS_CHECK_RECORD_SIZE(PacketHeader, kPacketHeaderSize);
 
 struct ReconRequestBody {
   int32_t Requester = 0;
@@ -84,7 +84,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I32(r.Requested);
   f.U8(r.Zero);
 }
-static_assert(RecordSize<ReconRequestBody>() == 9);
+CTS_CHECK_RECORD_SIZE(ReconRequestBody, 9);
 
 // The settings kingdom 1 keeps for the whole planet.
 struct ConfigUpdateBody {
@@ -112,7 +112,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.DaysBetweenTurns);
   f.Bytes(r.Zero);
 }
-static_assert(RecordSize<ConfigUpdateBody>() == 230);
+CTS_CHECK_RECORD_SIZE(ConfigUpdateBody, 230);
 
 // --- the records of operations between kingdoms ---
 
@@ -298,7 +298,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.U16(r.NextReply);
 }
 constexpr size_t kNetmailHeaderSize = 190;
-static_assert(RecordSize<NetmailHeader>() == kNetmailHeaderSize);
+CTS_CHECK_RECORD_SIZE(NetmailHeader, kNetmailHeaderSize);
 
 // Text into a zero-padded field, cut to leave at least one zero byte.
 template <size_t N>

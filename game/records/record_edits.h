@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 
 namespace cts {
@@ -43,5 +44,12 @@ struct RecordFileEdits {
 // replacements. Then every append, in the order queued. Stops at the first
 // failure and says why.
 Status CarryOutRecordEdits(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits);
+
+// The same edits as the new contents of each file they change (the whole
+// records of the file, replacements made, appends after them), without
+// writing anything: for a save that puts them in place together with the
+// record files. A file they leave as it is is not in the list.
+Status RecordEditImages(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits,
+                        std::vector<FileReplacement>& out);
 
 }  // namespace cts

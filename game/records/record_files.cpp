@@ -1,5 +1,7 @@
 #include "game/records/record_files.h"
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -58,11 +60,23 @@ Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t)
   return Written(path, EncodePirateTable(t));
 }
 
-Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec) {
-  if (Status st = WriteEmpiresFile(dir / "EMPIRES.CT", rec.Empires); !st) return st;
-  if (Status st = WriteGameDataFile(dir / "GAMEDATA.CT", rec.Data); !st) return st;
-  return WritePiratesFile(dir / "PIRATES.CT", rec.Pirates);
+Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec,
+                        std::vector<FileReplacement> with) {
+  std::vector<FileReplacement> files;
+  files.push_back({dir / "EMPIRES.CT", EncodeEmpireTable(rec.Empires)});
+  files.push_back({dir / "GAMEDATA.CT", EncodeGameDataFile(rec.Data)});
+  files.push_back({dir / "PIRATES.CT", EncodePirateTable(rec.Pirates)});
+  for (auto& f : with) files.push_back(std::move(f));
+  std::filesystem::path failed;
+  if (int err = ReplaceFilesTogether(files, &failed); err != 0) {
+    const int sys = LastWriteFailure().SystemError;
+    return Status::Error(err, "cannot write " + failed.string() + ": " +
+                                  (sys > 0 ? std::strerror(sys) : "the disk is full"));
+  }
+  return Status::Ok();
 }
+
+void RecoverRecordFiles(const std::filesystem::path& dir) { RecoverFilesTogether(dir / "EMPIRES.CT"); }
 
 Status AppendLogLine(const std::filesystem::path& path, std::string_view text) {
   std::string line(text);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "base/file.h"
 #include "base/result.h"
@@ -33,9 +34,14 @@ FileRead ReadPiratesFile(const std::filesystem::path& path, PirateTable& out);
 Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d);
 Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t);
 Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t);
-// EMPIRES.CT, GAMEDATA.CT and PIRATES.CT in the directory, in that order;
-// stops at the first that cannot be written.
-Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec);
+// EMPIRES.CT, GAMEDATA.CT and PIRATES.CT in the directory, in that order,
+// and the files of `with` after them (record files of the directory, .CT),
+// all put in place together or none (ReplaceFilesTogether).
+Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec,
+                        std::vector<FileReplacement> with = {});
+// Undoes a WriteRecordFiles that a crash cut short (RecoverFilesTogether):
+// run before the record files are read.
+void RecoverRecordFiles(const std::filesystem::path& dir);
 
 // Appends text as one line (ended by CR LF) to a log file, created when missing.
 Status AppendLogLine(const std::filesystem::path& path, std::string_view text);

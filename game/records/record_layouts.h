@@ -63,7 +63,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I32(r.GroupStrikesToday);  // 685
   f.Bytes(r.Reserved689);  // 689
 }
-static_assert(RecordSize<EmpireRecord>() == kEmpireRecordSize);
+CTS_CHECK_RECORD_SIZE(EmpireRecord, kEmpireRecordSize);
 
 // --- GameData (813 bytes) ---
 template <class F, class R>
@@ -89,7 +89,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.DaysBetweenTurns);  // 311
   f.Bytes(r.Reserved313);  // 313
 }
-static_assert(RecordSize<GameData>() == kGameDataSize);
+CTS_CHECK_RECORD_SIZE(GameData, kGameDataSize);
 
 // --- PirateTeam (91 bytes) ---
 template <class F, class R>
@@ -108,6 +108,6 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I32(r.Reserved83);  // 83
   f.I32(r.Coins);  // 87
 }
-static_assert(RecordSize<PirateTeam>() == kPirateTeamSize);
+CTS_CHECK_RECORD_SIZE(PirateTeam, kPirateTeamSize);
 
 }  // namespace cts

@@ -33,7 +33,7 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 
 constexpr size_t kReportRecordSize = 1220;
-static_assert(RecordSize<ReportRecord>() == kReportRecordSize);
+CTS_CHECK_RECORD_SIZE(ReportRecord, kReportRecordSize);
 
 inline std::vector<uint8_t> EncodeReportRecord(const ReportRecord& r) { return EncodeRecord(r); }
 // False when fewer than 1220 bytes are given.

@@ -50,6 +50,8 @@ void RemoveEmpire(Game& g, char letter) {
 void EnterGame(Game& g) {
   LoadExtraSettings(g);
   g.door.ClearScreen();
+  // The node lock is held: a save that a crash cut short can be undone.
+  RecoverGameFiles(g);
   LoadGameFiles(g);
 
   FindOrFoundEmpire(g);
@@ -110,6 +112,7 @@ void RunDailyMaintenance(Game& g) {
   RemoveInactiveEmpires(g);
   SettleCovertOps(g);
   CompactInvestments(g);
+  CompactReports(g);
   // the trade deals are compacted here
   CompactCovertOps(g);
   CompactTreaties(g);

@@ -48,6 +48,9 @@ void DispatchCommandLine(Game& g) {
   d.AssignDoor(0, 2400);
   d.OpenForOutput();
 
+  // A sysop job has the game directory to itself.
+  const bool job = CommandWordPresent(g, "RESET") || CommandWordPresent(g, "EDIT");
+  if (job) RecoverGameFiles(g);
   if (CommandWordPresent(g, "RESET")) {
     RunReset(g);
     EndJob(g);
@@ -105,7 +108,32 @@ void ReportFatalError(Game& g, const ProgramExit& e) {
   AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
 }
 
+namespace {
+
+void RunGameProgramSteps(Game& g);
+
+}  // namespace
+
 void RunGameProgram(Game& g) {
+  ForgetWriteFailure();
+  try {
+    RunGameProgramSteps(g);
+  } catch (const ProgramExit& e) {
+    // A game file that could not be written ends the program with its
+    // run-time error; the sysop and the caller are told why in one line.
+    const WriteFailure f = LastWriteFailure();
+    if (e.code != 0 && e.code == f.Code) {
+      g.door.NewLine();
+      g.door.WriteLine(WriteFailureText(f));
+      g.platform.console.Present();
+    }
+    throw;
+  }
+}
+
+namespace {
+
+void RunGameProgramSteps(Game& g) {
   // Start values.
   g.Rng().Reseed(SeedFromClock(g.GetClock()));
   TakeToday(g);
@@ -140,5 +168,7 @@ void RunGameProgram(Game& g) {
 
   RunMainMenu(g);
 }
+
+}  // namespace
 
 }  // namespace cts

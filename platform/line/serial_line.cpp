@@ -63,10 +63,19 @@ uint8_t SerialLine::ReadChar() {
   return ring_.Take();
 }
 
-bool SerialLine::CarrierDetect() { return device_ && device_->Modem().CarrierDetect; }
+bool SerialLine::CarrierDetect() {
+  return device_ && !stalled_out_ && device_->Modem().CarrierDetect;
+}
+
+bool SerialLine::Stall(int ms) {
+  clock_.SleepMs(ms);
+  stalled_ms_ += ms;
+  if (stalled_ms_ >= kStallLimitMs) stalled_out_ = true;
+  return !stalled_out_;
+}
 
 void SerialLine::WriteChar(uint8_t byte) {
-  if (!device_) return;
+  if (!device_ || stalled_out_) return;
   if (!lines_raised_) {
     device_->SetDtrRts(true);
     lines_raised_ = true;
@@ -75,28 +84,28 @@ void SerialLine::WriteChar(uint8_t byte) {
   for (;;) {
     const ModemStatus m = device_->Modem();
     if (m.ClearToSend) break;
-    if (!m.CarrierDetect) return;
-    clock_.SleepMs(1);
+    if (!m.CarrierDetect || !Stall(1)) return;
   }
   // The transmitter, likewise.
   while (!device_->TransmitterReady()) {
-    if (!CarrierDetect()) return;
-    clock_.SleepMs(1);
+    if (!CarrierDetect() || !Stall(1)) return;
   }
   // The caller's XOFF.
   Poll();
   int waits = 0;
   while (ring_.RemoteXoff() && CarrierDetect() && waits < kXoffWaits) {
-    clock_.SleepMs(kXoffWaitMs);
+    if (!Stall(kXoffWaitMs)) return;
     ++waits;
     Poll();
   }
   if (waits >= kXoffWaits) return;  // held too long: the byte is dropped
   // The transmitter said ready; a byte it still refuses gets a few more tries.
   for (int tries = 0; tries < 100; ++tries) {
-    if (device_->Transmit(byte)) return;
-    if (!CarrierDetect()) return;
-    clock_.SleepMs(1);
+    if (device_->Transmit(byte)) {
+      stalled_ms_ = 0;
+      return;
+    }
+    if (!CarrierDetect() || !Stall(1)) return;
   }
 }
 

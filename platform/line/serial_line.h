@@ -18,6 +18,10 @@
 // byte if all 9999 waits were used. Waits run on the Clock, so tests script
 // them. A lost carrier also ends the CTS and transmitter waits (the byte is
 // then dropped): the program must get to notice the lost carrier and end.
+// A line that takes no byte for five minutes of such waits (an XOFF never
+// followed by XON, a CTS that never comes) counts as lost from then on:
+// CarrierDetect says no carrier, nothing more is sent, and the game ends as
+// for a hung-up caller.
 #pragma once
 
 #include <array>
@@ -67,6 +71,7 @@ class SerialLine final : public CallerLine {
   static constexpr int kXoffWaitMs = 10;
   static constexpr int kXoffWaits = 9999;
   static constexpr int kHangUpMs = 1000;
+  static constexpr int64_t kStallLimitMs = 5 * 60 * 1000;
 
   SerialLine(std::unique_ptr<SerialDevice> device, Clock& clock);
   ~SerialLine() override;
@@ -86,11 +91,16 @@ class SerialLine final : public CallerLine {
  private:
   // Moves what the device has received into the ring.
   void Poll();
+  // Waits ms while the line takes nothing; false once it has taken nothing
+  // for kStallLimitMs.
+  bool Stall(int ms);
 
   std::unique_ptr<SerialDevice> device_;
   Clock& clock_;
   ReceiveRing ring_;
   bool lines_raised_ = false;
+  int64_t stalled_ms_ = 0;  // waited since the line last took a byte
+  bool stalled_out_ = false;
 };
 
 // The device of COM n: the environment variable CTS_COM<n> when it is set

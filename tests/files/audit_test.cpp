@@ -88,7 +88,16 @@ TEST_F(DamagedFilesTest, AReportLineWithADamagedLengthShowsAtMost120Characters) 
   ASSERT_TRUE(DecodeReportRecord(std::span(after).subspan(kReportRecordSize), r));
   EXPECT_EQ(r.RecipientId, 9);
   EXPECT_EQ(r.ReportLines[0], std::string(120, 'y'));
-  EXPECT_EQ(after[kReportRecordSize + 4], 120);  // written back sound
+  // The visit writes back only the record it showed; the daily compaction
+  // writes the other one back sound.
+  EXPECT_EQ(after[kReportRecordSize + 4], 255);
+  game_.rec.Empire('B').EmpireId = 9;
+  CompactReports(game_);
+  const auto compacted = ReadBytes(Path("REPORTS.CT"));
+  ASSERT_EQ(compacted.size(), kReportRecordSize);
+  EXPECT_EQ(compacted[4], 120);
+  ASSERT_TRUE(DecodeReportRecord(compacted, r));
+  EXPECT_EQ(r.ReportLines[0], std::string(120, 'y'));
 }
 
 class ResetStopTest : public GameDirTest {

@@ -76,6 +76,10 @@ TEST(TerminalKeyboardTest, DecodesEscapeSequencesIntoPcKeys) {
       {"plain text", "Ay1", {'A', 'y', '1'}},
       {"keys in a row", "a\x1b[21~b\x1b[Bc", {'a', 0, 68, 'b', 0, 80, 'c'}},
       {"unknown sequence dropped", "\x1b[99~x", {'x'}},
+      {"parameter of eleven digits dropped", "\x1b[99999999999~x", {'x'}},
+      {"parameter far beyond int, letter key", "\x1b[999999999999999999999999;5Ay",
+       {0, 72, 'y'}},
+      {"leading zeros still a key", "\x1b[0000000000021~", {0, 68}},
       {"alt-x", "\x1bx", {27, 'x'}},
       {"two escapes", "\x1b\x1b[A", {27, 0, 72}},
       {"nul dropped", std::string("\0q", 2), {'q'}},
@@ -90,6 +94,16 @@ TEST(TerminalKeyboardTest, DecodesEscapeSequencesIntoPcKeys) {
     TerminalKeyboard kb(p.ReadEnd());
     EXPECT_FALSE(kb.RawMode());  // a pipe is not a terminal
     EXPECT_EQ(AllKeys(kb), c.keys) << c.name;
+  }
+}
+
+TEST(TerminalKeyboardTest, ASequenceTooLongForAKeyIsDroppedHoweverItArrives) {
+  const std::string noise = "\x1b[1" + std::string(40, ';') + "5A";
+  for (size_t split : {size_t{0}, size_t{10}, size_t{35}, noise.size() - 1}) {
+    TerminalKeyboard kb(-1);
+    kb.Feed(noise.substr(0, split));
+    kb.Feed(noise.substr(split) + "k");
+    EXPECT_EQ(AllKeys(kb), std::vector<int>{'k'}) << "split at " << split;
   }
 }
 

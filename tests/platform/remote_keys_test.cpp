@@ -57,6 +57,23 @@ TEST(RemoteKeysTest, SequencesAreExtendedKeys) {
   }
 }
 
+TEST(RemoteKeysTest, ASequenceTooLongForAKeyIsDroppedAsItsBytesCome) {
+  const std::string noise = "\x1b[1" + std::string(40, ';') + "5A";
+  for (const std::string& after : {std::string("k"), std::string("\rk")}) {
+    RemoteKeyDecoder at_once, one_by_one;
+    std::string keys;
+    int64_t now = 0;
+    for (char c : noise + after) {
+      at_once.Feed(static_cast<uint8_t>(c), 0);
+      one_by_one.Feed(static_cast<uint8_t>(c), now);
+      keys += Keys(one_by_one, now++);
+    }
+    keys += Keys(one_by_one, now + 1000);
+    EXPECT_EQ(Keys(at_once, 1000), after);
+    EXPECT_EQ(keys, after);
+  }
+}
+
 TEST(RemoteKeysTest, ALoneEscWaitsForTheRestThenStaysEsc) {
   RemoteKeyDecoder d;
   d.Feed(27, 1000);

@@ -1,5 +1,8 @@
 #include "platform/line/serial_line.h"
 
+#include "game/door/door.h"
+#include "platform/exit.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -186,6 +189,76 @@ TEST_F(LineFixture, XoffNeverReleasedDropsTheByteAfter9999Waits) {
   line->WriteChar('z');
   EXPECT_EQ(dev->sent, "z");
   EXPECT_EQ(line->ReadChar(), 'k');
+}
+
+TEST_F(LineFixture, ALineHeldInXoffForFiveMinutesCountsAsLost) {
+  dev->Receive("\x13");
+  // Each byte waits its 99.99 seconds and is dropped ...
+  for (char c : std::string("abc")) line->WriteChar(static_cast<uint8_t>(c));
+  EXPECT_TRUE(line->CarrierDetect());
+  line->WriteChar('d');  // ... until five minutes have passed without a byte taken
+  EXPECT_EQ(clock.SleptMs(), SerialLine::kStallLimitMs);
+  EXPECT_FALSE(line->CarrierDetect());
+  EXPECT_EQ(dev->sent, "");
+  // Nothing more waits, not even once the caller lets go.
+  dev->Receive("\x11");
+  line->WriteChar('e');
+  EXPECT_EQ(clock.SleptMs(), SerialLine::kStallLimitMs);
+  EXPECT_EQ(dev->sent, "");
+}
+
+TEST_F(LineFixture, AByteTakenStartsTheFiveMinutesAfresh) {
+  dev->Receive("\x13");
+  line->WriteChar('a');
+  line->WriteChar('b');
+  dev->Receive("\x11");
+  line->WriteChar('c');
+  EXPECT_EQ(dev->sent, "c");
+  dev->Receive("\x13");
+  line->WriteChar('d');
+  line->WriteChar('e');
+  EXPECT_TRUE(line->CarrierDetect());
+}
+
+TEST(SerialLineTest, ACtsThatNeverComesCountsAsLostAfterFiveMinutes) {
+  auto d = std::make_unique<FakeDevice>();
+  FakeDevice* dev = d.get();
+  dev->cts = false;
+  ScriptedClock clock;
+  SerialLine line(std::move(d), clock);
+  line.WriteChar('x');
+  EXPECT_EQ(clock.SleptMs(), SerialLine::kStallLimitMs);
+  EXPECT_FALSE(line.CarrierDetect());
+  EXPECT_EQ(dev->sent, "");
+}
+
+TEST(SerialLineTest, TheDoorEndsWithExitCodeOneOnALineHeldInXoff) {
+  LocalConsole console;
+  ScriptedKeyboard keyboard;
+  ScriptedClock clock;
+  DoorSettings settings;
+  Door door(console, keyboard, clock, settings);
+  FakeDevice* dev = nullptr;
+  door.SetLineOpener([&](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+    auto d = std::make_unique<FakeDevice>();
+    dev = d.get();
+    return std::make_unique<SerialLine>(std::move(d), clock);
+  });
+  door.AssignDoor(1, 2400);
+  door.OpenForOutput();
+  ASSERT_NE(dev, nullptr);
+  dev->Receive("\x13");
+  int code = -1;
+  try {
+    door.WriteLine("Your turn");
+    door.GetKey();
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(dev->sent, "");
+  // The time spent: five minutes of held bytes, not one wait per byte of the text.
+  EXPECT_LT(clock.SleptMs(), SerialLine::kStallLimitMs + 60 * 1000);
 }
 
 TEST_F(LineFixture, LostCarrierEndsTheXoffWaitAtOnce) {

@@ -173,6 +173,21 @@ TEST_F(QhDoor, ControlCharactersAreLeftOutOfTheName) {
   EXPECT_EQ(Read("DOORFILE.QH"), "[2JEvil Caller\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n0\r\n");
 }
 
+TEST_F(QhDoor, ALongNameIsCutWhereTheGameStopsReading) {
+  // A DOOR.SYS name line of 267 characters: the game keeps 255 of line 1.
+  const std::string name = "A" + std::string(265, 'x') + "Z";
+  Put("LONG.SYS", "COM1:\r\n2400\r\n" + name + "\r\n");
+  Setup(dir_, "LONG.SYS", {3, 0, 0, 0, 0, 2, 1, 0});
+  ASSERT_EQ(Run(), 0) << message_;
+  const std::string written = Read("DOORFILE.QH");
+  EXPECT_EQ(written.substr(0, written.find('\r')), name.substr(0, 255));
+  const DoorFileResult back = ParseDoorFile(written);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.File.Name, name.substr(0, 255));
+  EXPECT_EQ(back.File.Baud, 2400);
+  EXPECT_EQ(back.File.ComPort, 1);
+}
+
 TEST(QhDoorValues, YesValuesOfTheGraphicsLines) {
   const std::pair<const char*, bool> ansi[] = {
       {"1", true},  {"Y", true},     {"y", true},  {"GR", true},   {"C", true},

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/context.h"
+#include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planet_config.h"
 #include "platform/exit.h"
@@ -281,6 +284,36 @@ TEST_F(ProgramEntryTest, CallerComesAfterTheGameFilesAreLoaded) {
   EXPECT_EQ(Run(RunGameProgram), 0);
   EXPECT_TRUE(ScreenShows("One of your Datafiles is missing!!"));
   EXPECT_EQ(lines_opened_, 0) << "the door was not opened to the caller";
+  EXPECT_FALSE(fs::exists(dir_ / "INUSE.FLG"));
+}
+
+TEST_F(ProgramEntryTest, AFullDiskAtASaveIsToldToTheSysopAndTheCaller) {
+  EmpireRecord& e = game_.rec.Empire('A');
+  InitEmpireRecord(game_, e);
+  e.PlayerName = "SMITH";
+  e.EmpireName = "Smithland";
+  e.EmpireId = 1;
+  game_.rec.Data.NextEmpireId = 2;
+  game_.rec.Data.TurnsPerDay = 5;
+  GameFiles();
+  DoorFile(1);
+  Args({"/NOSPECIALEFFECTS"});
+  std::ofstream(dir_ / "CTSETUP.DAT") << "InactiveDays=10\r\n";
+  const auto empires = [&] {
+    std::ifstream in(dir_ / "EMPIRES.CT", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = empires();
+  // The first write of the program is the save on entering the game.
+  ArrangeFileFault(FileOp::Write, 1, ENOSPC);
+  const int code = Run(RunGameProgram);
+  ClearFileFault();
+  EXPECT_EQ(code, kErrDiskWrite);
+  const std::string said = "The game could not be saved: the disk is full.";
+  EXPECT_NE(sent_.find(said + "\r\n"), std::string::npos) << sent_;
+  EXPECT_TRUE(ScreenShows(said));
+  EXPECT_EQ(empires(), before);
+  EXPECT_FALSE(fs::exists(dir_ / "EMPIRES.$$$"));
   EXPECT_FALSE(fs::exists(dir_ / "INUSE.FLG"));
 }
 

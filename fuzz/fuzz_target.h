@@ -1,0 +1,85 @@
+// Fuzz targets: one per parser of outside input. A target is a function of
+// the input bytes that runs the parser and checks a property of what it
+// gives (a round trip, a bound, an invariant), not only that nothing
+// crashed. A property that does not hold throws CheckFailed: libFuzzer
+// reports that as a crash, the replay test (tests/fuzz) as a failure.
+//
+// A new target is one file, fuzz/targets/<name>_fuzz.cpp:
+//
+//   #include "fuzz/fuzz_target.h"
+//   CTS_FUZZ_TARGET(name) {
+//     ... parse data, FUZZ_CHECK(property) ...
+//   }
+//
+// with its seed files in fuzz/corpus/<name>/. The build makes fuzz_<name>
+// of it, the scripts run it, and the normal test run replays its seeds and
+// every input kept in fuzz/regressions/<name>/.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cts::fuzz {
+
+using Input = std::span<const uint8_t>;
+
+struct Target {
+  const char* Name;
+  void (*Run)(Input);
+};
+std::vector<Target>& Targets();
+
+struct Registrar {
+  Registrar(const char* name, void (*run)(Input)) { Targets().push_back({name, run}); }
+};
+
+struct CheckFailed : std::logic_error {
+  using std::logic_error::logic_error;
+};
+[[noreturn]] void Fail(const char* file, int line, const char* what);
+
+// Takes the input apart: choices and numbers from the front, text after.
+class Reader {
+ public:
+  explicit Reader(Input data) : data_(data) {}
+  uint8_t Byte() { return pos_ < data_.size() ? data_[pos_++] : 0; }
+  uint16_t Word() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
+  // Up to n bytes.
+  std::string Text(size_t n) {
+    const size_t take = std::min(n, data_.size() - pos_);
+    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), take);
+    pos_ += take;
+    return s;
+  }
+  std::string Rest() { return Text(data_.size() - pos_); }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+
+ private:
+  Input data_;
+  size_t pos_ = 0;
+};
+
+inline std::string_view AsText(Input data) {
+  return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+// A scratch directory for targets that need files, made once per process
+// and removed at its end (ends with "/").
+const std::filesystem::path& ScratchDir();
+
+}  // namespace cts::fuzz
+
+#define FUZZ_CHECK(cond)                                         \
+  do {                                                           \
+    if (!(cond)) ::cts::fuzz::Fail(__FILE__, __LINE__, #cond);   \
+  } while (0)
+
+#define CTS_FUZZ_TARGET(name)                                                          \
+  static void FuzzTarget_##name(::cts::fuzz::Input data);                              \
+  static const ::cts::fuzz::Registrar fuzz_registrar_##name(#name, FuzzTarget_##name); \
+  static void FuzzTarget_##name(::cts::fuzz::Input data)

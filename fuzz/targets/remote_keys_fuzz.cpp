@@ -1,0 +1,54 @@
+// The caller's keys: the bytes of the caller's terminal decoded into keys.
+// An extended key always names a key the game knows, and the keys do not
+// depend on how often the door looked for one while the bytes came (within
+// the wait for the rest of a sequence).
+#include <set>
+
+#include "base/keys.h"
+#include "fuzz/fuzz_target.h"
+#include "platform/remote_keys.h"
+
+namespace {
+
+using cts::RemoteKey;
+
+std::vector<std::pair<uint8_t, bool>> Drain(cts::RemoteKeyDecoder& d, int64_t now,
+                                            std::vector<std::pair<uint8_t, bool>> keys) {
+  while (d.KeyReady(now)) {
+    const RemoteKey k = d.TakeKey();
+    keys.push_back({k.code, k.extended});
+  }
+  return keys;
+}
+
+}  // namespace
+
+CTS_FUZZ_TARGET(remote_keys) {
+  const int64_t kLater = 1000000;
+  // All at once, looked at once the line is quiet.
+  cts::RemoteKeyDecoder at_once;
+  for (uint8_t b : data) at_once.Feed(b, 0);
+  const auto whole = Drain(at_once, kLater, {});
+  FUZZ_CHECK(!at_once.Holding());
+
+  // One byte a millisecond, looked at after every byte.
+  cts::RemoteKeyDecoder byte_by_byte;
+  std::vector<std::pair<uint8_t, bool>> keys;
+  int64_t now = 0;
+  for (uint8_t b : data) {
+    byte_by_byte.Feed(b, now);
+    keys = Drain(byte_by_byte, now, std::move(keys));
+    ++now;
+  }
+  keys = Drain(byte_by_byte, now + kLater, std::move(keys));
+  FUZZ_CHECK(keys == whole);
+
+  namespace scan = cts::scan;
+  static const std::set<uint8_t> kScanCodes = {
+      scan::F1,   scan::F2,    scan::F3,   scan::F4,  scan::F5,   scan::F6,   scan::F7,
+      scan::F8,   scan::F9,    scan::F10,  scan::F11, scan::F12,  scan::Up,   scan::Down,
+      scan::Left, scan::Right, scan::Home, scan::End, scan::PgUp, scan::PgDn, scan::Insert,
+      scan::Delete, 15 /* shift-tab */};
+  for (const auto& [code, extended] : whole)
+    if (extended) FUZZ_CHECK(kScanCodes.count(code) == 1);
+}

@@ -1,0 +1,148 @@
+// A caller's visit killed outright (SIGKILL) at random moments, again and
+// again on the same game: after every kill each record file must have its
+// size and load, and at the end the game must still play.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/doorfile.h"
+#include "game/records/codec.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/settings_store.h"
+#include "game/economy/investments.h"
+#include "platform/clock.h"
+#include "tests/e2e/program_runner.h"
+
+namespace cts::e2e {
+namespace {
+
+std::vector<uint8_t> Bytes(const fs::path& p) {
+  const std::string s = ReadFile(p);
+  return {s.begin(), s.end()};
+}
+
+// Every record file of the directory whole; "" or what is wrong.
+std::string CheckFiles(const fs::path& dir) {
+  std::string wrong;
+  EmpireTable empires;
+  if (!DecodeEmpireTable(Bytes(dir / "EMPIRES.CT"), empires) || fs::file_size(dir / "EMPIRES.CT") != 37225)
+    wrong += "EMPIRES.CT; ";
+  GameData data;
+  if (!DecodeGameDataFile(Bytes(dir / "GAMEDATA.CT"), data) || fs::file_size(dir / "GAMEDATA.CT") != 813)
+    wrong += "GAMEDATA.CT; ";
+  PirateTable pirates;
+  if (!DecodePirateTable(Bytes(dir / "PIRATES.CT"), pirates) || fs::file_size(dir / "PIRATES.CT") != 819)
+    wrong += "PIRATES.CT; ";
+  if (fs::exists(dir / "REPORTS.CT")) {
+    const auto bytes = Bytes(dir / "REPORTS.CT");
+    if (bytes.size() % kReportRecordSize != 0) wrong += "REPORTS.CT size; ";
+    for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
+      ReportRecord r;
+      if (!DecodeReportRecord(std::span<const uint8_t>(bytes).subspan(pos), r)) wrong += "REPORTS.CT; ";
+    }
+  }
+  if (fs::exists(dir / "INVEST.CT") && fs::file_size(dir / "INVEST.CT") % kInvestmentRecordSize != 0)
+    wrong += "INVEST.CT size; ";
+  ExtraSettings settings;
+  std::string why;
+  if (ParseExtraSettings(ReadFile(dir / "CTSETUP.DAT"), settings, &why) != 0) wrong += "CTSETUP.DAT; ";
+  return wrong;
+}
+
+// Makes the next visit a new day for the game and the empire (its last
+// visit and the last maintenance yesterday), with food and coins enough for
+// every default answer, a report waiting and news to roll: so that it
+// saves, rolls and compacts.
+void NewDayWithWork(const fs::path& dir) {
+  SystemClock clock;
+  const double yesterday = DayNumber(ReadClock(clock)) - 1.0;
+  GameData data;
+  if (DecodeGameDataFile(Bytes(dir / "GAMEDATA.CT"), data)) {
+    data.LastMaintenanceDay = yesterday;
+    const auto b = EncodeGameDataFile(data);
+    WriteFile(dir / "GAMEDATA.CT", std::string(b.begin(), b.end()));
+  }
+  EmpireTable empires;
+  if (DecodeEmpireTable(Bytes(dir / "EMPIRES.CT"), empires)) {
+    empires[0].LastPlayDay = yesterday;
+    empires[0].Food = 1000000;
+    empires[0].Coins = 1000000;
+    const auto b = EncodeEmpireTable(empires);
+    WriteFile(dir / "EMPIRES.CT", std::string(b.begin(), b.end()));
+    ReportRecord r;
+    r.RecipientId = empires[0].EmpireId;
+    r.ReportLines[0] = "Your borders were raided.";
+    const auto rb = EncodeReportRecord(r);
+    WriteFile(dir / "REPORTS.CT", ReadFile(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
+  }
+  WriteFile(dir / "CTNEWS.TOD", ReadFile(dir / "CTNEWS.TOD") + "Raiders were seen.\r\n\r\n");
+}
+
+TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
+  TempDir game("kill");
+  std::string screen;
+  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+  const std::string door = "KILL TEST\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n60\r\n";
+  WriteFile(game / "DOORFILE.QH", door);
+  // No special effects; the empire founded (first visit) or the menu's Play
+  // Game, every question of five turns answered with Enter, then Quit.
+  const std::string play = "1" + std::string(200, '\r') + "0";
+  ASSERT_EQ(RunToEnd({"CTS", {"/LOCAL"}, game.Path(), "nAvalon\r\r" + play}, &screen), 0) << screen;
+  ASSERT_EQ(CheckFiles(game.Path()), "");
+
+  // How long a whole visit takes here: the kills fall within it.
+  NewDayWithWork(game.Path());
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunToEnd({"CTS", {"/LOCAL"}, game.Path(), "n" + play}, &screen), 0) << screen;
+  const auto visit_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - t0)
+                            .count();
+
+  std::mt19937 rng(20261231);
+  std::uniform_int_distribution<long> moment(0, visit_us + visit_us / 4);
+  constexpr int kKills = 200;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int kills = 0;
+  for (; kills < kKills && std::chrono::steady_clock::now() < give_up; ++kills) {
+    NewDayWithWork(game.Path());
+    Running cts({"CTS", {"/LOCAL"}, game.Path(), "n" + play});
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+    cts.Signal(SIGKILL);
+    cts.Wait(Seconds(10));
+    const std::string wrong = CheckFiles(game.Path());
+    ASSERT_EQ(wrong, "") << "after kill " << kills + 1;
+    EXPECT_EQ(ReadFile(game / "DOORFILE.QH"), door);
+  }
+  EXPECT_GE(kills, 100) << "too few kills in the time";
+
+  // The game still plays, and the caller is the empire's owner. (The kills
+  // left a report for every visit that did not get to show them: their
+  // pauses take keys too.)
+  NewDayWithWork(game.Path());
+  ASSERT_EQ(RunToEnd({"CTS", {"/LOCAL"}, game.Path(), "n" + std::string(kKills, ' ') + play},
+                     &screen),
+            0)
+      << screen;
+  // Every report waiting was shown (the next maintenance drops them).
+  const auto reports = Bytes(game / "REPORTS.CT");
+  for (size_t pos = 0; pos + kReportRecordSize <= reports.size(); pos += kReportRecordSize) {
+    ReportRecord r;
+    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reports).subspan(pos), r));
+    EXPECT_EQ(r.RecipientId, 0) << "record " << pos / kReportRecordSize;
+  }
+  EXPECT_EQ(CheckFiles(game.Path()), "");
+  EmpireTable empires;
+  ASSERT_TRUE(DecodeEmpireTable(Bytes(game / "EMPIRES.CT"), empires));
+  EXPECT_EQ(empires[0].EmpireName, "Avalon");
+  EXPECT_EQ(empires[0].EmpireId, 1) << "the empire was never lost and founded again";
+  EXPECT_TRUE(empires[1].PlayerName.empty()) << "no second empire founded by the kills";
+}
+
+}  // namespace
+}  // namespace cts::e2e

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ struct Game {
   // the list; a program that ends before that save drops them together with
   // the values.
   RecordFileEdits AfterSave;
+
+  // Pending-action files changed during this visit that the next save puts
+  // in place together with the records (files/saved_together): name -> the
+  // file's new contents.
+  std::map<std::string, std::vector<uint8_t>> SavedTogether;
+
+  // Screens of the features above the economy that its menus open, set by
+  // the session (a subsystem never includes another one's screens); an
+  // empty entry does nothing.
+  struct FeatureScreens {
+    std::function<void(Game&)> Messages;  // writing messages
+    std::function<void(Game&)> Trading;   // trade deals with other empires
+  };
+  FeatureScreens Screens;
 
   // The node lock as this run last wrote it (door/door_session). The run
   // rewrites it while the caller plays, and saves the records and removes

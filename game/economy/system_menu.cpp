@@ -24,21 +24,22 @@ struct SystemEntry {
   std::string_view Echo;   // what the choice echoes
 };
 
-// The entries in menu order. Messages and trade deals join the menu when
-// their features are built.
-constexpr std::array<SystemEntry, 9> kEntries = {{
+// The entries in menu order.
+constexpr std::array<SystemEntry, 11> kEntries = {{
     {'A', "Abdicate", "Abdicate"},
     {'B', "Visit Bank", "Visit Bank"},
     {'E', "Empire Status", "Empire Status"},
     {'C', "Covert Ops", "Covert Ops"},
+    {'M', "Messages", "Messages"},
     {'S', "See Scores", "See Scores"},
     {'T', "Set Tax Rate", "Set Tax Rate"},
     {'V', "Visit Trading Market!", "Trading Market"},
+    {'1', "Trading", "Trading"},
     {'2', "Set Industries", "Set Industry"},
     {'Q', "Quit", "Quit"},
 }};
 
-constexpr std::string_view kAllowed = "2ABCESTVQ";
+constexpr std::string_view kAllowed = "12ABCEMSTVQ";
 
 void Abdicate(Game& g, LandFloor* floor) {
   Door& d = g.door;
@@ -117,6 +118,13 @@ void RunSystemMenu(Game& g, LandFloor* floor) {
       case 'S':
         ShowScores(g, false);
         d.Pause();
+        break;
+      case 'M':
+        d.SetColour(7);
+        if (g.Screens.Messages) g.Screens.Messages(g);
+        break;
+      case '1':
+        if (g.Screens.Trading) g.Screens.Trading(g);
         break;
       case 'T': SetTaxRate(g); break;
       case 'V': RunTradingMarket(g); break;

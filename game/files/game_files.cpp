@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "game/files/file_failure.h"
+#include "game/files/saved_together.h"
 #include "game/records/codec.h"
 #include "game/records/commit_journal.h"
 #include "game/records/record_edits.h"
@@ -165,6 +166,8 @@ void LoadGameFiles(Game& g) {
                   "CTS RESET and reset the game.",
                   "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
   if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
+  // A save cut short after EMPIRES.CT was written is finished first.
+  RecoverSavedTogether(g);
 
   read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
   if (read.missing()) {
@@ -181,6 +184,8 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 
 void SaveGameFiles(Game& g) {
   if (g.BeforeSave) g.BeforeSave();
+  // The files saved together with the records are made ready first.
+  PrepareSavedTogether(g, EncodeEmpireTable(g.rec.Empires));
   // The pending-file changes that belong with what is written here go into
   // place together with the record files, all or none. Taken out first:
   // whatever happens below, nothing is carried out twice.
@@ -189,6 +194,7 @@ void SaveGameFiles(Game& g) {
   std::vector<FileReplacement> with;
   if (const Status st = RecordEditImages(g.dir, edits, with); !st) EndOnFileFailure(st);
   if (Status st = WriteRecordFiles(g.dir, g.rec, std::move(with)); !st) EndOnFileFailure(st);
+  FinishSavedTogether(g);
 }
 
 std::string WriteFailureText(const WriteFailure& f) {

@@ -10,6 +10,7 @@
 #include "game/context.h"
 #include "game/files/file_failure.h"
 #include "game/files/game_files.h"
+#include "game/diplomacy/messages.h"
 #include "game/session/maintenance.h"
 #include "game/screens/status.h"
 #include "game/session/turn_sequence.h"
@@ -38,10 +39,6 @@ constexpr std::array<MenuEntry, 9> kMenu = {{
 }};
 
 constexpr const char* kMenuKeys = "012345678";
-
-// Reading and sending messages, until the messages are part of the game: the
-// caller is told so in one line.
-void Messages(Game& g) { g.door.WriteLine("Messages are not available in this version yet."); }
 
 bool GameStarted(const Game& g) { return DayNumber(g.rec.Data.StartDate) <= g.Today; }
 
@@ -81,8 +78,10 @@ bool RunChoice(Game& g, char choice) {
       ShowNews(g, "CTNEWS.YES");
       break;
     case '6':
+      ReadMessages(g);
+      break;
     case '7':
-      Messages(g);
+      SendMessages(g);
       break;
     case '8':
       ShowBulletins(g);

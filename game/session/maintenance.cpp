@@ -9,6 +9,8 @@
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/settings_store.h"
+#include "game/diplomacy/message_record.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/door/door_session.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
@@ -35,7 +37,7 @@ bool StaysAway(const EmpireRecord& e, double today, int inactive_days) {
 void RemoveEmpire(Game& g, char letter) {
   EmpireRecord& e = g.rec.Empire(letter);
   if (e.EmpireId >= 0) {  // a slot never founded has nothing pending
-    // its trade deals are cancelled here
+    CancelTradeDealsOf(g, e.EmpireId);
     VoidCovertOps(g, e.EmpireId);
     VoidInvestments(g, e.EmpireId);
     VoidTreaties(g, e.EmpireId);
@@ -113,9 +115,11 @@ void RunDailyMaintenance(Game& g) {
   SettleCovertOps(g);
   CompactInvestments(g);
   CompactReports(g);
-  // the trade deals are compacted here
+  CompactTradeDeals(g);
   CompactCovertOps(g);
   CompactTreaties(g);
+  // Messages no current empire can read any more are dropped.
+  CompactMessages(g);
   AddClamped(d.MarketLand, d.LandPerDay);
   if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
 }

@@ -14,6 +14,7 @@
 #include "game/planetary/planetary_jobs.h"
 #include "game/session/chat.h"
 #include "game/session/main_menu.h"
+#include "game/session/turn_sequence.h"
 #include "platform/exit.h"
 #include "platform/random.h"
 
@@ -142,6 +143,7 @@ void RunGameProgramSteps(Game& g) {
   g.UnlimitedTurns = false;
   g.CurrentLetter = 'A' - 1;
   InstallChatHook(g);  // F10 on the sysop's keyboard opens the chat
+  InstallFeatureScreens(g);
   // The serial line is restored on every way out, after the node lock is
   // released (handlers run newest first).
   g.exits.Push([&g] { g.door.CloseLine(); });

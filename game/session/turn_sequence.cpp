@@ -5,6 +5,8 @@
 #include "game/diplomacy/treaty.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
+#include "game/diplomacy/messages.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/economy/bank.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/food_market.h"
@@ -44,12 +46,13 @@ void BeforeTheTurns(Game& g) {
   d.NewLine();
   if (TurnsAvailable(g)) {
     PayInvestments(g);
-    // then the trade fleets and trade deals
+    ReceiveTradeDeals(g);
     HandleTreatyMail(g);
   }
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
-  // The waiting messages, then the waiting inter-planet messages.
+  ReadMessages(g);
+  // then the waiting inter-planet messages
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {
@@ -72,9 +75,10 @@ void PlayOneTurn(Game& g) {
   BribeInvestigation(g);
   RunSpendingMenu(g);
   RunAttackMenu(g);
-  // Colour 7; trade deals.
+  g.door.SetColour(7);
+  RunTrading(g);
   if (PlanetaryStop stop = PlanetaryOperations(g)) EndForPlanetaryStop(g, stop);
-  // Sending messages.
+  SendMessages(g);
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);
   AddClamped(e.TurnsLeft, -1);
@@ -82,6 +86,11 @@ void PlayOneTurn(Game& g) {
 }
 
 }  // namespace
+
+void InstallFeatureScreens(Game& g) {
+  g.Screens.Messages = [](Game& game) { SendMessages(game); };
+  g.Screens.Trading = [](Game& game) { RunTrading(game); };
+}
 
 bool TurnsAvailable(Game& g) { return g.CurrentEmpire().TurnsLeft > 0 || g.UnlimitedTurns; }
 

@@ -9,6 +9,9 @@ struct Game;
 // left, the caller stops, the time is up or the empire has no land.
 void PlayTurns(Game& g);
 
+// Gives the system menu its entries for messages and trade deals.
+void InstallFeatureScreens(Game& g);
+
 // The current empire may take a turn (or the unlimited-turns switch is on).
 bool TurnsAvailable(Game& g);
 

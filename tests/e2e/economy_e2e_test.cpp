@@ -18,7 +18,7 @@ namespace {
 
 // What the caller answers to each prompt of one turn (plain text, no special
 // effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 17> kAnswers = {{
+constexpr std::array<Answer, 19> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
@@ -34,6 +34,8 @@ constexpr std::array<Answer, 17> kAnswers = {{
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
     {"Choice> ", "Q"},  // the attack menu: no attack
+    {"Do you wish to do any trading? (y/N) ", "\r"},
+    {"Do you wish to send a message? (y/N) ", "\r"},
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // answered from the menu keys
 }};

@@ -14,7 +14,7 @@
 namespace cts::e2e {
 namespace {
 
-constexpr std::array<Answer, 17> kAnswers = {{
+constexpr std::array<Answer, 19> kAnswers = {{
     {"Do you want ANSI Graphics? (Y/n) ", "n"},
     {"Do you want Special Effects? (Y/n) ", "n"},
     {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},
@@ -30,6 +30,8 @@ constexpr std::array<Answer, 17> kAnswers = {{
     {"[D,W,I,L,Q] ", "Q"},
     {"Your Choice? ", "0"},
     {"Choice> ", "Q"},  // the attack menu: no attack
+    {"Do you wish to do any trading? (y/N) ", "\r"},
+    {"Do you wish to send a message? (y/N) ", "\r"},
     {"Do you wish to continue? (Y/n) ", "n"},
     {"Enter Choice [", ""},  // status, scores, play, quit
 }};

@@ -316,6 +316,8 @@ PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
       {"[D,W,I,L,Q] ", "Q"},
       {"Your Choice? ", "0"},
       {"Choice> ", "Q"},  // the attack menu: no attack
+      {"Do you wish to do any trading? (y/N) ", "\r"},
+      {"Do you wish to send a message? (y/N) ", "\r"},
       {"Do you wish to continue? (Y/n) ", "n"},
       {"Enter Choice [", ""},  // answered from the menu keys
   };

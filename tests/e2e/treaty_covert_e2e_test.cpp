@@ -92,6 +92,8 @@ std::vector<Reply> TurnReplies() {
       {"[D,W,I,L,Q] ", {"Q"}},
       {"Your Choice? ", {"0"}},
       {"Choice> ", {"Q"}},  // the attack menu: no attack
+      {"Do you wish to do any trading? (y/N) ", {"\r"}},
+      {"Do you wish to send a message? (y/N) ", {"\r"}},
       {"Do you wish to continue? (Y/n) ", {"n"}},
   };
 }

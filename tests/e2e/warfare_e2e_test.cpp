@@ -31,6 +31,8 @@ std::vector<Answer> Visit(std::string_view attack_key, std::vector<Answer> more 
       {"[D,W,I,L,Q] ", "Q"},
       {"Your Choice? ", "0"},
       {"Choice> ", attack_key},
+      {"Do you wish to do any trading? (y/N) ", "\r"},
+      {"Do you wish to send a message? (y/N) ", "\r"},
       {"Do you wish to continue? (Y/n) ", "n"},
       {"Enter Choice [", ""},  // answered from the menu keys
   };

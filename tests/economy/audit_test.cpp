@@ -39,6 +39,7 @@ constexpr const char* kOneTurn =
     "Q"       // the bank of the turn
     "0"       // the spending menu
     "Q"       // no attack
+    "\r\r"    // no trade deals, no messages
     "n";      // no further turn
 
 TEST_F(VisitStart, TheLotteryNeedsTheFirstVisitAndFiveThousandCoins) {

@@ -92,7 +92,7 @@ TEST_F(InvestSave, TheTurnsSaveKeepsOnlyTheFinishedTurnsInvestment) {
       " \r\r"            // the pause after the reports; treaty menu left; production split unchanged
       " \r\r\rC\r\r"     // the first turn: income, upkeep, food market
       "I1000\r24\rYQ"    // an investment at its bank
-      "0Qy"              // the spending menu; no attack; another turn
+      "0Q\r\ry"          // the spending menu; no attack, no trade deals, no messages; another turn
       " \r\r\rC\r\r"     // the second turn, up to its bank
       "I2000\r24\rY");   // another investment, then the caller is gone
   EXPECT_EQ(ExitCodeOf([&] { PlayTurns(g); }), 1);

@@ -327,9 +327,11 @@ TEST_F(SystemMenu, TheMenuAndQuit) {
                         "(B) Visit Bank\r\n"
                         "(E) Empire Status\r\n"
                         "(C) Covert Ops\r\n"
+                        "(M) Messages\r\n"
                         "(S) See Scores\r\n"
                         "(T) Set Tax Rate\r\n"
                         "(V) Visit Trading Market!\r\n"
+                        "(1) Trading\r\n"
                         "(2) Set Industries\r\n"
                         "(Q) Quit\r\n" +
                         div + "Your Choice? Quit\r\n");

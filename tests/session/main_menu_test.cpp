@@ -89,13 +89,14 @@ TEST_F(MainMenuTest, StatusScoresAndNews) {
 }
 
 TEST_F(MainMenuTest, MessagesEntries) {
-  // Until messages are part of the game, both entries say so in one line.
-  keys_.Remote("670");
+  // Reading finds no messages; sending asks first.
+  keys_.Remote("67n0");
   RunMainMenu(g());
   std::string out = Sent();
-  const std::string note = "Messages are not available in this version yet.\r\n";
-  EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\n" + note + "\r\nCinder Thrones Supreme"), std::string::npos);
-  EXPECT_NE(out.find("\xAF\xAF\xAFSend Messages\r\n" + note + "\r\nCinder Thrones Supreme"), std::string::npos);
+  EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\n\r\nCinder Thrones Supreme"), std::string::npos);
+  EXPECT_NE(out.find("\xAF\xAF\xAFSend Messages\r\nDo you wish to send a message? (y/N) No\r\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(MainMenuTest, Bulletins) {

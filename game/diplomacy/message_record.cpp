@@ -1,0 +1,93 @@
+#include "game/diplomacy/message_record.h"
+
+#include "game/context.h"
+#include "game/files/pending_file.h"
+#include "game/records/codec.h"
+
+namespace cts {
+
+namespace {
+
+constexpr std::string_view kMessageFile = "MESSAGES.CT";
+constexpr std::string_view kMessageScratch = "MESSAGES.PAK";
+
+}  // namespace
+
+MessageRecord ClearedMessage() {
+  MessageRecord m;
+  m.Lines.fill(std::string(kMessageLineLength, ' '));
+  return m;
+}
+
+std::vector<MessageRecord> DecodeMessageFile(std::span<const uint8_t> bytes) {
+  std::vector<MessageRecord> out;
+  for (size_t pos = 0; pos + kMessageRecordSize <= bytes.size(); pos += kMessageRecordSize) {
+    MessageRecord m;
+    if (DecodeRecord(bytes.subspan(pos, kMessageRecordSize), m)) out.push_back(std::move(m));
+  }
+  return out;
+}
+
+char LetterOfId(const GameRecords& rec, int32_t id) {
+  for (int i = 0; i < kEmpireCount; ++i) {
+    if (rec.Empires[static_cast<size_t>(i)].EmpireId == id) return IndexLetter(i);
+  }
+  return kGameSender;
+}
+
+bool WaitsFor(const MessageRecord& m, const GameRecords& rec, char letter) {
+  const int32_t entry = m.Recipients[static_cast<size_t>(LetterIndex(letter))];
+  return entry > 0 && entry == rec.Empire(letter).EmpireId;
+}
+
+bool NoValidRecipient(const MessageRecord& m, const GameRecords& rec) {
+  for (int i = 0; i < kEmpireCount; ++i) {
+    if (WaitsFor(m, rec, IndexLetter(i))) return false;
+  }
+  return true;
+}
+
+void AppendMessage(Game& g, MessageRecord m) {
+  m.Stamp = g.Today;
+  const auto bytes = EncodeRecord(m);
+  AppendPendingRecord(g.File(kMessageFile), kMessageRecordSize, bytes);
+}
+
+void CompactMessages(Game& g) {
+  const auto image = ReadPendingFile(g.File(kMessageFile));
+  if (!image) return;
+  std::vector<uint8_t> kept;
+  bool dropped = image->size() % kMessageRecordSize != 0;  // a torn end goes too
+  for (size_t at = 0; at + kMessageRecordSize <= image->size(); at += kMessageRecordSize) {
+    const auto bytes = std::span<const uint8_t>(*image).subspan(at, kMessageRecordSize);
+    MessageRecord m;
+    if (!DecodeRecord(bytes, m) || NoValidRecipient(m, g.rec)) {
+      dropped = true;
+      continue;
+    }
+    kept.insert(kept.end(), bytes.begin(), bytes.end());  // as it stood, byte for byte
+  }
+  if (dropped) ReplacePendingFile(g.File(kMessageFile), g.File(kMessageScratch), kept);
+}
+
+std::string SafeText(std::string_view text, bool keep_colours, bool keep_breaks) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c <= 15) {
+      if (keep_colours) out += ch;
+    } else if (c == 16) {
+      out += '>';
+    } else if (c == 17) {
+      out += '<';
+    } else if (c == 255) {
+      if (keep_breaks) out += ch;
+    } else if (c >= 32 && c != 127) {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace cts

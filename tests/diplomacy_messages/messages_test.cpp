@@ -1,0 +1,276 @@
+// Writing, addressing and reading messages between the empires of a game.
+#include <gtest/gtest.h>
+
+#include "game/diplomacy/message_editor.h"
+#include "game/diplomacy/messages.h"
+#include "game/records/codec.h"
+#include "tests/diplomacy_messages/messages_fixture.h"
+
+namespace cts::msg_test {
+namespace {
+
+using MessageRecordTest = MessagesTest;
+using PickerTest = MessagesTest;
+using EditorTest = MessagesTest;
+using ReadingTest = MessagesTest;
+
+size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
+
+TEST_F(MessageRecordTest, FieldsStandAtTheirOffsets) {
+  MessageRecord m = ClearedMessage();
+  m.Sender = 'C';
+  m.SenderId = 0x01020304;
+  m.Recipients[Slot('B')] = -1;
+  m.Lines[0] = "Hi";
+  m.Lines[19] = "End";
+  m.Stamp = 12000;
+  const auto bytes = EncodeRecord(m);
+  ASSERT_EQ(bytes.size(), kMessageRecordSize);
+  EXPECT_EQ(bytes[0], 'C');
+  EXPECT_EQ(bytes[1], 0x04);
+  EXPECT_EQ(bytes[5 + 4], 0xFF);  // Recipients['B']
+  EXPECT_EQ(bytes[105], 2);       // length of line 1
+  EXPECT_EQ(bytes[106], 'H');
+  EXPECT_EQ(bytes[105 + 19 * 81], 3);
+  const auto stamp = EncodeReal6(12000);
+  EXPECT_TRUE(std::equal(stamp.begin(), stamp.end(), bytes.begin() + 1725));
+  // A cleared record: a blank sender, no ids, lines of 80 blanks.
+  const auto cleared = EncodeRecord(ClearedMessage());
+  EXPECT_EQ(cleared[0], ' ');
+  EXPECT_EQ(cleared[105], 80);
+  EXPECT_EQ(cleared[106], ' ');
+}
+
+TEST_F(ReadingTest, AMessageToThreeStaysWithTheTwoThatKeepIt) {
+  Post('A', {'B', 'C', 'D'}, {"Hello all"});
+  Become('B');
+  Type("D");
+  ReadMessages(g);
+  EXPECT_NE(Sent().find("Hello all"), std::string::npos);
+  ReadMessages(g);  // deleted: nothing more for B
+  EXPECT_EQ(Sent(), "");
+  for (char reader : {'C', 'D'}) {
+    Become(reader);
+    Type("I");
+    ReadMessages(g);
+    const std::string s = Sent();
+    EXPECT_NE(s.find("Message From: Avalon"), std::string::npos) << reader;
+    EXPECT_NE(s.find("Hello all"), std::string::npos) << reader;
+  }
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].Recipients[Slot('B')], -1);
+  EXPECT_EQ(m[0].Recipients[Slot('C')], 3);
+  EXPECT_EQ(m[0].Recipients[Slot('D')], 4);
+}
+
+TEST_F(ReadingTest, ANewEmpireInAFreedSlotSeesNoneOfItsPredecessorsMail) {
+  Post('A', {'B'}, {"For the old Brigadoon"});
+  FreeSlot('B');
+  NewEmpire('B', 9, "Newcomer");
+  Become('B');
+  ReadMessages(g);
+  EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ReadingTest, NothingIsShownWithoutTheFile) {
+  ReadMessages(g);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_FALSE(Exists("MESSAGES.CT"));
+}
+
+TEST_F(PickerTest, ALetterToggledTwiceLeavesNoAddresseeAndIsAborted) {
+  Type("yBB\rn");
+  SendMessages(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("(A-Y,?=List) Send to: B\b \bAborted.\r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("Do you wish to send another message?"), std::string::npos);
+  EXPECT_FALSE(Exists("MESSAGES.CT"));
+}
+
+TEST_F(PickerTest, ZDropsTheChosenAndAddsEveryOtherEmpireButTheOwn) {
+  Type("yCDZ\r");     // C, D chosen; Z leaves B alone
+  Type("hi\r/s\rn");  // the message, then no more
+  SendMessages(g);
+  const std::string s = Sent();
+  // The letters on screen follow the list: CD, B added, C dropped, D dropped.
+  EXPECT_NE(s.find(" Send to: CDB\b \b\b\bDB\b \b\bB"), std::string::npos) << s;
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].Sender, 'A');
+  EXPECT_EQ(m[0].SenderId, 1);
+  for (char l = 'A'; l <= 'Y'; ++l) {
+    EXPECT_EQ(m[0].Recipients[Slot(l)], l == 'B' ? 2 : 0) << l;
+  }
+  EXPECT_EQ(m[0].Lines[0], "hi");
+  EXPECT_EQ(m[0].Lines[1], "/s");
+  EXPECT_EQ(m[0].Stamp, RoundToReal6(g.Today));
+}
+
+TEST_F(PickerTest, TheOwnLetterAndEmptySlotsAreIgnored) {
+  Type("yAEY\rn");
+  SendMessages(g);
+  EXPECT_NE(Sent().find(" Send to: Aborted."), std::string::npos);
+}
+
+TEST_F(EditorTest, SlashSAloneSavesAndSlashSWithTextDoesNot) {
+  MessageLines lines = ClearedMessage().Lines;
+  Type("/S now\r/s\r");
+  EXPECT_TRUE(EditMessage(g, lines));
+  EXPECT_EQ(lines[0], "/S now");
+  EXPECT_EQ(lines[1], "/s");
+  EXPECT_EQ(lines[2], " ");  // untouched
+  EXPECT_NE(Sent().find("Saving Message...\r\n"), std::string::npos);
+
+  lines = ClearedMessage().Lines;
+  Type("\r/a  \r");
+  EXPECT_FALSE(EditMessage(g, lines));
+  EXPECT_EQ(lines[0], "");  // an empty line ended with Enter
+  EXPECT_NE(Sent().find("Aborted...\r\n"), std::string::npos);
+}
+
+TEST_F(EditorTest, ColourCodesStoreTheirByteAndShowTheMark) {
+  Ansi(true);
+  MessageLines lines = ClearedMessage().Lines;
+  Type("/3Lx/9L\r/s\r");
+  ASSERT_TRUE(EditMessage(g, lines));
+  EXPECT_EQ(lines[0], "\x0Bx\x11");
+  const std::string s = Sent();
+  EXPECT_NE(s.find("/3L\b\b\b\x1B[1;36m\xAF"), std::string::npos);
+
+  // Shown to the addressee: 11 is a colour, 17 a character, never a control byte.
+  MessageRecord m = ClearedMessage();
+  m.Sender = 'B';
+  m.SenderId = 2;
+  m.Recipients[Slot('A')] = 1;
+  m.Lines = lines;
+  AppendMessage(g, m);
+  Type("I");
+  ReadMessages(g);
+  const std::string shown = Sent();
+  EXPECT_NE(shown.find("\x1B[1;36mx<"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x11'), std::string::npos);
+}
+
+TEST_F(EditorTest, TheTwentyLineQuestionSavesAllTwentyLines) {
+  MessageLines lines = ClearedMessage().Lines;
+  for (int i = 1; i <= 20; ++i) Type("line " + std::to_string(i) + "\r");
+  Type("y");
+  ASSERT_TRUE(EditMessage(g, lines));
+  EXPECT_NE(Sent().find("You have used your 20 lines.  Save?"), std::string::npos);
+  EXPECT_EQ(lines[19], "line 20");
+
+  MessageRecord m = ClearedMessage();
+  m.Sender = 'B';
+  m.SenderId = 2;
+  m.Recipients[Slot('A')] = 1;
+  m.Lines = lines;
+  AppendMessage(g, m);
+  Type("I");
+  ReadMessages(g);
+  const std::string shown = Sent();
+  for (int i = 1; i <= 20; ++i) {
+    EXPECT_NE(shown.find("\xB3 line " + std::to_string(i) + "\r\n"), std::string::npos) << i;
+  }
+}
+
+TEST_F(EditorTest, LongLinesWrapWithoutCarryingAWord) {
+  MessageLines lines = ClearedMessage().Lines;
+  Type(std::string(80, 'w') + "\r");       // past column 74
+  Type(std::string(69, 'v') + " x\r");     // a blank at column 70
+  Type(std::string(80, '/') + "\r/s\r");  // slashes go on to column 77
+  ASSERT_TRUE(EditMessage(g, lines));
+  EXPECT_EQ(lines[0], std::string(74, 'w'));
+  EXPECT_EQ(lines[1], std::string(6, 'w'));
+  EXPECT_EQ(lines[2], std::string(69, 'v'));
+  EXPECT_EQ(lines[3], "x");
+  EXPECT_EQ(lines[4], std::string(77, '/'));
+  EXPECT_EQ(lines[5], "///");
+  EXPECT_EQ(lines[6], "/s");
+}
+
+TEST_F(EditorTest, ControlKeysAreNotStoredAndBackspaceWorks) {
+  MessageLines lines = ClearedMessage().Lines;
+  Type("\x1B[2Jab\x7F" "c\x01\xFF\r/s\r");
+  ASSERT_TRUE(EditMessage(g, lines));
+  EXPECT_EQ(lines[0], "[2Jac");
+  EXPECT_EQ(Sent().find('\x1B'), std::string::npos);
+}
+
+TEST_F(ReadingTest, AnEightyCharacterLineLosesItsLastCharacter) {
+  MessageRecord m = ClearedMessage();
+  m.Sender = 'B';
+  m.SenderId = 2;
+  m.Recipients[Slot('A')] = 1;
+  m.Lines[0] = std::string(79, 'x') + "Z";
+  m.Lines[1] = "/S";
+  AppendMessage(g, m);
+  Type("I");
+  ReadMessages(g);
+  const std::string s = Sent();
+  EXPECT_EQ(Count(s, "x"), 79);
+  EXPECT_EQ(s.find('Z'), std::string::npos);
+}
+
+TEST_F(ReadingTest, ALineBeginningWithSlashSEndsTheBody) {
+  MessageRecord m = ClearedMessage();
+  m.Sender = '@';
+  m.Recipients[Slot('A')] = 1;
+  m.Lines[0] = "first";
+  m.Lines[1] = "  /Send of it";
+  m.Lines[2] = "after the end";
+  AppendMessage(g, m);
+  Type("I");
+  ReadMessages(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Message From: The Game Itself"), std::string::npos);
+  EXPECT_NE(s.find("first"), std::string::npos);
+  EXPECT_EQ(s.find("end of it"), std::string::npos);
+  EXPECT_EQ(s.find("after the end"), std::string::npos);
+}
+
+TEST_F(ReadingTest, RepliesGoPrivatelyOrToTheOtherAddressees) {
+  Post('B', {'A'}, {"Only to you"});
+  Post('B', {'A', 'C'}, {"To you and C"});
+  Post('B', {'A', 'C'}, {"Private, please"});
+  Type("Rn" "re\r/s\r");   // not private, and no one else was addressed
+  Type("Rn" "all\r/s\r");  // not private: C (the sender is not added)
+  Type("Ry" "you\r/s\r");  // private: the sender alone
+  ReadMessages(g);
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 6u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m[i].Recipients[Slot('A')], -1) << i;
+  EXPECT_EQ(m[1].Recipients[Slot('C')], 3);
+  // The reply to the message that had only A as addressee goes to no one.
+  EXPECT_EQ(m[3].Sender, 'A');
+  EXPECT_EQ(m[3].SenderId, 1);
+  EXPECT_EQ(m[3].Lines[0], "re");
+  for (int32_t r : m[3].Recipients) EXPECT_EQ(r, 0);
+  const std::array<std::pair<size_t, char>, 2> only = {{{4, 'C'}, {5, 'B'}}};
+  for (const auto& [at, to] : only) {
+    for (char l = 'A'; l <= 'Y'; ++l) {
+      EXPECT_EQ(m[at].Recipients[Slot(l)], l == to ? g.rec.Empire(l).EmpireId : 0) << at << l;
+    }
+  }
+}
+
+TEST_F(ReadingTest, RepliesToTheGameOrToAnEmpireGoneAreRefusedAndTheMessageStays) {
+  Post('B', {'A'}, {"From the old B"});
+  FreeSlot('B');
+  NewEmpire('B', 9, "Newcomer");
+  MessageRecord m = ClearedMessage();
+  m.Sender = '@';
+  m.Recipients[Slot('A')] = 1;
+  m.Lines[0] = "/S";
+  AppendMessage(g, m);
+  Type("RR");
+  ReadMessages(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Message From: >>UNKNOWN<<"), std::string::npos);
+  EXPECT_NE(s.find("Sorry.  Player not existant!\r\n"), std::string::npos);
+  EXPECT_NE(s.find("Sorry, message is from the Computer.\r\n"), std::string::npos);
+  for (const auto& kept : Messages()) EXPECT_EQ(kept.Recipients[Slot('A')], 1);
+}
+
+}  // namespace
+}  // namespace cts::msg_test

@@ -1,0 +1,384 @@
+// Trade deals: proposing, answering, going home, the daily upkeep of
+// TRADE.CT, and goods that are never made or lost when a program ends early.
+#include <gtest/gtest.h>
+
+#include "base/file.h"
+#include "game/diplomacy/trade_deals.h"
+#include "game/economy/system_menu.h"
+#include "game/files/game_files.h"
+#include "game/files/news.h"
+#include "game/files/saved_together.h"
+#include "game/records/codec.h"
+#include "game/session/maintenance.h"
+#include "game/session/turn_sequence.h"
+#include "tests/diplomacy_messages/messages_fixture.h"
+
+namespace cts::msg_test {
+namespace {
+
+using TradeRecordTest = MessagesTest;
+using TradingTest = MessagesTest;
+using ReceivingTest = MessagesTest;
+using TradeFileTest = MessagesTest;
+
+size_t At(char item) { return TradeSlot(item); }
+
+// A deal from A to B: 1500 soldiers for 300 coins, sent on the given day.
+TradeDealRecord SoldiersForCoins(double sent_day) {
+  TradeDealRecord d;
+  d.SenderId = 1;
+  d.RecipientId = 2;
+  d.SenderLetter = 'A';
+  d.RecipientLetter = 'B';
+  d.Offered[At(ItemSoldiers)] = 1500;
+  d.Demanded[At(ItemCoins)] = 300;
+  d.SentDay = sent_day;
+  return d;
+}
+
+std::vector<std::string> ReportsFor(const std::vector<uint8_t>& bytes, int32_t id) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
+    ReportRecord r;
+    if (DecodeReportRecord(std::span<const uint8_t>(bytes).subspan(at, kReportRecordSize), r) &&
+        r.RecipientId == id) {
+      out.push_back(r.ReportLines[0]);
+    }
+  }
+  return out;
+}
+
+TEST_F(TradeRecordTest, FieldsStandAtTheirOffsets) {
+  TradeDealRecord d = SoldiersForCoins(100);
+  d.Offered[At(ItemFood)] = 7;
+  const auto bytes = EncodeRecord(d);
+  ASSERT_EQ(bytes.size(), kTradeDealRecordSize);
+  EXPECT_EQ(bytes[4], 2);       // RecipientId
+  EXPECT_EQ(bytes[8], 'A');
+  EXPECT_EQ(bytes[9], 'B');
+  EXPECT_EQ(bytes[10], 1500 & 0xFF);  // Offered soldiers
+  EXPECT_EQ(bytes[10 + 32], 7);       // Offered food, the last amount
+  EXPECT_EQ(bytes[46 + 28], 300 & 0xFF);  // Demanded coins, the eighth amount
+  const auto day = EncodeReal6(100);
+  EXPECT_TRUE(std::equal(day.begin(), day.end(), bytes.begin() + 86));
+  const auto settled = EncodeRecord(TradeDealRecord::Settled());
+  EXPECT_EQ(settled[0], 0xFF);
+  EXPECT_EQ(settled[8], '@');
+  EXPECT_EQ(settled[9], '@');
+}
+
+TEST_F(TradeRecordTest, CarriersNeeded) {
+  struct Case {
+    char item;
+    int32_t offered, demanded, carriers;
+  };
+  const Case cases[] = {
+      {ItemSoldiers, 1500, 0, 2},   {ItemSoldiers, 0, 1500, 2},   {ItemMissileBases, 2, 0, 1},
+      {ItemCommanders, 500, 0, 1},  {ItemCommanders, 0, 500, 1},  {ItemCommanders, 0, 2500, 2},
+      {ItemCommanders, 1000, 0, 2}, {ItemFood, 250000, 0, 3},     {ItemJets, 900000, 0, 0},
+      {ItemCoins, 0, 900000, 0},
+  };
+  for (const Case& c : cases) {
+    TradeDealRecord d;
+    d.Offered[At(c.item)] = c.offered;
+    d.Demanded[At(c.item)] = c.demanded;
+    EXPECT_EQ(CarriersNeeded(d), c.carriers) << c.item << " " << c.offered << " " << c.demanded;
+  }
+}
+
+TEST_F(TradingTest, ADealSentTakesTheOfferAtOnceAndReachesTheFileWithTheSave) {
+  EmpireRecord& a = g.rec.Empire('A');
+  a.Soldiers = 2000;
+  a.Carriers = 2;
+  a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationTradeAgreement;
+  Type("yB");
+  Type("1" "1500\r" "\r");  // offer 1500 soldiers
+  Type("6" "300\r" "\r");   // demand 300 coins
+  Type("y" "\r" "n");       // send; no other partner; no more trading
+  RunTrading(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Stuff to Send\r\nKey  Item                    # to Send  # Owned\r\n"),
+            std::string::npos);
+  EXPECT_NE(s.find("[1]Soldiers                           0     2000\r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("Send how many Soldiers? [MAX=2000]  "), std::string::npos);
+  EXPECT_NE(s.find("[1]Soldiers                        1500     2000\r\n"), std::string::npos);
+  EXPECT_NE(s.find("Trade Deal requires 2 Carriers.\r\n"), std::string::npos);
+  EXPECT_NE(s.find("[6]Coins                            300\r\n"), std::string::npos);
+  EXPECT_NE(s.find("Trade Deal sent to Brigadoon\r\n"), std::string::npos);
+  EXPECT_EQ(a.Soldiers, 500);
+  EXPECT_FALSE(Exists("TRADE.CT"));  // not before the save
+
+  SaveGameFiles(g);
+  const auto deals = DealsOnDisk();
+  ASSERT_EQ(deals.size(), 1u);
+  EXPECT_EQ(deals[0].SenderId, 1);
+  EXPECT_EQ(deals[0].RecipientId, 2);
+  EXPECT_EQ(deals[0].Offered[At(ItemSoldiers)], 1500);
+  EXPECT_EQ(deals[0].Demanded[At(ItemCoins)], 300);
+  EXPECT_EQ(deals[0].SentDay, RoundToReal6(g.Today));
+  EXPECT_FALSE(Exists("SAVE.NEW"));
+  EXPECT_FALSE(Exists("TRADE.PAK"));
+}
+
+TEST_F(TradingTest, NoRelationsTooFewCarriersOrTooMuchSendsNothing) {
+  EmpireRecord& a = g.rec.Empire('A');
+  a.Soldiers = 2000;
+  a.Carriers = 1;
+  a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationPeaceTreaty;
+  Type("yC");                            // no relations with C
+  Type("B" "1" "1500\r" "\r" "\r" "y");  // two carriers needed
+  Type("B" "1" "9999\r" "\r" "\r" "y");  // more than owned: 0, and a deal of nothing goes
+  Type("\r" "n");
+  RunTrading(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("You do not have \r\nrelations with that empire.\r\n"), std::string::npos);
+  EXPECT_NE(s.find("You do not have enough carriers.\r\n"), std::string::npos);
+  EXPECT_NE(s.find("Sorry, you do not have enough carriers.\r\n"), std::string::npos);
+  EXPECT_EQ(a.Soldiers, 2000);
+  const auto deals = CurrentTradeDeals(g);
+  ASSERT_TRUE(deals.has_value());
+  ASSERT_EQ(deals->size(), 1u);
+  EXPECT_EQ((*deals)[0].Offered[At(ItemSoldiers)], 0);
+}
+
+TEST_F(ReceivingTest, ADealWaitsSixWholeDaysThenGoesHome) {
+  WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(100.9)}));
+  g.rec.Empire('A').Soldiers = 10;
+  Become('B');
+  g.Today = 106.2;
+  Type("I");
+  ReceiveTradeDeals(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("A trade deal has arrived from Avalon.\r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("He requests 0 Soldiers, 0 Jets, 0 Missile Bases, 0 Commanders,\r\n"
+                   "0 Food, 300 Coins, 0 Agents, 0 Tanks, and 0 Carriers\r\n"
+                   "in return for 1500 Soldiers, "),
+            std::string::npos);
+  EXPECT_NE(s.find("Ignored\r\n"), std::string::npos);
+
+  g.Today = 107.0;
+  ReceiveTradeDeals(g);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(g.rec.Empire('A').Soldiers, 1510);
+  SaveGameFiles(g);
+  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+            std::vector<std::string>{"Your Trade Fleet couldn't get a response from the other Baron."});
+  const auto deals = DealsOnDisk();
+  ASSERT_EQ(deals.size(), 1u);
+  EXPECT_EQ(EncodeRecord(deals[0]), EncodeRecord(TradeDealRecord::Settled()));
+}
+
+TEST_F(ReceivingTest, ARejectedDealGivesTheGoodsBackOnce) {
+  WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
+  Become('B');
+  Type("N");
+  ReceiveTradeDeals(g);
+  EXPECT_NE(Sent().find("Rejected\r\n"), std::string::npos);
+  EXPECT_EQ(g.rec.Empire('A').Soldiers, 1500);
+  ReceiveTradeDeals(g);  // before the save
+  SaveGameFiles(g);
+  ReceiveTradeDeals(g);  // and after it
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(g.rec.Empire('A').Soldiers, 1500);
+  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+            std::vector<std::string>{"\x0B" "Brigadoon\x07 rejected your trade deal."});
+}
+
+TEST_F(ReceivingTest, CoinsShortAreTakenFromTheBank) {
+  WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
+  EmpireRecord& b = g.rec.Empire('B');
+  b.Coins = 100;
+  b.Bank = 500;
+  Become('B');
+  Type("Y");
+  ReceiveTradeDeals(g);
+  EXPECT_NE(Sent().find("Do you wish to accept? [Yes, No, or Ignore for now] Accepted\r\n"),
+            std::string::npos);
+  EXPECT_EQ(b.Coins, 0);
+  EXPECT_EQ(b.Bank, 300);
+  EXPECT_EQ(b.Soldiers, 1500);
+  EXPECT_EQ(g.rec.Empire('A').Coins, 300);
+  EXPECT_FALSE(Exists("REPORTS.CT"));  // A is told with the save that pays it
+  SaveGameFiles(g);
+  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+            std::vector<std::string>{"\x0B" "Brigadoon\x07 accepted your trade deal."});
+}
+
+TEST_F(ReceivingTest, AnAddresseeThatCannotPayMayOnlyRejectOrIgnore) {
+  WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
+  g.rec.Empire('B').Coins = 100;
+  g.rec.Empire('B').Bank = 199;
+  Become('B');
+  Type("YI");  // Y is not taken
+  ReceiveTradeDeals(g);
+  EXPECT_NE(Sent().find("Sorry, you cannot accept this deal at this time.\r\n"
+                        "Do you wish to accept? [No, or Ignore for now] Ignored\r\n"),
+            std::string::npos);
+  EXPECT_EQ(g.rec.Empire('B').Coins, 100);
+}
+
+TEST_F(ReceivingTest, AnIgnoredDealComesBackNextVisit) {
+  WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
+  Become('B');
+  for (int visit = 0; visit < 2; ++visit) {
+    Type("I");
+    ReceiveTradeDeals(g);
+    EXPECT_NE(Sent().find("A trade deal has arrived from Avalon."), std::string::npos) << visit;
+    SaveGameFiles(g);
+  }
+  EXPECT_EQ(DealsOnDisk()[0].SenderId, 1);
+}
+
+TEST_F(ReceivingTest, ADamagedDealWithANegativeAmountMovesNothing) {
+  TradeDealRecord d = SoldiersForCoins(g.Today);
+  d.Demanded[At(ItemCoins)] = -300;  // would pay the addressee for taking the soldiers
+  WriteBytes("TRADE.CT", EncodeTradeDeals({d}));
+  Become('B');
+  ReceiveTradeDeals(g);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(g.rec.Empire('B').Coins, 0);
+  EXPECT_EQ(g.rec.Empire('A').Soldiers, 0);
+  EXPECT_FALSE(CurrentTradeDeals(g)->at(0).Open());
+}
+
+TEST_F(ReceivingTest, ADealWhoseAddresseeIsGoneGoesHome) {
+  WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
+  FreeSlot('B');
+  NewEmpire('B', 9, "Newcomer");
+  Become('C');
+  ReceiveTradeDeals(g);
+  EXPECT_EQ(g.rec.Empire('A').Soldiers, 1500);
+  SaveGameFiles(g);
+  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+            std::vector<std::string>{"Your Trade Fleet could not find it's target."});
+}
+
+TEST_F(TradeFileTest, ARemovedEmpiresDealsAreCancelledAndTheFileCompacted) {
+  TradeDealRecord back = SoldiersForCoins(g.Today);  // from B to A
+  std::swap(back.SenderId, back.RecipientId);
+  std::swap(back.SenderLetter, back.RecipientLetter);
+  WriteBytes("TRADE.CT", EncodeTradeDeals({TradeDealRecord::Settled(), SoldiersForCoins(g.Today),
+                                           back}));
+  g.rec.Empire('A').Population = 0;  // A goes at the maintenance
+  Become('C');
+  RemoveInactiveEmpires(g);
+  CompactTradeDeals(g);
+  SaveGameFiles(g);
+  const auto deals = DealsOnDisk();
+  ASSERT_EQ(deals.size(), 1u);  // only B's deal to A is still open
+  EXPECT_EQ(deals[0].SenderId, 2);
+  ReceiveTradeDeals(g);  // and it comes home to B, its addressee gone
+  EXPECT_EQ(g.rec.Empire('B').Soldiers, 1500);  // its own offer, nothing of A's
+  EXPECT_EQ(g.rec.Empire('A').EmpireId, -1);
+}
+
+TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
+  // Where the program is ended while the turn that sent a deal is saved.
+  enum class EndsAfter { Nothing, Journal, EmpiresFile, Everything };
+  for (EndsAfter end :
+       {EndsAfter::Nothing, EndsAfter::Journal, EndsAfter::EmpiresFile, EndsAfter::Everything}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::filesystem::remove(File("TRADE.CT"));
+    EmpireRecord& a = g.rec.Empire('A');
+    a.Soldiers = 2000;
+    a.Carriers = 2;
+    a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationTradeAgreement;
+    SaveGameFiles(g);  // the state before the turn
+
+    Type("yB" "1" "1500\r" "\r" "\r" "y" "\r" "n");
+    RunTrading(g);
+    const auto empires = EncodeEmpireTable(g.rec.Empires);
+    switch (end) {
+      case EndsAfter::Nothing: break;
+      case EndsAfter::Journal: PrepareSavedTogether(g, empires); break;
+      case EndsAfter::EmpiresFile:
+        PrepareSavedTogether(g, empires);
+        ASSERT_EQ(WriteFileAtomically(File("EMPIRES.CT"), empires), 0);
+        break;
+      case EndsAfter::Everything: SaveGameFiles(g); break;
+    }
+    g.SavedTogether.clear();  // the program ended: what it held in memory is gone
+
+    LoadGameFiles(g);  // the next caller
+    Sent();
+    int32_t soldiers = g.rec.Empire('A').Soldiers;
+    int deals_open = 0;
+    for (const auto& d : CurrentTradeDeals(g).value_or(std::vector<TradeDealRecord>{})) {
+      if (d.Open()) {
+        soldiers += d.Offered[At(ItemSoldiers)];
+        ++deals_open;
+      }
+    }
+    EXPECT_EQ(soldiers, 2000);
+    const bool sent = end == EndsAfter::EmpiresFile || end == EndsAfter::Everything;
+    EXPECT_EQ(deals_open, sent ? 1 : 0);
+    EXPECT_FALSE(Exists("SAVE.NEW"));
+  }
+}
+
+TEST_F(TradingTest, TheSystemMenuOffersMessagesAndTrading) {
+  InstallFeatureScreens(g);
+  Type("M" "n" "1" "n" "Q");
+  RunSystemMenu(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("(C) Covert Ops\r\n(M) Messages\r\n(S) See Scores\r\n"), std::string::npos)
+      << s;
+  EXPECT_NE(s.find("(V) Visit Trading Market!\r\n(1) Trading\r\n(2) Set Industries\r\n"),
+            std::string::npos);
+  EXPECT_NE(s.find("Messages\r\nDo you wish to send a message?"), std::string::npos);
+  EXPECT_NE(s.find("Trading\r\n\r\nDo you wish to do any trading?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cts::msg_test
+
+namespace cts::msg_test {
+namespace {
+
+using SavedTogetherTest = MessagesTest;
+
+TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
+  SaveGameFiles(g);
+  const auto empires = ReadBytes("EMPIRES.CT");
+  ByteWriter w;
+  // The fingerprint of the records on disk, taken from a journal of our own.
+  KeepSavedTogether(g, "TRADE.CT", {1, 2, 3});
+  PrepareSavedTogether(g, empires);
+  const auto own = ReadBytes("SAVE.NEW");
+  w.Bytes(std::span<const uint8_t>(own).first(8));
+  w.ShortString("../ESCAPE.CT", 12);
+  w.U32(3);
+  w.Bytes(std::vector<uint8_t>{1, 2, 3});
+  WriteBytes("SAVE.NEW", w.Take());
+  g.SavedTogether.clear();
+
+  LoadGameFiles(g);
+  EXPECT_FALSE(Exists("SAVE.NEW"));
+  EXPECT_FALSE(std::filesystem::exists(File("..") / "ESCAPE.CT"));
+  EXPECT_FALSE(Exists("TRADE.CT"));
+}
+
+}  // namespace
+}  // namespace cts::msg_test
+
+namespace cts::msg_test {
+namespace {
+
+using DailyMaintenanceTest = MessagesTest;
+
+TEST_F(DailyMaintenanceTest, SettledDealsAndUnreadableMessagesGo) {
+  Post('A', {'B'}, {"for B"});
+  Post('B', {'A'}, {"for A, who goes"});
+  WriteBytes("TRADE.CT", EncodeTradeDeals({TradeDealRecord::Settled(), SoldiersForCoins(g.Today),
+                                           TradeDealRecord::Settled()}));
+  g.rec.Empire('A').Population = 0;
+  RunDailyMaintenance(g);
+  SaveGameFiles(g);
+  EXPECT_TRUE(DealsOnDisk().empty());  // A's deal cancelled with A, then dropped
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].Lines[0], "for B");
+}
+
+}  // namespace
+}  // namespace cts::msg_test

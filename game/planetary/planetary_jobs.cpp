@@ -6,6 +6,7 @@
 #include "game/files/game_files.h"
 #include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
 
 namespace cts {
 
@@ -55,6 +56,8 @@ PlanetaryStop RunPlanetSetupJob(Game& g) {
 }
 
 PlanetaryStop RunPlanetaryMaintenance(Game& g) {
+  // Messages from other kingdoms nobody here can read any more go.
+  if (Status st = CompactPlanetMessages(g); !st) return PlanetaryStop::End(st.code, st.reason);
   if (!PlanetaryActive(g)) return {};
   if (PlanetaryStop stop = RefreshRecons(g)) return stop;
   if (std::fmod(std::trunc(g.Today), 10.0) == 0.0)

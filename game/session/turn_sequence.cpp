@@ -16,6 +16,7 @@
 #include "game/economy/regions.h"
 #include "game/economy/spending.h"
 #include "game/economy/upkeep.h"
+#include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/session/end_of_turn.h"
 #include "game/session/program_entry.h"
@@ -52,7 +53,7 @@ void BeforeTheTurns(Game& g) {
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
   ReadMessages(g);
-  // then the waiting inter-planet messages
+  ReadPlanetMessages(g);
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {

@@ -32,6 +32,7 @@
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/files/game_files.h"
 #include "game/records/game_clock.h"
@@ -422,7 +423,8 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
     LoadGameFiles(v.game);
     v.game.Today = DayNumber(ReadClock(v.clock));
     v.game.CurrentLetter = 'A';
-    v.keyboard.Push("Y" "2" "1" "2\r" "A" "5" "2\r" "A" "100\r" "\r" "\r" "Y" "0");
+    v.keyboard.Push("Y" "2" "1" "2\r" "A" "5" "2\r" "A" "100\r" "\r" "\r" "Y");
+    v.keyboard.Push("6" "2\r" "A\r" "Hello from Avalon\r" "/S\r" "0");
     ASSERT_FALSE(PlanetaryOperations(v.game));
   }
   const EmpireRecord sent = EmpireOf(one, 'A');
@@ -430,9 +432,38 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   EXPECT_EQ(sent.TerrorOpsToday, 1);
   EXPECT_EQ(sent.SingleStrikesToday, 1);
 
-  MailEvent(one);  // the operations go to board 2
+  MailEvent(one);  // the operations and the message go to board 2
   MailEvent(two);  // board 2 decides them and sends the results back
   ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+
+  {  // Stormhold's player reads the message after the local ones and answers it.
+    Visit v(two.Game());
+    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    LoadGameFiles(v.game);
+    v.game.Today = DayNumber(ReadClock(v.clock));
+    v.game.CurrentLetter = 'A';
+    v.keyboard.Push("R" "Y" "Thanks, Avalon\r" "/S\r");
+    ReadPlanetMessages(v.game);
+    EXPECT_FALSE(v.keyboard.KeyPressed()) << "every key was read";
+  }
+  MailEvent(two);  // the reply goes back
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+  {
+    const std::string bytes = ReadAll(one.Game() / "MESSAGES.CTF");
+    ASSERT_EQ(bytes.size(), kPlanetMessageSize);
+    PlanetMessageBody reply;
+    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), reply));
+    EXPECT_EQ(reply.SenderKingdom, 2);
+    EXPECT_EQ(reply.Message.Sender, 'A');
+    EXPECT_EQ(reply.Message.Recipients[0], 1) << "to Avalon alone";
+    EXPECT_EQ(reply.Message.Lines[0].substr(0, 14), "Thanks, Avalon");
+    const std::string answered = ReadAll(two.Game() / "MESSAGES.CTF");
+    ASSERT_EQ(answered.size(), kPlanetMessageSize);
+    PlanetMessageBody first;
+    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(answered.data()), answered.size()), first));
+    EXPECT_EQ(first.Message.Lines[0].substr(0, 17), "Hello from Avalon");
+    EXPECT_EQ(first.Message.Recipients[0], -1) << "answered, so deleted";
+  }
 
   // Board 2's defender has the report and the news line.
   const EmpireRecord defender = EmpireOf(two, 'A');

@@ -45,7 +45,7 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 
 constexpr size_t kMessageRecordSize = 1731;
-static_assert(RecordSize<MessageRecord>() == kMessageRecordSize);
+CTS_CHECK_RECORD_SIZE(MessageRecord, kMessageRecordSize);
 
 // Sender space, no ids, no addressees, every line 80 spaces, Stamp 0.
 MessageRecord ClearedMessage();

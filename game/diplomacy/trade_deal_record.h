@@ -55,7 +55,7 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 
 constexpr size_t kTradeDealRecordSize = 92;
-static_assert(RecordSize<TradeDealRecord>() == kTradeDealRecordSize);
+CTS_CHECK_RECORD_SIZE(TradeDealRecord, kTradeDealRecordSize);
 
 // Where the amount of item key '1'..'9' stands in Offered and Demanded.
 size_t TradeSlot(char item);

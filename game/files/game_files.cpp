@@ -9,6 +9,7 @@
 #include "game/files/file_failure.h"
 #include "game/files/saved_together.h"
 #include "game/records/codec.h"
+#include "game/records/commit_journal.h"
 #include "game/records/record_edits.h"
 #include "game/records/record_files.h"
 
@@ -148,6 +149,8 @@ void ReportMissing(Game& g, std::string_view first, std::string_view second, std
 void RecoverGameFiles(Game& g) { RecoverRecordFiles(g.dir); }
 
 void LoadGameFiles(Game& g) {
+  // Changes a run that died left half carried out are completed first.
+  if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
   GameRecords& rec = g.rec;
   FileRead read = ReadGameDataFile(g.File("GAMEDATA.CT"), rec.Data);
   if (read.missing())

@@ -19,7 +19,10 @@
 #include "game/records/record_files.h"
 #include "base/text.h"
 #include "game/planetary/mail.h"
+#include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/terrorist_ops.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -94,14 +97,68 @@ std::string ErrorText(int err) { return std::error_code(err, std::generic_catego
 
 DateTime7 Now(Game& g) { return ReadClock(g.GetClock()); }
 
-// Applies what one handled packet file changes, in an order that leaves the
-// file in the inbound directory until every change is on disk.
-PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx) {
-  for (const PlanetRecord& r : fx.Recons)
-    if (PlanetaryStop stop = WritePlanet(g, r)) return stop;
-  if (!fx.Queue.empty())
-    if (int err = QueuePackets(g, fx.Queue); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
-  if (Status st = WriteRecordFiles(g.dir, work); !st) return PlanetaryStop::End(st.code, st.reason);
+// Appends to a file in the commit (after what the commit already gives it,
+// else after what the file holds); a file of records keeps whole ones only.
+int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::vector<uint8_t>& add,
+                   size_t record_size = 1) {
+  std::vector<uint8_t> bytes;
+  if (const std::vector<uint8_t>* pending = c.Pending(name)) {
+    bytes = *pending;
+  } else {
+    int err = 0;
+    switch (ReadWholeFile(g.File(name), bytes, &err)) {
+      case ReadStatus::Missing:
+        if (!IsNotThere(err)) return err;
+        bytes.clear();
+        break;
+      case ReadStatus::Failed:
+        return err;
+      case ReadStatus::Ok:
+        break;
+    }
+  }
+  bytes.resize(bytes.size() / record_size * record_size);
+  bytes.insert(bytes.end(), add.begin(), add.end());
+  c.Put(name, std::move(bytes));
+  return 0;
+}
+
+// What one handled packet file changes, and the removal of the file itself,
+// go to the disk as one commit: a run that dies on the way is completed by
+// the next start before anything is read, so the file is never handled twice
+// and its changes are never lost.
+PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
+                    const fs::path& file, const std::vector<uint8_t>& contents) {
+  FileCommit c;
+  if (!fx.Recons.empty()) {
+    for (const PlanetRecord& r : fx.Recons) planets[static_cast<size_t>(r.Kingdom - 1)] = r;
+    c.Put("PLANET.CTS", EncodePlanetFile(planets));
+  }
+  if (int err = AddToQueue(g, c, fx.Queue); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
+  if (!fx.Reports.empty()) {
+    std::vector<uint8_t> add;
+    for (const ReportRecord& r : fx.Reports) {
+      const auto b = EncodeReportRecord(r);
+      add.insert(add.end(), b.begin(), b.end());
+    }
+    if (int err = AppendInCommit(g, c, "REPORTS.CT", add, kReportRecordSize); err != 0)
+      return PlanetaryStop::End(err, "REPORTS.CT could not be read");
+  }
+  if (!fx.News.empty()) {
+    std::string add;
+    for (const std::string& line : fx.News) add += line + "\r\n\r\n";
+    if (int err = AppendInCommit(g, c, "CTNEWS.TOD", std::vector<uint8_t>(add.begin(), add.end())); err != 0)
+      return PlanetaryStop::End(err, "CTNEWS.TOD could not be read");
+  }
+  if (!fx.Messages.empty()) {
+    std::vector<uint8_t> add;
+    for (const auto& m : fx.Messages) add.insert(add.end(), m.begin(), m.end());
+    if (int err = AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize); err != 0)
+      return PlanetaryStop::End(err, "MESSAGES.CTF could not be read");
+  }
+  PutRecordFiles(c, work);
+  c.Remove(file, contents);
+  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   g.rec = std::move(work);
   return {};
 }
@@ -217,6 +274,29 @@ int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
   return WriteFileAtomically(path, bytes);
 }
 
+int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
+  if (entries.empty()) return 0;
+  std::vector<uint8_t> add;
+  for (const PacketEntry& e : entries) {
+    const auto encoded = EncodePacketEntry(e);
+    add.insert(add.end(), encoded.begin(), encoded.end());
+  }
+  return AppendInCommit(g, commit, std::string(kQueueFile), add);
+}
+
+void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
+  commit.Put("EMPIRES.CT", EncodeEmpireTable(rec.Empires));
+  commit.Put("GAMEDATA.CT", EncodeGameDataFile(rec.Data));
+  commit.Put("PIRATES.CT", EncodePirateTable(rec.Pirates));
+}
+
+PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit) {
+  if (g.BeforeSave) g.BeforeSave();
+  PutRecordFiles(commit, g.rec);
+  if (Status st = CarryOutCommit(g.dir, commit); !st) return PlanetaryStop::End(st.code, st.reason);
+  return {};
+}
+
 int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
   PacketEntry e;
   e.Type = std::string(type);
@@ -227,17 +307,46 @@ int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, i
 
 // --- handlers ---
 
+bool IsEmpireLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
+bool IsKingdomNumber(int kingdom) { return kingdom >= 1 && kingdom <= kKingdomCount; }
+
+std::string CleanText(std::string_view text, size_t limit) {
+  std::string out(text.substr(0, limit));
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || b == 255) c = '?';
+  }
+  return out;
+}
+
+PlanetRecord ReconOf(const PacketContext& ctx, int kingdom) {
+  if (!IsKingdomNumber(kingdom)) return EmptyPlanetRecord(0);
+  for (auto it = ctx.Out.Recons.rbegin(); it != ctx.Out.Recons.rend(); ++it)
+    if (it->Kingdom == kingdom) return *it;
+  if (ctx.Planets && static_cast<size_t>(kingdom) <= ctx.Planets->size())
+    return (*ctx.Planets)[static_cast<size_t>(kingdom - 1)];
+  return EmptyPlanetRecord(kingdom);
+}
+
+std::string KingdomName(const PacketContext& ctx, int kingdom) {
+  if (!ctx.Kingdoms || !IsKingdomNumber(kingdom)) return "";
+  const Kingdom& k = (*ctx.Kingdoms)[kingdom];
+  return k.Listed ? k.Name : "";
+}
+
 PacketHandler FindPacketHandler(std::string_view type) {
   struct Entry {
     std::string_view Type;
     PacketHandler Handler;
   };
-  // The types whose handlers come with their own parts of the game
-  // (TERRORIST_OP, TERRORIST_RESULT, ATTACK, ATTACK_RESULTS, MESSAGE) are
-  // added to this table; until then they are read over like unknown types.
   static constexpr Entry kHandlers[] = {
       {"RECON_REQUEST", HandleReconRequest},
       {"RECON_UPDATE", HandleReconUpdate},
+      {"TERRORIST_OP", ResolveTerroristOp},
+      {"TERRORIST_RESULT", DeliverTerroristResult},
+      {"ATTACK", ResolveInvasion},
+      {"ATTACK_RESULTS", ReturnAttackParty},
+      {"MESSAGE", StoreArrivedMessage},
       {"CONFIG_UPDATE", HandleConfigUpdate},
   };
   for (const Entry& e : kHandlers)
@@ -347,13 +456,13 @@ PlanetaryReport ProcessInbound(Game& g) {
                                                     moved.string() + ": " + reason);
       continue;
     }
+    std::vector<PlanetRecord> planets;
+    if ((report.Stop = ReadAllPlanets(g, planets))) return report;
     GameRecords work = g.rec;
     InboundEffects fx;
-    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx};
+    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms, &planets, g.Today};
     HandlePacketEntries(ctx, scan.Entries);
-    if ((report.Stop = Apply(g, work, fx))) return report;
-    if (DeleteFileIfExists(file) != 0)
-      report.Problems.push_back("Packet file " + file.string() + " was handled but could not be deleted");
+    if ((report.Stop = Apply(g, work, fx, planets, file, bytes))) return report;
   }
   return report;
 }

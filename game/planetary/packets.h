@@ -15,7 +15,9 @@
 
 #include "game/records/records.h"
 #include "game/planetary/planet_config.h"
+#include "game/records/commit_journal.h"
 #include "game/records/planet_records.h"
+#include "game/records/report_record.h"
 #include "platform/random.h"
 
 namespace cts {
@@ -59,12 +61,26 @@ std::string PacketFileName(int game_number, int kingdom, int day_of_week);
 int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination);
 int QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
 
+// --- changes that reach the disk together ---
+// Puts CTS.LOC with the entries added into the commit (after what the commit
+// already gives it). 0 or the run-time error of reading it.
+int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries);
+// Puts the three record files as rec holds them into the commit.
+void PutRecordFiles(FileCommit& commit, const GameRecords& rec);
+// What a player's action against another kingdom changes, with the record
+// files as they stand in memory, carried out together (the node lock is
+// checked first, as for every save).
+PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit);
+
 // --- handling received entries ---
 // What the entries of one packet file change. The handlers of further record
 // types add their own effects here.
 struct InboundEffects {
   std::vector<PlanetRecord> Recons;  // to be written into PLANET.CTS
   std::vector<PacketEntry> Queue;    // to be appended to CTS.LOC
+  std::vector<ReportRecord> Reports;  // to be appended to REPORTS.CT
+  std::vector<std::string> News;      // entries for CTNEWS.TOD
+  std::vector<std::vector<uint8_t>> Messages;  // records for MESSAGES.CTF
 };
 
 // What a handler works on: the records (a working copy the run commits once
@@ -75,7 +91,21 @@ struct PacketContext {
   int16_t OwnKingdom = 0;
   DateTime7 Now;
   InboundEffects& Out;
+  const KingdomTable* Kingdoms = nullptr;  // the node list
+  const std::vector<PlanetRecord>* Planets = nullptr;  // PLANET.CTS, kingdom k at [k-1]
+  double Today = 0;
 };
+
+// The last recon of kingdom k: one received earlier in the same file, or the
+// one PLANET.CTS holds; a record with no recon for a kingdom outside 1..50.
+PlanetRecord ReconOf(const PacketContext& ctx, int kingdom);
+// The kingdom's name in the node list; empty when it is not listed.
+std::string KingdomName(const PacketContext& ctx, int kingdom);
+// Text from another board with every control byte (and the line-break byte
+// of stored texts) made harmless, cut to `limit` characters.
+std::string CleanText(std::string_view text, size_t limit = 255);
+bool IsEmpireLetter(uint8_t letter);
+bool IsKingdomNumber(int kingdom);
 
 using PacketHandler = void (*)(PacketContext& ctx, std::span<const uint8_t> body);
 // The handler of a record type; nullptr for a type that is read over (an

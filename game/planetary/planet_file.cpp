@@ -61,6 +61,32 @@ PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
   return {};
 }
 
+PlanetaryStop ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out) {
+  std::vector<uint8_t> bytes;
+  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  out.clear();
+  for (int k = 1; k <= kKingdomCount; ++k) {
+    const size_t at = static_cast<size_t>(k - 1) * kPlanetRecordSize;
+    PlanetRecord r;
+    if (bytes.size() < at + kPlanetRecordSize ||
+        !DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), r))
+      r = EmptyPlanetRecord(k);
+    out.push_back(std::move(r));
+  }
+  return {};
+}
+
+std::vector<uint8_t> EncodePlanetFile(const std::vector<PlanetRecord>& planets) {
+  ByteWriter w;
+  for (int k = 1; k <= kKingdomCount; ++k) {
+    if (static_cast<size_t>(k) <= planets.size())
+      EncodeRecord(planets[static_cast<size_t>(k - 1)], w);
+    else
+      EncodeRecord(EmptyPlanetRecord(k), w);
+  }
+  return w.Take();
+}
+
 PlanetRecord EmptyPlanetRecord(int kingdom) {
   PlanetRecord r;
   r.Kingdom = static_cast<int16_t>(kingdom);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/records/records.h"
 #include "game/planetary/planet_config.h"
@@ -21,6 +22,12 @@ PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out);
 // is rewritten beside the old one and renamed over it, so a crash leaves the
 // old record or the new one, never half of one.
 PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record);
+// Every record of PLANET.CTS, kingdom k at [k-1]; records missing from a
+// file cut short read as P_SETUP writes them. Stops as ReadPlanet does.
+PlanetaryStop ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out);
+// The 50 records as PLANET.CTS holds them.
+std::vector<uint8_t> EncodePlanetFile(const std::vector<PlanetRecord>& planets);
+
 // The record P_SETUP writes for a kingdom: no recon, every name cell "*".
 PlanetRecord EmptyPlanetRecord(int kingdom);
 // Recreates PLANET.CTS with 50 empty records; 0 or the run-time error.

@@ -4,7 +4,9 @@
 
 #include "game/context.h"
 #include "game/files/game_files.h"
+#include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
 
 namespace cts {
 
@@ -25,8 +27,9 @@ void ShowStopMessage(Game& g, const PlanetaryStop& stop) {
 
 PlanetaryStop RunPlanetaryJob(Game& g) {
   LoadGameFiles(g);
-  // the attack parties whose waiting time is over are launched here
   if (PlanetaryActive(g)) {
+    if (PlanetaryStop stop = LaunchDueParties(g)) return stop;
+    if (PlanetaryStop stop = CompactParties(g)) return stop;
     for (auto step : {ProcessInbound, SplitOutbound, DistributeNodeList}) {
       const PlanetaryReport report = step(g);
       ReportProblems(g, report);
@@ -53,6 +56,8 @@ PlanetaryStop RunPlanetSetupJob(Game& g) {
 }
 
 PlanetaryStop RunPlanetaryMaintenance(Game& g) {
+  // Messages from other kingdoms nobody here can read any more go.
+  if (Status st = CompactPlanetMessages(g); !st) return PlanetaryStop::End(st.code, st.reason);
   if (!PlanetaryActive(g)) return {};
   if (PlanetaryStop stop = RefreshRecons(g)) return stop;
   if (std::fmod(std::trunc(g.Today), 10.0) == 0.0)

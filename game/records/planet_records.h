@@ -114,6 +114,152 @@ constexpr void DescribeFields(F& f, R& r) {
 }
 CTS_CHECK_RECORD_SIZE(ConfigUpdateBody, 230);
 
+// --- the records of operations between kingdoms ---
+
+struct TerroristOpBody {
+  uint8_t SenderLetter = 0;
+  uint8_t TargetLetter = 0;
+  int32_t SenderId = 0;
+  int32_t TargetId = 0;
+  int16_t SenderKingdom = 0;
+  int16_t TargetKingdom = 0;
+  int32_t Agents = 0;
+  int16_t Kind = 0;  // 1 .. 9
+};
+
+template <class F, class R>
+  requires SameRecord<R, TerroristOpBody>
+constexpr void DescribeFields(F& f, R& r) {
+  f.U8(r.SenderLetter);
+  f.U8(r.TargetLetter);
+  f.I32(r.SenderId);
+  f.I32(r.TargetId);
+  f.I16(r.SenderKingdom);
+  f.I16(r.TargetKingdom);
+  f.I32(r.Agents);
+  f.I16(r.Kind);
+}
+constexpr size_t kTerroristOpSize = 20;
+static_assert(RecordSize<TerroristOpBody>() == kTerroristOpSize);
+
+struct TerroristResultBody {
+  std::string Title;   // ShortString[255]
+  std::string Detail;  // ShortString[255]
+  double Stamp = 0;    // Real6: the day the operation was decided
+  uint8_t TargetLetter = 0;
+  uint8_t SenderLetter = 0;
+  int32_t SenderId = 0;
+  int32_t TargetId = 0;
+  int16_t TargetKingdom = 0;
+  int16_t SenderKingdom = 0;  // where the result goes
+};
+
+template <class F, class R>
+  requires SameRecord<R, TerroristResultBody>
+constexpr void DescribeFields(F& f, R& r) {
+  f.ShortString(r.Title, 255);
+  f.ShortString(r.Detail, 255);
+  f.Real6(r.Stamp);
+  f.U8(r.TargetLetter);
+  f.U8(r.SenderLetter);
+  f.I32(r.SenderId);
+  f.I32(r.TargetId);
+  f.I16(r.TargetKingdom);
+  f.I16(r.SenderKingdom);
+}
+constexpr size_t kTerroristResultSize = 532;
+static_assert(RecordSize<TerroristResultBody>() == kTerroristResultSize);
+
+// What one empire of the origin board put into an attack party; in a
+// returned party Soldiers, Jets and Tanks are the survivors.
+struct ParticipantEntry {
+  int16_t Zero1 = 0;
+  int32_t Soldiers = 0;
+  int32_t Jets = 0;
+  int32_t Tanks = 0;
+  int32_t Commanders = 0;
+  int32_t Carriers = 0;
+  int32_t SoldiersLost = 0;
+  int32_t JetsLost = 0;
+  int32_t TanksLost = 0;
+  int16_t Zero2 = 0;
+};
+
+template <class F, class R>
+  requires SameRecord<R, ParticipantEntry>
+constexpr void DescribeFields(F& f, R& r) {
+  f.I16(r.Zero1);
+  f.I32(r.Soldiers);
+  f.I32(r.Jets);
+  f.I32(r.Tanks);
+  f.I32(r.Commanders);
+  f.I32(r.Carriers);
+  f.I32(r.SoldiersLost);
+  f.I32(r.JetsLost);
+  f.I32(r.TanksLost);
+  f.I16(r.Zero2);
+}
+static_assert(RecordSize<ParticipantEntry>() == 36);
+
+inline constexpr uint8_t kEntirePlanet = 'Z';
+
+// An attack party: a group strike waiting in SENDATCK.CT, or the body of an
+// ATTACK on its way.
+struct AttackPartyRecord {
+  uint8_t SenderLetter = 0;  // individual strikes
+  int16_t OriginKingdom = 0;
+  int16_t TargetKingdom = 0;
+  int16_t TargetId = 0;  // the target's EmpireId, low 16 bits
+  uint8_t TargetLetter = ' ';  // or 'Z' for the entire planet
+  std::array<ParticipantEntry, kEmpireCount> Entries{};  // by letter at the origin
+  int16_t Kind = 0;  // 1 group strike waiting, 2 individual strike, 0 sent
+  double DepartureDay = 0;  // Real6
+  uint8_t Zero = 0;
+};
+
+template <class F, class R>
+  requires SameRecord<R, AttackPartyRecord>
+constexpr void DescribeFields(F& f, R& r) {
+  f.U8(r.SenderLetter);
+  f.I16(r.OriginKingdom);
+  f.I16(r.TargetKingdom);
+  f.I16(r.TargetId);
+  f.U8(r.TargetLetter);
+  for (auto& e : r.Entries) DescribeFields(f, e);
+  f.I16(r.Kind);
+  f.Real6(r.DepartureDay);
+  f.U8(r.Zero);
+}
+constexpr size_t kAttackPartyRecordSize = 917;
+static_assert(RecordSize<AttackPartyRecord>() == kAttackPartyRecordSize);
+
+// A party come back from its target: the party, then what happened.
+struct AttackResultsBody {
+  AttackPartyRecord Party;
+  int16_t Outcome = 0;  // 1 attackers won, 2 beaten, 3 target not found
+  int32_t DefenderSoldiersLost = 0;
+  int32_t DefenderMissileBasesLost = 0;
+  int32_t DefenderTanksLost = 0;
+  int32_t RegionsTaken = 0;
+};
+
+template <class F, class R>
+  requires SameRecord<R, AttackResultsBody>
+constexpr void DescribeFields(F& f, R& r) {
+  DescribeFields(f, r.Party);
+  f.I16(r.Outcome);
+  f.I32(r.DefenderSoldiersLost);
+  f.I32(r.DefenderMissileBasesLost);
+  f.I32(r.DefenderTanksLost);
+  f.I32(r.RegionsTaken);
+}
+constexpr size_t kAttackResultsSize = 935;
+static_assert(RecordSize<AttackResultsBody>() == kAttackResultsSize);
+
+// A message between kingdoms (the MESSAGE body and a record of MESSAGES.CTF):
+// the sender's kingdom, the destination kingdom and a message record.
+constexpr size_t kPlanetMessageSize = 1735;
+
 // The header of a stored netmail message; texts are zero-padded, not
 // length-prefixed.
 struct NetmailHeader {

@@ -7,6 +7,7 @@
 #include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/files/settings_store.h"
+#include "game/records/commit_journal.h"
 #include "platform/exit.h"
 
 namespace cts {
@@ -56,6 +57,10 @@ void ResetGame(Game& g) {
   for (const char* name : kResetEraseList)
     if (int err = DeleteFileIfExists(g.File(name)); err != 0)
       EndOnFileFailure(Status::Error(err, "cannot delete " + g.File(name).string()));
+  // Changes of the old game a killed run left to be completed must not be
+  // carried out over the new one.
+  if (int err = DeleteFileIfExists(g.File(kCommitJournalFile)); err != 0)
+    EndOnFileFailure(Status::Error(err, "cannot delete " + g.File(kCommitJournalFile).string()));
 
   door.Write("Initializing New Data Files...");
   // Every setting starts from 0: the new slots get Year 0 and TurnsLeft 0,

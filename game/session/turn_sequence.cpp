@@ -16,7 +16,10 @@
 #include "game/economy/regions.h"
 #include "game/economy/spending.h"
 #include "game/economy/upkeep.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_menu.h"
 #include "game/session/end_of_turn.h"
+#include "game/session/program_entry.h"
 #include "game/screens/status.h"
 #include "game/warfare/attack_menu.h"
 
@@ -50,7 +53,7 @@ void BeforeTheTurns(Game& g) {
   if (FirstVisitOfPeriod(g)) PayTaxRefund(g);
   ShowReports(g);
   ReadMessages(g);
-  // then the waiting inter-planet messages
+  ReadPlanetMessages(g);
   d.Pause();
   if (g.CurrentEmpire().UnassignedRegions > 0) AssignNewRegions(g);
   if (TurnsAvailable(g)) {
@@ -75,7 +78,7 @@ void PlayOneTurn(Game& g) {
   RunAttackMenu(g);
   g.door.SetColour(7);
   RunTrading(g);
-  // Planetary operations.
+  if (PlanetaryStop stop = PlanetaryOperations(g)) EndForPlanetaryStop(g, stop);
   SendMessages(g);
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);

@@ -32,6 +32,11 @@
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_menu.h"
+#include "game/files/game_files.h"
+#include "game/records/game_clock.h"
+#include "game/records/record_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -271,6 +276,31 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     WriteAll(b.Game() / "EMPIRES.CT", std::string(out.begin(), out.end()));
   }
 
+  // Changes one empire of a board's EMPIRES.CT.
+  template <class Change>
+  void ChangeEmpire(const Board& b, char letter, Change change) {
+    EmpireTable t;
+    ASSERT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
+    change(t[static_cast<size_t>(LetterIndex(letter))]);
+    ASSERT_TRUE(WriteEmpiresFile(b.Game() / "EMPIRES.CT", t));
+  }
+  EmpireRecord EmpireOf(const Board& b, char letter) {
+    EmpireTable t;
+    EXPECT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
+    return t[static_cast<size_t>(LetterIndex(letter))];
+  }
+  std::vector<ReportRecord> ReportsOf(const Board& b) {
+    const std::string bytes = ReadAll(b.Game() / "REPORTS.CT");
+    std::vector<ReportRecord> out;
+    for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
+      ReportRecord r;
+      EXPECT_TRUE(DecodeReportRecord(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kReportRecordSize), r));
+      out.push_back(r);
+    }
+    return out;
+  }
+
   // A game of the board, as a visit has it, for what a player does.
   struct Visit {
     explicit Visit(const fs::path& dir) : game(Platform{console, keyboard, clock, random}, dir) {}
@@ -349,6 +379,137 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
       for (const auto& f : fs::recursive_directory_iterator(b->Game() / "OUTBOUND" / "SPOOL"))
         EXPECT_FALSE(f.is_regular_file()) << f.path() << ": the mailer deletes each copy it sent";
     }
+  }
+}
+
+// A player of board 1 spies on and strikes an empire of board 2; the mail
+// carries the operations there and their results back.
+TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
+  const Board& one = boards_[0];
+  const Board& two = boards_[1];
+  FoundEmpire(one, 'A', "Avalon", 100, 1);
+  FoundEmpire(two, 'A', "Stormhold", 4242, 1);
+  ChangeEmpire(one, 'A', [](EmpireRecord& e) {
+    e.Coins = 1000000;
+    e.Agents = 50;
+    e.Soldiers = 300;
+    e.Commanders = 4;
+    e.TurnsLeft = 5;
+  });
+  ChangeEmpire(two, 'A', [](EmpireRecord& e) {
+    e.Agents = 0;
+    e.Soldiers = e.MissileBases = e.Tanks = 0;
+    e.Jets = 7;
+    e.Morale = 88;
+    e.CoastalRegions = 50;
+    e.RiverRegions = e.AgriculturalRegions = e.DesertRegions = e.IndustrialRegions = e.UrbanRegions =
+        e.MountainRegions = 0;
+  });
+
+  // Board 1 learns board 2's empires.
+  {
+    Visit v(one.Game());
+    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    ASSERT_EQ(RequestRecon(v.game, 2), 0);
+  }
+  MailEvent(one);
+  MailEvent(two);
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+  ASSERT_EQ(PlanetOf(one, 2).EmpireName(0), "Stormhold");
+
+  {  // Avalon's turn: a spy, then 100 soldiers against Stormhold.
+    Visit v(one.Game());
+    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    LoadGameFiles(v.game);
+    v.game.Today = DayNumber(ReadClock(v.clock));
+    v.game.CurrentLetter = 'A';
+    v.keyboard.Push("Y" "2" "1" "2\r" "A" "5" "2\r" "A" "100\r" "\r" "\r" "Y");
+    v.keyboard.Push("6" "2\r" "A\r" "Hello from Avalon\r" "/S\r" "0");
+    ASSERT_FALSE(PlanetaryOperations(v.game));
+  }
+  const EmpireRecord sent = EmpireOf(one, 'A');
+  EXPECT_EQ(sent.Soldiers, 200);
+  EXPECT_EQ(sent.TerrorOpsToday, 1);
+  EXPECT_EQ(sent.SingleStrikesToday, 1);
+
+  MailEvent(one);  // the operations and the message go to board 2
+  MailEvent(two);  // board 2 decides them and sends the results back
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+
+  {  // Stormhold's player reads the message after the local ones and answers it.
+    Visit v(two.Game());
+    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    LoadGameFiles(v.game);
+    v.game.Today = DayNumber(ReadClock(v.clock));
+    v.game.CurrentLetter = 'A';
+    v.keyboard.Push("R" "Y" "Thanks, Avalon\r" "/S\r");
+    ReadPlanetMessages(v.game);
+    EXPECT_FALSE(v.keyboard.KeyPressed()) << "every key was read";
+  }
+  MailEvent(two);  // the reply goes back
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+  {
+    const std::string bytes = ReadAll(one.Game() / "MESSAGES.CTF");
+    ASSERT_EQ(bytes.size(), kPlanetMessageSize);
+    PlanetMessageBody reply;
+    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), reply));
+    EXPECT_EQ(reply.SenderKingdom, 2);
+    EXPECT_EQ(reply.Message.Sender, 'A');
+    EXPECT_EQ(reply.Message.Recipients[0], 1) << "to Avalon alone";
+    EXPECT_EQ(reply.Message.Lines[0].substr(0, 14), "Thanks, Avalon");
+    const std::string answered = ReadAll(two.Game() / "MESSAGES.CTF");
+    ASSERT_EQ(answered.size(), kPlanetMessageSize);
+    PlanetMessageBody first;
+    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(answered.data()), answered.size()), first));
+    EXPECT_EQ(first.Message.Lines[0].substr(0, 17), "Hello from Avalon");
+    EXPECT_EQ(first.Message.Recipients[0], -1) << "answered, so deleted";
+  }
+
+  // Board 2's defender has the report and the news line.
+  const EmpireRecord defender = EmpireOf(two, 'A');
+  EXPECT_EQ(TotalRegions(defender), 40);
+  bool invasion_reported = false;
+  for (const ReportRecord& r : ReportsOf(two))
+    if (r.RecipientId == 1 && r.ReportLines[0] == "Planetary Invasion From First Board by Avalon") {
+      invasion_reported = true;
+      EXPECT_EQ(r.ReportLines[1], "Your forces were crushed by the enemy!");
+      EXPECT_EQ(r.ReportLines[2], "You lost 10 Regions!");
+    }
+  EXPECT_TRUE(invasion_reported);
+  EXPECT_NE(ReadAll(two.Game() / "CTNEWS.TOD").find("Stormhold invaded from First Board (Avalon) - 10 regions lost!"),
+            std::string::npos)
+      << ReadAll(two.Game() / "CTNEWS.TOD");
+
+  // Board 1's player has the spy report and the strike's result, and the
+  // survivors are back.
+  std::vector<std::string> lines;
+  for (const ReportRecord& r : ReportsOf(one))
+    if (r.RecipientId == 1)
+      for (const std::string& l : r.ReportLines)
+        if (!l.empty()) lines.push_back(l);
+  // Against no defence at most two in a hundred are lost (the blur of the
+  // battle's count).
+  const EmpireRecord home = EmpireOf(one, 'A');
+  const int32_t survivors = home.Soldiers - 200;
+  EXPECT_GE(survivors, 98);
+  EXPECT_LE(survivors, 100);
+  const std::vector<std::string> expected = {
+      "Military Status of Stormhold:    Soldiers = 0    Jets = 7",
+      "Missile Bases = 0   Tanks = 0   Morale = 88%",
+      "An Attack Party has returned from Stormhold (Second Board)",
+      "Your forces blew the enemy away and captured 10 Regions!",
+      std::to_string(survivors) + " Soldiers, 0 Jets, and 0 Tanks returned home.",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(home.Commanders, 4) << "the commanders come home";
+  EXPECT_EQ(home.UnassignedRegions, sent.UnassignedRegions + 10);
+  EXPECT_NE(ReadAll(one.Game() / "CTNEWS.TOD").find("An Attack Party has returned from Stormhold (Second Board) with 10 regions!"),
+            std::string::npos)
+      << ReadAll(one.Game() / "CTNEWS.TOD");
+  for (const Board* b : {&one, &two}) {
+    EXPECT_FALSE(fs::exists(b->Mail("CTSBAD"))) << b->Number;
+    EXPECT_FALSE(fs::exists(b->Game() / "ERRORS.LOG")) << ReadAll(b->Game() / "ERRORS.LOG");
+    EXPECT_FALSE(fs::exists(b->Game() / "COMMIT.JNL"));
   }
 }
 

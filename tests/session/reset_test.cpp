@@ -141,6 +141,16 @@ TEST_F(ResetTest, EraseListGoesAndOtherFilesStay) {
   EXPECT_EQ(ReadText(Path("MESSAGES.CTF")), "inter-BBS messages");
 }
 
+// Changes of the old game that a killed run left to be completed are not
+// carried out over the new game at its first load.
+TEST_F(ResetTest, ALeftJournalOfTheOldGameGoes) {
+  WriteOldGame();
+  WriteText(Path("COMMIT.JNL"), "changes of the old game");
+  Keys(std::string(12, '\r'));
+  ResetGame(game_);
+  EXPECT_FALSE(FileExists(Path("COMMIT.JNL")));
+}
+
 TEST_F(ResetTest, AnswersOutsideTheRangeKeepZero) {
   // Yes; date by default; turns 3; protection 101 (ignored); land 10000;
   // land per day 1001 (ignored); interest 21 (ignored); tax 200; days 10;

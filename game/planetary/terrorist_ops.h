@@ -1,0 +1,30 @@
+// Terrorist operations against empires of other kingdoms: the player's menu,
+// the operation decided at the target's board and its result delivered at
+// the sender's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "game/planetary/packets.h"
+
+namespace cts {
+
+struct Game;
+struct PlanetView;
+
+inline constexpr int32_t kTerrorOpsPerPeriod = 10;
+
+// The price of one operation: 2024 coins a region of the sender.
+int32_t TerroristOpCost(const EmpireRecord& e);
+
+// The menu item: cost, limit, the kind, the kingdom and the target; the
+// operation is queued and paid for together.
+PlanetaryStop TerroristOperations(Game& g, const PlanetView& view, int32_t cost);
+
+// TERRORIST_OP at the target's board.
+void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body);
+// TERRORIST_RESULT at the sender's board.
+void DeliverTerroristResult(PacketContext& ctx, std::span<const uint8_t> body);
+
+}  // namespace cts

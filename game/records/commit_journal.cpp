@@ -1,0 +1,198 @@
+#include "game/records/commit_journal.h"
+
+#include <system_error>
+
+#include "base/file.h"
+#include "game/records/codec.h"
+
+namespace cts {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMagic = "CTSCOMMIT1";
+
+void PutText(ByteWriter& w, std::string_view s) {
+  w.U32(static_cast<uint32_t>(s.size()));
+  w.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+}
+
+void PutU64(ByteWriter& w, uint64_t v) {
+  w.U32(static_cast<uint32_t>(v));
+  w.U32(static_cast<uint32_t>(v >> 32));
+}
+
+std::vector<uint8_t> EncodeJournal(const FileCommit& c) {
+  ByteWriter w;
+  PutText(w, kMagic);
+  w.U32(static_cast<uint32_t>(c.Writes.size()));
+  for (const auto& wr : c.Writes) {
+    PutText(w, wr.Name);
+    w.U32(static_cast<uint32_t>(wr.Bytes.size()));
+    w.Bytes(wr.Bytes);
+  }
+  w.U32(static_cast<uint32_t>(c.Removals.size()));
+  for (const auto& r : c.Removals) {
+    PutText(w, r.Path.string());
+    PutU64(w, r.Size);
+    PutU64(w, r.Hash);
+  }
+  std::vector<uint8_t> bytes = w.Take();
+  ByteWriter tail;
+  PutU64(tail, ContentHash(bytes));
+  const auto t = tail.Take();
+  bytes.insert(bytes.end(), t.begin(), t.end());
+  return bytes;
+}
+
+// A journal reader that refuses anything but a whole journal.
+class JournalReader {
+ public:
+  explicit JournalReader(std::span<const uint8_t> b) : b_(b) {}
+  bool Ok() const { return ok_; }
+  uint32_t U32() {
+    if (!Need(4)) return 0;
+    uint32_t v = static_cast<uint32_t>(b_[at_]) | static_cast<uint32_t>(b_[at_ + 1]) << 8 |
+                 static_cast<uint32_t>(b_[at_ + 2]) << 16 | static_cast<uint32_t>(b_[at_ + 3]) << 24;
+    at_ += 4;
+    return v;
+  }
+  uint64_t U64() {
+    const uint64_t lo = U32();
+    return lo | static_cast<uint64_t>(U32()) << 32;
+  }
+  std::vector<uint8_t> Bytes(size_t n) {
+    if (!Need(n)) return {};
+    std::vector<uint8_t> out(b_.begin() + static_cast<std::ptrdiff_t>(at_),
+                             b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+    at_ += n;
+    return out;
+  }
+  std::string Text() {
+    const auto v = Bytes(U32());
+    return std::string(v.begin(), v.end());
+  }
+  size_t At() const { return at_; }
+
+ private:
+  bool Need(size_t n) {
+    if (!ok_ || n > b_.size() - at_) ok_ = false;
+    return ok_;
+  }
+  std::span<const uint8_t> b_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+bool DecodeJournal(const std::vector<uint8_t>& bytes, FileCommit& out) {
+  if (bytes.size() < 8) return false;
+  const std::vector<uint8_t> body(bytes.begin(), bytes.end() - 8);
+  JournalReader tail(std::span<const uint8_t>(bytes).last(8));
+  if (tail.U64() != ContentHash(body)) return false;
+  JournalReader r(body);
+  if (r.Text() != kMagic) return false;
+  const uint32_t writes = r.U32();
+  for (uint32_t i = 0; i < writes && r.Ok(); ++i) {
+    FileCommit::Write w;
+    w.Name = r.Text();
+    w.Bytes = r.Bytes(r.U32());
+    out.Writes.push_back(std::move(w));
+  }
+  const uint32_t removals = r.U32();
+  for (uint32_t i = 0; i < removals && r.Ok(); ++i) {
+    FileCommit::Removal m;
+    m.Path = r.Text();
+    m.Size = r.U64();
+    m.Hash = r.U64();
+    out.Removals.push_back(std::move(m));
+  }
+  return r.Ok() && r.At() == body.size();
+}
+
+Status Apply(const fs::path& dir, const FileCommit& c) {
+  for (const auto& w : c.Writes)
+    if (Status st = ReplaceFile(dir / w.Name, w.Bytes); !st) return st;
+  for (const auto& m : c.Removals) {
+    std::vector<uint8_t> now;
+    int err = 0;
+    switch (ReadWholeFile(m.Path, now, &err)) {
+      case ReadStatus::Missing:
+        if (IsNotThere(err)) continue;  // gone already
+        return Status::Error(err, "cannot read " + m.Path.string());
+      case ReadStatus::Failed:
+        return Status::Error(err, "cannot read " + m.Path.string());
+      case ReadStatus::Ok:
+        break;
+    }
+    if (now.size() != m.Size || ContentHash(now) != m.Hash) continue;  // not the file taken
+    if ((err = DeleteFileIfExists(m.Path)) != 0) return Status::Error(err, "cannot delete " + m.Path.string());
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+void FileCommit::Put(std::string name, std::vector<uint8_t> bytes) {
+  for (auto& w : Writes)
+    if (w.Name == name) {
+      w.Bytes = std::move(bytes);
+      return;
+    }
+  Writes.push_back({std::move(name), std::move(bytes)});
+}
+
+const std::vector<uint8_t>* FileCommit::Pending(std::string_view name) const {
+  for (const auto& w : Writes)
+    if (w.Name == name) return &w.Bytes;
+  return nullptr;
+}
+
+void FileCommit::Remove(const fs::path& path, const std::vector<uint8_t>& contents) {
+  Removals.push_back({path, contents.size(), ContentHash(contents)});
+}
+
+uint64_t ContentHash(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
+  if (commit.Empty()) return Status::Ok();
+  const fs::path journal = dir / std::string(kCommitJournalFile);
+  if (Status st = ReplaceFile(journal, EncodeJournal(commit)); !st) return st;
+  if (Status st = Apply(dir, commit); !st) return st;
+  if (int err = DeleteFileIfExists(journal); err != 0) return Status::Error(err, "cannot delete " + journal.string());
+  return Status::Ok();
+}
+
+Status FinishInterruptedCommit(const fs::path& dir) {
+  const fs::path journal = dir / std::string(kCommitJournalFile);
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (ReadWholeFile(journal, bytes, &err)) {
+    case ReadStatus::Missing:
+      if (IsNotThere(err)) return Status::Ok();
+      return Status::Error(err, "cannot read " + journal.string());
+    case ReadStatus::Failed:
+      return Status::Error(err, "cannot read " + journal.string());
+    case ReadStatus::Ok:
+      break;
+  }
+  FileCommit commit;
+  if (!DecodeJournal(bytes, commit)) {
+    std::error_code ec;
+    fs::rename(journal, dir / "COMMIT.BAD", ec);
+    if (ec) return Status::Error(kErrDiskWrite, "cannot set aside " + journal.string() + ": " + ec.message());
+    return Status::Ok();
+  }
+  if (Status st = Apply(dir, commit); !st) return st;
+  if ((err = DeleteFileIfExists(journal)) != 0) return Status::Error(err, "cannot delete " + journal.string());
+  return Status::Ok();
+}
+
+}  // namespace cts

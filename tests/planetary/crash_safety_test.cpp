@@ -1,0 +1,105 @@
+// A PLANETARY run that dies between handling a packet file and removing it:
+// the rerun neither applies the file again nor loses what it changed.
+#include <gtest/gtest.h>
+
+#include "game/planetary/planetary_jobs.h"
+#include "game/records/commit_journal.h"
+#include "game/records/record_files.h"
+#include "tests/planetary/ops_fixture.h"
+
+namespace cts::test {
+namespace {
+
+class CrashTest : public OpsTest {
+ protected:
+  // Kingdom 3's individual strike on our empire A, as its packet file brings it.
+  std::string StrikeFile() {
+    AttackPartyRecord p;
+    p.OriginKingdom = 3;
+    p.TargetKingdom = 2;
+    p.TargetLetter = 'A';
+    p.TargetId = static_cast<int16_t>(g().rec.Empire('A').EmpireId);
+    p.SenderLetter = 'A';
+    p.Kind = 2;
+    p.Entries[0].Soldiers = 1000;
+    return ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(p));
+  }
+  size_t Count(const std::vector<PacketEntry>& entries, std::string_view type) {
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const PacketEntry& e) { return e.Type == type; }));
+  }
+};
+
+TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
+  EmpireRecord& a = g().rec.Empire('A');
+  a.Soldiers = a.MissileBases = a.Tanks = 0;
+  SetRegions(a, 47);
+  SaveGameFiles(g());
+  WriteFileBytes(Inbound() / "007CTS$$.021", StrikeFile());
+  // EMPIRES.CT cannot be put in place (its temporary name is taken): the run
+  // stops halfway through carrying out what the packet file changes, after
+  // the reports, the news and the queue were written.
+  fs::create_directories(File("EMPIRES.$$$") / "in the way");
+  const PlanetaryStop stop = RunPlanetaryJob(g());
+  EXPECT_TRUE(stop);
+  EXPECT_TRUE(fs::exists(File("COMMIT.JNL"))) << stop.Message;
+  EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.021"));
+  EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
+  fs::remove_all(File("EMPIRES.$$$"));
+
+  // The next start completes it before anything is read; the file is gone
+  // and is not handled again.
+  ASSERT_FALSE(RunPlanetaryJob(g()));
+  EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
+  EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.021"));
+  EmpireTable saved;
+  ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
+  EXPECT_EQ(TotalRegions(saved[0]), 47 - 9) << "taken once";
+  EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
+  EXPECT_EQ(ReadFileBytes(File("CTNEWS.TOD")), "Northmark invaded from Gamma (Ironhold) - 9 regions lost!\r\n\r\n");
+  const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
+  EXPECT_EQ(Count(out, "ATTACK_RESULTS"), 1u);
+  EXPECT_EQ(Planet(3).EmpireName(0), "Ironhold");
+}
+
+TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
+  const std::vector<uint8_t> taken = {1, 2, 3};
+  WriteFileBytes(Inbound() / "a", "\x01\x02\x03");
+  WriteFileBytes(Inbound() / "b", "a newer file of the same name");
+  FileCommit c;
+  c.Put("NOTE.TXT", {'h', 'i'});
+  c.Remove(Inbound() / "a", taken);
+  c.Remove(Inbound() / "b", taken);
+  ASSERT_TRUE(CarryOutCommit(dir_, c));
+  EXPECT_EQ(ReadFileBytes(File("NOTE.TXT")), "hi");
+  EXPECT_FALSE(fs::exists(Inbound() / "a"));
+  EXPECT_TRUE(fs::exists(Inbound() / "b"));
+  EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
+  // A journal that is not whole is set aside, not carried out.
+  WriteFileBytes(File("COMMIT.JNL"), "CTSCOMMIT1 cut short");
+  ASSERT_TRUE(FinishInterruptedCommit(dir_));
+  EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
+  EXPECT_TRUE(fs::exists(File("COMMIT.BAD")));
+}
+
+TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {
+  AttackPartyRecord p;
+  p.OriginKingdom = 2;
+  p.TargetKingdom = 3;
+  p.TargetLetter = 'A';
+  p.TargetId = 17;
+  p.Kind = 1;
+  p.DepartureDay = g().Today - 1;
+  p.Entries[0].Soldiers = 10;
+  const auto b = EncodeRecord(p);
+  WriteFileBytes(File("SENDATCK.CT"), std::string(b.begin(), b.end()) + std::string(b.begin(), b.end()));
+  ASSERT_FALSE(RunPlanetaryJob(g()));
+  EXPECT_EQ(ReadFileBytes(File("SENDATCK.CT")), "") << "sent parties are dropped";
+  const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
+  EXPECT_EQ(Count(out, "ATTACK"), 2u);
+  // Nothing is sent again.
+  ASSERT_FALSE(LaunchDueParties(g()));
+  EXPECT_TRUE(Queue().empty());
+}
+
+}  // namespace
+}  // namespace cts::test

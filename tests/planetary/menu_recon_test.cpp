@@ -1,0 +1,130 @@
+// The planetary operations menu, the recon purchase and the two choosers.
+#include <gtest/gtest.h>
+
+#include "game/records/record_files.h"
+#include "tests/planetary/ops_fixture.h"
+
+namespace cts::test {
+namespace {
+
+using MenuTest = OpsTest;
+
+TEST_F(MenuTest, ChooseKingdomAnswers) {
+  // Kingdom 5 was reconned once but has since left the node list.
+  PlanetRecord gone = ReconOf(5, "Lost", 1);
+  ASSERT_FALSE(WritePlanet(g(), gone));
+  struct Case {
+    const char* keys;
+    bool without_recon;
+    int kingdom;
+    const char* says;
+  } cases[] = {
+      {"2\r", false, 0, "That is this Kingdom!\r\n"},
+      {"3\r", false, 3, "Gamma\r\n"},
+      {"\r", false, 0, nullptr},
+      {"77\r3\r", false, 3, "Please choose a Kingdom: (1-50,?) 77\r\nPlease choose a Kingdom: (1-50,?) 3\r\nGamma\r\n"},
+      {"9\r", false, 0, "We don't have a recon from that kingdom yet!\r\n"},
+      {"9\r", true, 9, nullptr},
+      {"40\r", true, 40, nullptr},
+      {"5\r", false, 0, "That Kingdom does not exist!\r\n"},
+  };
+  const PlanetView view = View();
+  for (const Case& c : cases) {
+    Sent();
+    keys_.Remote(c.keys);
+    EXPECT_EQ(ChooseKingdom(g(), view, c.without_recon), c.kingdom) << c.keys;
+    const std::string out = Sent();
+    if (c.says) {
+      EXPECT_NE(out.find(c.says), std::string::npos) << c.keys << ": " << out;
+    }
+    EXPECT_TRUE(keys_.Empty());
+  }
+}
+
+TEST_F(MenuTest, TheListOfKingdomsOnAQuestionMark) {
+  keys_.Remote("?\r");
+  keys_.Idle(200);  // nothing typed ahead while the list is written
+  keys_.Remote("\r");
+  EXPECT_EQ(ChooseKingdom(g(), View(), false), 0);
+  const std::string out = Sent();
+  EXPECT_NE(out.find("List of Kingdoms\r\n## Kingdom Name               Location\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 3 Gamma                      Springfield, IL, USA\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("12 Epsilon"), std::string::npos);
+}
+
+TEST_F(MenuTest, ATargetNeverFoundedIsRefusedAndAskedAgain) {
+  keys_.Remote("B?");
+  keys_.Idle(200);
+  keys_.Remote("A");
+  EXPECT_EQ(ChoosePlanetTarget(g(), View(), 3), 'A');
+  const std::string out = Sent();
+  EXPECT_NE(out.find("That empire does not exist!\r\n"), std::string::npos) << out;
+  // The list leaves out slot B, never founded.
+  EXPECT_NE(out.find("-*Players at Gamma*-\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("(A)  Ironhold"), std::string::npos) << out;
+  EXPECT_EQ(out.find("(B)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(C)  Sandvale"), std::string::npos) << out;
+  EXPECT_NE(out.find("[CTS v0.0601\xE2]   12/30/2026\r\n"), std::string::npos) << out;
+  keys_.Remote("\r");
+  EXPECT_EQ(ChoosePlanetTarget(g(), View(), 3), kAborted);
+}
+
+TEST_F(MenuTest, ReconOfAKingdomNeverReconnedIsChargedAndQueued) {
+  for (int k : {9, 40}) {  // 40 is not in the node list
+    const int32_t before = g().CurrentEmpire().Coins;
+    keys_.Remote(std::to_string(k) + "\r");
+    ASSERT_FALSE(SendRecon(g(), View()));
+    EXPECT_EQ(g().CurrentEmpire().Coins, before - 50000) << k;
+    const auto q = Queue();
+    ASSERT_FALSE(q.empty());
+    EXPECT_EQ(q.back().Type, "RECON_REQUEST");
+    EXPECT_EQ(q.back().Destination, k);
+    // The price reached the disk together with the request.
+    EmpireTable saved;
+    ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
+    EXPECT_EQ(saved[0].Coins, before - 50000);
+  }
+  EXPECT_EQ(Queue().size(), 2u);
+}
+
+TEST_F(MenuTest, NoReconWithoutTheCoinsAndNoChargeForAnEmptyAnswer) {
+  g().CurrentEmpire().Coins = 49999;
+  ASSERT_FALSE(SendRecon(g(), View()));
+  EXPECT_NE(Sent().find("Sorry, you cannot afford it!\r\n"), std::string::npos);
+  g().CurrentEmpire().Coins = 60000;
+  keys_.Remote("\r");
+  ASSERT_FALSE(SendRecon(g(), View()));
+  EXPECT_EQ(g().CurrentEmpire().Coins, 60000);
+  EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(MenuTest, TerroristOpsNeedARecon) {
+  keys_.Remote("1" "9\r");
+  ASSERT_FALSE(TerroristOperations(g(), View(), 1000));
+  EXPECT_NE(Sent().find("We don't have a recon from that kingdom yet!\r\n"), std::string::npos);
+  EXPECT_EQ(g().CurrentEmpire().Coins, 1000000);
+  EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(MenuTest, TheMenuPricesTerroristOpsByTheRegions) {
+  SetRegions(g().CurrentEmpire(), 300);
+  keys_.Remote("Y0");
+  ASSERT_FALSE(PlanetaryOperations(g()));
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Do you wish to do Inter-Planetary Operations?  (y/N) Yes\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Planetary Operations\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("607200"), std::string::npos) << out;
+  EXPECT_NE(out.find("50000"), std::string::npos) << out;
+}
+
+TEST_F(MenuTest, NoMenuWithoutPlanetaryPlayOrWhenDeclined) {
+  keys_.Remote("\r");
+  ASSERT_FALSE(PlanetaryOperations(g()));
+  EXPECT_EQ(Sent(), "Do you wish to do Inter-Planetary Operations?  (y/N) No\r\n\r\n");
+  g().rec.Data.PlanetaryPlay = 0;
+  ASSERT_FALSE(PlanetaryOperations(g()));
+  EXPECT_EQ(Sent(), "");
+}
+
+}  // namespace
+}  // namespace cts::test

@@ -226,13 +226,27 @@ bool NodeLockStillOurs(Game& g) {
   return std::string(bytes.begin(), bytes.end()) == g.NodeLock.Written;
 }
 
+namespace {
+
+// INUSE.FLG is not there at all. Nobody took the game over (a node that does
+// writes a lock of its own); the sysop deleted it, as the refusal of a second
+// caller invites. The run still holds the game and writes its lock again.
+bool NodeLockDeleted(Game& g) {
+  std::vector<uint8_t> bytes;
+  int error = 0;
+  return ReadWholeFile(g.File(kNodeLockName), bytes, &error) == ReadStatus::Missing &&
+         IsNotThere(error);
+}
+
+}  // namespace
+
 void KeepNodeLock(Game& g, bool before_save) {
   if (!g.NodeLock.Held) return;
   const double now = DayNumber(ReadClock(g.GetClock()));
   if (!before_save && now - g.NodeLock.WrittenAt < kNodeLockRefreshDays &&
       now >= g.NodeLock.WrittenAt)
     return;
-  if (!NodeLockStillOurs(g)) {
+  if (!NodeLockStillOurs(g) && !NodeLockDeleted(g)) {
     // Another node found the lock stale and took the game over (this run
     // was stopped or stalled for an hour): its records are on disk now, and
     // writing ours would wipe out what its caller did.

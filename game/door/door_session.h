@@ -52,7 +52,8 @@ void ClaimNodeLock(Game& g);
 // While the lock is held: at least every kNodeLockRefreshDays (and always
 // before a save) the lock is checked and its time rewritten. A lock that is
 // no longer this run's (another node took it over) ends the program with
-// exit code 0, telling the caller, without writing anything.
+// exit code 0, telling the caller, without writing anything; a lock that is
+// not there at all (the sysop deleted it) is simply written again.
 void KeepNodeLock(Game& g, bool before_save);
 // INUSE.FLG still holds what this run last wrote into it.
 bool NodeLockStillOurs(Game& g);

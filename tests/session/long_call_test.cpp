@@ -162,5 +162,25 @@ TEST_F(LongCallTest, ATakenOverLockEndsTheWaitForAKey) {
   EXPECT_EQ(ReadFileBytes(Lock()), seconds_lock);
 }
 
+TEST_F(LongCallTest, ALockTheSysopDeletedIsWrittenAgainAndTheCallGoesOn) {
+  Node first(dir_, "JOHN SMITH", kTen);
+  ClaimNodeLock(*first.game);
+  StartGame(first);
+  fs::remove(Lock());
+
+  EXPECT_EQ(first.EndsWith([&] { first.PlayMinutes(2); }), -1);
+  EXPECT_EQ(ReadFileBytes(Lock()).substr(0, 17), FormatLockTime(DayNumber(ReadClock(first.clock))));
+  fs::remove(Lock());
+  first.game->rec.Empire('A').Coins = 999;
+  EXPECT_EQ(first.EndsWith([&] { SaveGameFiles(*first.game); }), -1);
+  EXPECT_EQ(first.sent.find("Another node has taken this game over"), std::string::npos);
+
+  Node reader(dir_, "DAVE JONES", kTen);
+  LoadGameFiles(*reader.game);
+  EXPECT_EQ(reader.game->rec.Empire('A').Coins, 999);
+  first.game->exits.RunAll();
+  EXPECT_FALSE(fs::exists(Lock()));
+}
+
 }  // namespace
 }  // namespace cts::test

@@ -4,27 +4,14 @@
 #include <vector>
 
 #include "base/doorfile.h"
+#include "base/text.h"
 
 namespace cts {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // Names go to the sysop's screen and into the node lock: no control bytes.
-std::string Printable(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 32 && u != 127) out.push_back(c);
-  }
-  return Trim(out);
-}
+std::string Printable(std::string_view s) { return std::string(TrimBlanks(WithoutControlBytes(s))); }
 
 }  // namespace
 
@@ -42,7 +29,7 @@ Door32Result ParseDoor32(std::string_view bytes, std::string_view label) {
   std::string error;
   auto number = [&](size_t line, const char* what, int64_t minimum, int64_t maximum,
                     int64_t* out) {
-    const std::string word = Trim(lines[line - 1]);
+    const std::string word(TrimBlanks(lines[line - 1]));
     TextNumber<int64_t> n = ParseDecimal(word, minimum, maximum);
     if (n.ok()) {
       *out = n.value;

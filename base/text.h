@@ -27,6 +27,8 @@ std::string UpperText(std::string_view text);
 // The text without its control bytes (0-31 and 127): text from outside that
 // is shown on screens, where an ESC or a form feed would act on the terminal.
 std::string WithoutControlBytes(std::string_view text);
+// The text without the blanks (spaces and tabs) at either end.
+std::string_view TrimBlanks(std::string_view text);
 // The first / last n characters (all of them when the text is shorter).
 std::string LeftText(std::string_view text, int n);
 std::string RightText(std::string_view text, int n);

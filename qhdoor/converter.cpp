@@ -29,12 +29,7 @@ const char* const kLineLabels[8] = {
 };
 enum { kName, kLastName, kIbm, kAnsi, kScreenLines, kBaud, kComPort, kTimeLeft };
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 // The whole number at the start of a value: an optional sign and digits,
 // where anything after the digits (",N,8,1", " BAUD", ":") is passed over.

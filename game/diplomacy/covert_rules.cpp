@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/diplomacy/covert.h"
+#include "game/economy/economy_math.h"
 #include "platform/random.h"
 
 namespace cts {
@@ -14,27 +15,23 @@ namespace {
 size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
 bool IsLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // A report text's highlighted name or number.
 std::string Named(const std::string& name) { return "\x0B" + name + "\x07"; }
 
 // count x percent div 100, in 64 bits.
 int32_t Share(int32_t count, int32_t percent) {
-  return Clamp32(static_cast<int64_t>(count) * percent / 100);
+  return ClampToInt32(static_cast<int64_t>(count) * percent / 100);
 }
 
 // Lowers value by drop, but never below floor (a value already below the
 // floor is left as it is).
 void LowerTo(int32_t& value, int32_t drop, int32_t floor) {
   if (value <= floor) return;
-  value = std::max(Clamp32(static_cast<int64_t>(value) - drop), floor);
+  value = std::max(ClampToInt32(static_cast<int64_t>(value) - drop), floor);
 }
 
 void Subtract(int32_t& value, int32_t amount) {
-  value = Clamp32(static_cast<int64_t>(value) - amount);
+  value = ClampToInt32(static_cast<int64_t>(value) - amount);
 }
 
 struct BombingTarget {
@@ -154,7 +151,7 @@ class Settler {
   bool Roll(char a, char t, int32_t divisor) {
     return CovertRoll(empires_, a, t, divisor, today_, rng_);
   }
-  void ComeHome(EmpireRecord& attacker) { attacker.Agents = Clamp32(int64_t{attacker.Agents} + 1); }
+  void ComeHome(EmpireRecord& attacker) { attacker.Agents = ClampToInt32(int64_t{attacker.Agents} + 1); }
   void Report(int32_t to, std::string text) { reports_.push_back({to, std::move(text)}); }
 
   void SetUp(const CovertOpRecord& r, char a, char t) {
@@ -208,9 +205,9 @@ bool CovertRoll(EmpireTable& empires, char attacker, char target, int32_t diviso
       a /= 2;
       t /= 2;
     }
-    success = rng.Random(Clamp32(a + t)) < a;
+    success = rng.Random(ClampToInt32(a + t)) < a;
   }
-  if (success) a_rec.Score = Clamp32(int64_t{a_rec.Score} + rng.Random(30));
+  if (success) a_rec.Score = ClampToInt32(int64_t{a_rec.Score} + rng.Random(30));
   return success;
 }
 

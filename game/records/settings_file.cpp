@@ -9,12 +9,6 @@ namespace cts {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool HasControlCharacters(std::string_view s) {
   for (char c : s) {
     const auto b = static_cast<unsigned char>(c);
@@ -38,10 +32,10 @@ int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* e
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (Trim(line).empty() || Trim(line).front() == ';') continue;
+    if (TrimBlanks(line).empty() || TrimBlanks(line).front() == ';') continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) return fail(kErrDiskRead, "not of the form Key=Value");
-    const std::string key = UpperText(Trim(line.substr(0, eq)));
+    const std::string key = UpperText(TrimBlanks(line.substr(0, eq)));
     const std::string_view value = line.substr(eq + 1);
     if (key == "BANKNAME" || key == "FOODMARKETNAME") {
       if (HasControlCharacters(value)) return fail(kErrDiskRead, "control characters in a name");
@@ -49,7 +43,7 @@ int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* e
       std::string name = LeftText(value, static_cast<int>(kSettingsNameLength));
       (key == "BANKNAME" ? s.BankName : s.FoodMarketName) = std::move(name);
     } else if (key == "INACTIVEDAYS") {
-      const std::string_view v = Trim(value);
+      const std::string_view v = TrimBlanks(value);
       if (v.empty()) continue;
       int32_t n = 0;
       if (!TextToInt(v, n)) return fail(kErrInvalidNumeric, "InactiveDays is not a number");

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/text.h"
 #include "install/resource.h"
 #include "install/screens.h"
 
@@ -37,9 +38,7 @@ void OpeningLines(const InstallerState& s, const BatchEnvironment& env,
 // The score bulletins as the game writes them (CTSCORES.ANS): on a system
 // whose names have case, a copy line must name them that way.
 std::string ScoreFile(const InstallerState& s, std::string_view extension) {
-  std::string name = s.GameCode.substr(0, 2) + "SCORES." + std::string(extension);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
+  return UpperText(s.GameCode.substr(0, 2) + "SCORES." + std::string(extension));
 }
 
 void ClosingLines(const InstallerState& s, const BatchEnvironment& env,

@@ -84,7 +84,7 @@ bool EditMessage(Game& g, MessageLines& lines) {
     } else {
       cell(column) = static_cast<char>(key);
       d.Write(static_cast<char>(key));
-      const char upper = static_cast<char>(std::toupper(key));
+      const char upper = UpperChar(static_cast<char>(key));
       const bool colour_code = column >= 3 && cell(column - 2) == '/' &&
                                std::isdigit(static_cast<unsigned char>(cell(column - 1))) &&
                                (upper == 'N' || upper == 'L');

@@ -52,14 +52,18 @@ void FileCovertOp(Game& g, const CovertOpRecord& r);
 // the agent the operation took.
 void FileCovertOpAtNextSave(Game& g, const CovertOpRecord& r);
 
-// Daily maintenance: settles every filed operation and queues its reports;
-// then the emptied records are written back.
+// Daily maintenance: settles every filed operation on the records in memory
+// and queues its reports. The emptied records, and the reports, reach the
+// disk with the next save of the record files, together with what the
+// operations did, or not at all.
 void SettleCovertOps(Game& g);
 
-// Daily maintenance, after the settling: drops the empty records.
+// Daily maintenance, after the settling: drops the empty records (with the
+// next save, as above).
 void CompactCovertOps(Game& g);
 
-// When an empire is removed: its filed operations are emptied.
+// When an empire is removed: its filed operations are emptied (with the
+// next save, which removes the empire).
 void VoidCovertOps(Game& g, int32_t empire_id);
 
 // When an empire is removed: the agents other empires had bribed in it, and

@@ -1,6 +1,9 @@
 #include "game/diplomacy/trade_deals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "base/text.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr std::string_view kItemKeys = "123456789";
 constexpr double kDaysToAnswer = 6;
+// The most an empire's field (and a deal's amount) holds.
+constexpr int64_t kMostHeld = std::numeric_limits<int32_t>::max();
 
 bool InRange(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 
@@ -107,8 +112,14 @@ void FillAmounts(Game& g, TradeDealRecord& deal, bool sending) {
       if (amount > owned) amount = 0;
       deal.Offered[TradeSlot(key)] = amount;
     } else {
-      d.Write("Demand how many " + name + "? ");
-      deal.Demanded[TradeSlot(key)] = d.ReadNumber(0);
+      // No more than the proposer's field can take when the goods arrive
+      // (what it holds now, less what it offers of the same).
+      const int64_t kept = int64_t{EmpireGoods(e, key)} - deal.Offered[TradeSlot(key)];
+      const auto room = static_cast<int32_t>(std::clamp<int64_t>(kMostHeld - kept, 0, kMostHeld));
+      d.Write("Demand how many " + name + "? " + d.MaxHint(room, 0) + " ");
+      int32_t amount = d.ReadNumber(0);
+      if (amount > room) amount = 0;
+      deal.Demanded[TradeSlot(key)] = amount;
     }
   }
 }
@@ -166,6 +177,21 @@ bool CanPay(EmpireRecord& e, const TradeDealRecord& deal) {
   return true;
 }
 
+// Both sides can hold what they get: no field would go beyond the most it
+// holds (which would lose the rest of the goods without a word).
+bool BothCanHold(Game& g, EmpireRecord& me, const TradeDealRecord& deal) {
+  for (char key : kItemKeys) {
+    const size_t at = TradeSlot(key);
+    if (int64_t{EmpireGoods(me, key)} + deal.Offered[at] - deal.Demanded[at] > kMostHeld) return false;
+  }
+  if (!Holds(g, deal.SenderLetter, deal.SenderId)) return true;
+  EmpireRecord& sender = g.rec.Empire(static_cast<char>(deal.SenderLetter));
+  for (char key : kItemKeys) {
+    if (int64_t{EmpireGoods(sender, key)} + deal.Demanded[TradeSlot(key)] > kMostHeld) return false;
+  }
+  return true;
+}
+
 // Shows one deal for the current empire and carries out the answer; false
 // when the deal is left for later.
 bool AnswerDeal(Game& g, TradeDealRecord& deal) {
@@ -177,7 +203,7 @@ bool AnswerDeal(Game& g, TradeDealRecord& deal) {
   WriteAmounts(d, deal.Demanded);
   d.Write("in return for ");
   WriteAmounts(d, deal.Offered);
-  const bool can_pay = CanPay(me, deal);
+  const bool can_pay = CanPay(me, deal) && BothCanHold(g, me, deal);
   if (!can_pay) d.WriteLine("Sorry, you cannot accept this deal at this time.");
   d.Write("Do you wish to accept? ");
   d.SetColour(1);
@@ -197,8 +223,12 @@ bool AnswerDeal(Game& g, TradeDealRecord& deal) {
   name += '\x07';
   if (answer == 'Y') {
     ReportToSender(g, deal, name + " accepted your trade deal.");
-    GiveAll(me, deal.Offered, 1);
-    GiveAll(me, deal.Demanded, -1);
+    // What comes in and what goes out of each field at once: nothing is
+    // cut off on the way.
+    for (char key : kItemKeys) {
+      const size_t at = TradeSlot(key);
+      AddClamped(EmpireGoods(me, key), int64_t{deal.Offered[at]} - deal.Demanded[at]);
+    }
     if (me.Coins < 0) {
       AddClamped(me.Bank, me.Coins);
       me.Coins = 0;

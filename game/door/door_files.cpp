@@ -2,10 +2,11 @@
 // with "%%" values and named sections of help and list files. A file that
 // cannot be opened is passed over without a word.
 #include <array>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "game/door/door.h"
 #include "platform/file_names.h"
 
@@ -15,11 +16,20 @@ namespace {
 
 constexpr size_t kBlockSize = 4096;
 
+// Opens a display file: only a plain file, and never waited for (a named
+// pipe, a directory or a device in its place counts as missing).
+bool OpenDisplayFile(const std::filesystem::path& name, std::istringstream& in) {
+  std::string bytes;
+  if (ReadWholeFile(FindFileAnyCase(name), bytes) != ReadStatus::Ok) return false;
+  in.str(std::move(bytes));
+  return true;
+}
+
 // Reads a text file into lines. A line ends at CR LF, LF or CR; Ctrl-Z ends
 // the text, as DOS editors leave it.
 bool ReadTextLines(const std::filesystem::path& name, std::vector<std::string>* lines) {
-  std::ifstream in(FindFileAnyCase(name), std::ios::binary);
-  if (!in) return false;
+  std::istringstream in;
+  if (!OpenDisplayFile(name, in)) return false;
   std::string line;
   bool pending = false;  // a line has been started
   std::array<char, kBlockSize> block{};
@@ -67,8 +77,8 @@ int CodeDigit(char c) {
 // Each block read is one write operation: the caller's line takes it whole,
 // and a key waiting (looked at before every block) stops the file there.
 void Door::ShowRawFile(const std::filesystem::path& name) {
-  std::ifstream in(FindFileAnyCase(name), std::ios::binary);
-  if (!in) return;
+  std::istringstream in;
+  if (!OpenDisplayFile(name, in)) return;
   std::vector<char> block(kBlockSize);
   for (;;) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));

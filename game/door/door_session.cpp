@@ -164,6 +164,17 @@ void ReadLineSwitches(Game& g) {
   }
 }
 
+bool StandardLineChosen(const std::vector<std::string>& args) {
+  bool standard = false;
+  for (const std::string& arg : args) {
+    const std::string word = UpperText(arg);
+    if (word.rfind("/LOCAL", 0) == 0) return false;  // beats them all
+    if (word == "/STDIO") standard = true;
+    if (word.rfind("/TELNET=", 0) == 0 || word.rfind("/DOOR32=", 0) == 0) standard = false;
+  }
+  return standard;
+}
+
 LineSpec DoorLine(const DoorSettings& s) {
   LineSpec spec = LineSpec::ForPort(s.ComPort, s.BaudRate);
   if (s.Kind != LineKind::Serial || s.Descriptor >= 0) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/door/door_settings.h"
 
@@ -35,6 +36,12 @@ void ReadDoorFile(Game& g);
 // last of /TELNET=, /STDIO and /DOOR32= wins; /LOCAL beats them all. A switch
 // the door cannot use is refused on the local screen (exit code 0).
 void ReadLineSwitches(Game& g);
+
+// The caller is on the program's own standard input and output: of the
+// line switches /STDIO is the last, and there is no /LOCAL (the same rule
+// as ReadLineSwitches, for the start of the program, which draws the
+// sysop's screen on that terminal unless this holds).
+bool StandardLineChosen(const std::vector<std::string>& args);
 
 // The line the door settings describe.
 LineSpec DoorLine(const DoorSettings& s);

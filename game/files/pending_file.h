@@ -12,8 +12,9 @@
 
 namespace cts {
 
-// The whole file, or nothing when it does not exist. Any other failure ends
-// the program with the run-time error of the file system.
+// The whole file, or nothing when it does not exist. A file that is there
+// but cannot be read (no permission, not a plain file) and any other failure
+// end the program with the run-time error of the file system and the reason.
 std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path& file);
 
 // Writes bytes to scratch, flushes it to disk and renames it over file.

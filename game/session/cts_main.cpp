@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/door/door_session.h"
 #include "game/session/program_entry.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
   // Held back from here on and taken while the program waits (see WatchfulClock).
   const sigset_t ending = cts::BlockEndingSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  bool standard_line = false;
-  for (const std::string& arg : args) standard_line |= strcasecmp(arg.c_str(), "/STDIO") == 0;
+  // Only when /STDIO is the line switch that counts: another one after it,
+  // or /LOCAL, keeps the sysop's screen and keyboard on this terminal.
+  const bool standard_line = cts::StandardLineChosen(args);
 
   cts::LocalConsole console;
   // The sysop's screen and keyboard; headless when the caller has the

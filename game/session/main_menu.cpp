@@ -4,8 +4,10 @@
 #include <cctype>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "base/file.h"
 #include "base/text.h"
 #include "game/context.h"
 #include "game/files/file_failure.h"
@@ -188,14 +190,16 @@ void ShowBulletins(Game& g) {
   d.NewLine();
   d.WriteDivider(17, 1);
   d.SetColour(15);
-  std::ifstream f(FindFileAnyCase(list), std::ios::binary);
-  if (f) {
+  // Only a plain file, never waited for: a named pipe, a directory or a
+  // device in its place counts as missing.
+  std::string bytes;
+  if (ReadWholeFile(FindFileAnyCase(list), bytes) == ReadStatus::Ok) {
+    std::istringstream f(std::move(bytes));
     std::string line;
     while (std::getline(f, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.size() >= 2 && line[0] == '^' && line != "^END") d.WriteLine(line.substr(1));
     }
-    f.close();
     d.WriteDivider(17, 1);
   }
 

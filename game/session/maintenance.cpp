@@ -33,6 +33,16 @@ bool StaysAway(const EmpireRecord& e, double today, int inactive_days) {
   return WholeDay(e.LastPlayDay) + inactive_days < WholeDay(today);
 }
 
+// Why the maintenance removes an empire, in the order of its tests.
+enum class Removal { Kept, Inactive, Dead, NoPeople };
+
+Removal RemovalOf(const EmpireRecord& e, double today, int inactive_days) {
+  if (StaysAway(e, today, inactive_days)) return Removal::Inactive;
+  if (TotalRegions(e) < 1) return Removal::Dead;
+  if (e.Population < 1) return Removal::NoPeople;
+  return Removal::Kept;
+}
+
 // Frees one slot: first everything that still refers to the empire, then the
 // record itself. Its investments are voided by the caller, together with
 // those of every other empire removed in the same run (one pass over
@@ -84,6 +94,7 @@ void EnterGame(Game& g) {
 
   const bool new_day = WholeDay(g.rec.Data.LastMaintenanceDay) < WholeDay(g.Today);
   const int32_t own_id = g.CurrentEmpire().EmpireId;
+  const Removal own_removal = RemovalOf(g.CurrentEmpire(), g.Today, g.extra.InactiveDays);
   if (new_day) {
     g.door.WriteLine("Please wait...Running Daily Maintainance");
     RunDailyMaintenance(g);
@@ -95,12 +106,15 @@ void EnterGame(Game& g) {
   // (and the news rolled) a second time.
   if (new_day) SaveGameFiles(g);
 
-  // The maintenance may have removed the caller's own empire for staying
-  // away too long. Nothing is played on the emptied slot: the caller hears
-  // why and founds a new empire (or leaves).
+  // The maintenance may have removed the caller's own empire, for staying
+  // away too long or for having no people left (a dead one never gets
+  // here). Nothing is played on the emptied slot: the caller hears why and
+  // founds a new empire (or leaves).
   const EmpireRecord& own = g.CurrentEmpire();
   if (own.PlayerName.empty() || own.EmpireId != own_id) {
-    g.door.WriteLine("Your empire was removed for inactivity while you were away.");
+    g.door.WriteLine(own_removal == Removal::NoPeople
+                         ? "Your empire was removed because it had no people left."
+                         : "Your empire was removed for inactivity while you were away.");
     FindOrFoundEmpire(g);
     SaveGameFiles(g);
     DrawBottomStatusLine(g, std::string(1, g.CurrentLetter), g.CurrentEmpire().EmpireName, 0x1F,
@@ -132,8 +146,7 @@ void RemoveInactiveEmpires(Game& g) {
   for (int i = 0; i < kEmpireCount; ++i) {
     char letter = IndexLetter(i);
     const EmpireRecord& e = g.rec.Empire(letter);
-    if (StaysAway(e, g.Today, g.extra.InactiveDays) || TotalRegions(e) < 1 || e.Population < 1)
-      RemoveEmpire(g, letter, &voided);
+    if (RemovalOf(e, g.Today, g.extra.InactiveDays) != Removal::Kept) RemoveEmpire(g, letter, &voided);
   }
   if (!voided.empty()) VoidInvestments(g, voided);
 }

@@ -15,7 +15,8 @@ inline std::string TextColour(uint8_t colour) {
 }
 
 // Writes the prompt with its maximum and reads a number (default_value on
-// Enter); an answer above the maximum is refused and asked for again.
+// Enter); an answer above the maximum is refused and asked for again. A
+// negative maximum counts as 0, and the default is kept within 0..max.
 int32_t ReadForceToSend(Door& d, std::string_view prompt, int32_t max, int32_t default_value);
 
 }  // namespace cts

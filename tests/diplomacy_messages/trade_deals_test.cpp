@@ -217,6 +217,71 @@ TEST_F(ReceivingTest, AnAddresseeThatCannotPayMayOnlyRejectOrIgnore) {
   EXPECT_EQ(g.rec.Empire('B').Coins, 100);
 }
 
+// No goods are lost to a field's limit: the demand asks no more than the
+// proposer can hold when it arrives...
+TEST_F(TradingTest, TheDemandIsNoMoreThanTheProposerCanHold) {
+  EmpireRecord& a = g.rec.Empire('A');
+  a.Coins = 2147483000;
+  a.Soldiers = 2147483000;
+  a.Carriers = 10;
+  a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationTradeAgreement;
+  Type("yB");
+  Type("1" "1000\r" "\r");              // offer 1000 soldiers
+  Type("6" "648\r" "6" "647\r");         // one coin too many: none; then the most
+  Type("1" "1648\r" "1" "1647\r" "\r");  // the same for soldiers, the offer left home
+  Type("y" "\r" "n");
+  RunTrading(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Demand how many Coins? [MAX=647]  648\r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("[6]Coins                              0\r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("Demand how many Soldiers? [MAX=1647]  "), std::string::npos) << s;
+  const auto deals = CurrentTradeDeals(g);
+  ASSERT_TRUE(deals.has_value());
+  ASSERT_EQ(deals->size(), 1u);
+  EXPECT_EQ((*deals)[0].Demanded[At(ItemCoins)], 647);
+  EXPECT_EQ((*deals)[0].Demanded[At(ItemSoldiers)], 1647);
+  EXPECT_EQ((*deals)[0].Offered[At(ItemSoldiers)], 1000);
+}
+
+// ... and a deal is accepted only when both sides can hold what they get;
+// what comes in and goes out of one field is reckoned together.
+TEST_F(ReceivingTest, ADealIsAcceptedOnlyWhenBothSidesCanHoldWhatTheyGet) {
+  constexpr int32_t kNearlyFull = 2147483000;
+  const struct {
+    const char* what;
+    int32_t addressee_coins, proposer_coins, offered, demanded;
+    bool accepted;
+    int32_t addressee_after, proposer_after;
+  } cases[] = {
+      {"coins for as many coins", kNearlyFull, 0, 1000, 1000, true, kNearlyFull, 1000},
+      {"more than the addressee can hold", kNearlyFull, 0, 1000, 0, false, kNearlyFull, 0},
+      {"the most the addressee can hold", kNearlyFull, 0, 647, 0, true, 2147483647, 0},
+      {"more than the proposer can hold", 5000, kNearlyFull, 0, 1000, false, 5000, kNearlyFull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TradeDealRecord d = SoldiersForCoins(g.Today);
+    d.Offered = {};
+    d.Demanded = {};
+    d.Offered[At(ItemCoins)] = c.offered;
+    d.Demanded[At(ItemCoins)] = c.demanded;
+    KeepTradeDeals(g, {d});
+    g.rec.Empire('A').Coins = c.proposer_coins;
+    g.rec.Empire('B').Coins = c.addressee_coins;
+    g.rec.Empire('B').Bank = 0;
+    Become('B');
+    Type(c.accepted ? "Y" : "YI");  // Y is not taken when it is not offered
+    ReceiveTradeDeals(g);
+    const std::string s = Sent();
+    EXPECT_EQ(s.find("Sorry, you cannot accept this deal at this time.\r\n") == std::string::npos,
+              c.accepted)
+        << s;
+    EXPECT_EQ(s.find("Accepted\r\n") != std::string::npos, c.accepted) << s;
+    EXPECT_EQ(g.rec.Empire('B').Coins, c.addressee_after);
+    EXPECT_EQ(g.rec.Empire('A').Coins, c.proposer_after);
+  }
+}
+
 TEST_F(ReceivingTest, AnIgnoredDealComesBackNextVisit) {
   WriteBytes("TRADE.CT", EncodeTradeDeals({SoldiersForCoins(g.Today)}));
   Become('B');

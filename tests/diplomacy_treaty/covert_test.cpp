@@ -300,13 +300,20 @@ TEST_F(Covert, TheMaintenanceSettlesQueuesTheReportsAndCompactsToNothing) {
   WriteCovertOps({CovertOpRecord{}, Op(1, 'A', 2, 'B', CovertBombing),
                   Op(1, 'A', 2, 'B', 77)});  // not an operation: only cleared
   Push(rng, {0, 0, 5, 69});
+  const std::vector<uint8_t> filed = ReadBytes("COVERT.CT");
   SettleCovertOps(g);
+  // On the disk with the save that keeps what the operations did.
+  EXPECT_EQ(ReadBytes("COVERT.CT"), filed);
+  EXPECT_TRUE(Reports().empty());
+  SaveGameFiles(g);
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>(3)));
   EXPECT_EQ(Reports().size(), 2u);
   CompactCovertOps(g);
+  SaveGameFiles(g);
   EXPECT_TRUE(Exists("COVERT.CT"));
   EXPECT_TRUE(CovertOps().empty());
   EXPECT_FALSE(Exists("COVERT.PAK"));
+  EXPECT_EQ(Reports().size(), 2u);
 
   // Compaction alone keeps the filed records only.
   const CovertOpRecord live = Op(3, 'C', 1, 'A', CovertDemoralize);
@@ -314,6 +321,7 @@ TEST_F(Covert, TheMaintenanceSettlesQueuesTheReportsAndCompactsToNothing) {
   settled_with_ids.Operation = CovertNone;
   WriteCovertOps({settled_with_ids, live, CovertOpRecord{}});
   CompactCovertOps(g);
+  SaveGameFiles(g);
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{live}));
 }
 
@@ -325,6 +333,7 @@ TEST_F(Covert, ARemovedEmpiresOperationsAndTheAgentsBribedInItGoWithIt) {
   E('C').BribedAgent[0] = 1;  // Cairn's agent in Avalon stays
   E('B').LastPlayDay = g.Today - 30;
   RemoveInactiveEmpires(g);
+  SaveGameFiles(g);  // which removes Bravo
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{CovertOpRecord{}, by_cairn}));
   EXPECT_EQ(E('A').BribedAgent[1], 0);
   EXPECT_EQ(E('A').BribeTime[1], 0.0);

@@ -91,6 +91,7 @@ TEST_F(DiplomacyInTheVisit, TheMaintenanceSettlesBeforeItCompacts) {
   // The scripted draws are all 0: the free success.
   EXPECT_EQ(a.BribedAgent[1], 1);
   EXPECT_EQ(a.Agents, 6);
+  SaveGameFiles(g());  // COVERT.CT goes with the empires the operation changed
   EXPECT_EQ(std::filesystem::file_size(File("COVERT.CT")), 0u);
   EXPECT_EQ(std::filesystem::file_size(File("TREATY.CT")), 0u);
 }

@@ -62,6 +62,28 @@ TEST_F(StandardLineE2eTest, ACallerOnTheProgramsOwnTerminalFoundsAnEmpireAndPlay
   EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
 }
 
+// /STDIO followed by another line switch, or with /LOCAL: the switch that
+// counts is not /STDIO, so the sysop's screen is drawn on the terminal as
+// ever (a refusal of that switch is seen there, and a local game is played
+// there).
+TEST_F(StandardLineE2eTest, AnotherLineSwitchKeepsTheSysopsScreen) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* shown;
+  } cases[] = {
+      {{"/STDIO", "/TELNET=x"}, 0, "The switch /TELNET=x names no socket."},
+      {{"/STDIO", "/LOCAL"}, 1, "Do you want ANSI Graphics?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::string screen;
+    EXPECT_EQ(RunToEnd({"CTS", c.args, game_.Path(), ""}, &screen), c.code) << screen;
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
+  }
+}
+
 // A UTF-8 terminal: the door's CP437 arrives as UTF-8 (the dividers' box
 // characters, the pause's dots and blocks), never as CP437 bytes.
 TEST_F(StandardLineE2eTest, AUtf8CallerGetsBoxAndBlockCharactersAsUtf8) {

@@ -431,7 +431,8 @@ TEST_F(Investments, DamagedFileNeverCrashes) {
 
 TEST_F(Investments, AFileThatCannotBeWrittenEndsTheProgram) {
   std::filesystem::create_directory(File("INVEST.CT"));
-  PayInvestments(g);  // nothing to read: no investments
+  // Not read as a file without investments either.
+  EXPECT_EQ(ExitCodeOf([&] { PayInvestments(g); }), kErrAccessDenied);
   EXPECT_NE(ExitCodeOf([&] { AppendInvestment(g, Record(1, 'A', 5, 12001.0)); }), -1);
   EXPECT_NE(ExitCodeOf([&] { AppendInvestment(g, Record(1, 'A', 5, 12001.0)); }), 0);
   EXPECT_EQ(Me().Bank, 0);

@@ -174,6 +174,33 @@ TEST_F(EnterGameTest, AReturningCallerWhoIsTooLateFoundsANewEmpire) {
             std::string::npos);
 }
 
+// The caller hears the true reason the maintenance had.
+TEST_F(EnterGameTest, ARemovedEmpiresOwnerIsToldWhy) {
+  const struct {
+    const char* why;
+    double days_away;
+    int32_t population;
+    const char* told;
+  } cases[] = {
+      {"away too long", 12, 500, "Your empire was removed for inactivity while you were away.\r\n"},
+      {"no people", 1, 0, "Your empire was removed because it had no people left.\r\n"},
+      {"both", 12, 0, "Your empire was removed for inactivity while you were away.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (EmpireRecord& e : g().rec.Empires) InitEmpireRecord(g(), e);  // the last case's empire goes
+    PrepareFiles(c.days_away);  // InactiveDays is 10
+    g().rec.Empire('B').Population = c.population;
+    SaveGameFiles(g());
+    keys_.Remote("Anew\r\r\r");
+    EnterGame(g());
+    const std::string out = Sent();
+    EXPECT_NE(out.find(c.told), std::string::npos) << out;
+    EXPECT_EQ(out.find("Your empire was removed", out.find(c.told) + 1), std::string::npos) << out;
+    EXPECT_EQ(g().CurrentEmpire().EmpireName, "Anew");
+  }
+}
+
 TEST_F(EnterGameTest, ADeadEmpireIsSentAway) {
   PrepareFiles(0);
   g().rec.Empire('B').MountainRegions = 0;

@@ -74,6 +74,24 @@ TEST_F(RegularAttackTest, SendingNothingLosesTheBattleAndUsesTheAttack) {
   EXPECT_EQ(News(), "Avalon attempted to overcome Brigadoon unsuccessfully\r\n\r\n");
 }
 
+// A damaged record's negative holding is a maximum of none: Enter sends
+// nothing of it, never a negative force.
+TEST_F(RegularAttackTest, ANegativeHoldingSendsNothing) {
+  Me().Tanks = -7;
+  keys.Push("RB0\r0\r\r");
+  for (int v : {0, 0, 2, 0}) rng.PushInt(v);
+  rng.PushInt(4);
+  RunAttackMenu(g);
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Send how many Jets? [MAX=0] 0\r\n"
+                     "Send how many Tanks? [MAX=0] 0\r\n"
+                     "\r\nAnd the battle begins\r\n"
+                     "\r\nYou lost 0 Soldiers, 0 Jets, and 0 Tanks.\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Me().Tanks, -7);
+}
+
 TEST_F(RegularAttackTest, ADefencelessDefenderLosesAtOnceAndARegion) {
   Foe().Soldiers = 0;
   Foe().Headquarters = 50;

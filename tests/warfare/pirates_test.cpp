@@ -231,5 +231,28 @@ TEST_F(RaidDialogue, NoTeamChosenMakesNoRaid) {
   EXPECT_FALSE(Exists("CTNEWS.TOD"));
 }
 
+// A damaged record's negative holding counts as none for the maximum, so
+// that the prompt can be answered.
+TEST_F(RaidDialogue, ANegativeHoldingIsAMaximumOfNone) {
+  PirateTeam& team = g.rec.Pirates[0];
+  team.TeamName = "Galactic Imperialists";
+  team.Soldiers = 100;
+  Me().Soldiers = -5;
+  Me().Jets = -1;
+  Me().Tanks = std::numeric_limits<int32_t>::min();
+  keys.Push("P1\r3\r\r\r");
+  RunAttackMenu(g);
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Choice>\r\nGalactic Imperialists\r\n"
+                     "How many Soldiers? [MAX=0] 0\r\n"
+                     "How many Jets? [MAX=0] 3\r\n"  // more than none: asked again
+                     "How many Jets? [MAX=0] 0\r\n"
+                     "How many Tanks? [MAX=0] 0\r\n"
+                     "\r\nYou could not successfully raid Galactic Imperialists.\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(g.Turn.AttackMade);
+}
+
 }  // namespace
 }  // namespace cts::war_test

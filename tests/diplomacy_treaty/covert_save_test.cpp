@@ -1,0 +1,134 @@
+// The maintenance's settling of COVERT.CT and the save that keeps it: the
+// settled operations leave the file together with what they did to the
+// empires, and their reports come with them, whenever the program is cut
+// short; the next maintenance settles whatever is still filed, once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "game/files/game_files.h"
+#include "tests/diplomacy_treaty/diplo_fixture.h"
+
+namespace cts::diplo_test {
+namespace {
+
+using DirImage = std::map<std::string, std::vector<uint8_t>>;
+
+class CovertSave : public DiploTest {
+ protected:
+  ~CovertSave() override { ClearFileFault(); }
+
+  DirImage Image() const {
+    DirImage image;
+    for (const auto& entry : std::filesystem::directory_iterator(File("")))
+      image[entry.path().filename().string()] = ReadBytes(entry.path().filename().string());
+    return image;
+  }
+  void Restore(const DirImage& image) {
+    for (const auto& entry : std::filesystem::directory_iterator(File("")))
+      std::filesystem::remove(entry.path());
+    for (const auto& [name, bytes] : image) WriteBytes(name, bytes);
+  }
+  // What a new start of the program has: nothing in memory but the files.
+  void NextStart() {
+    g.SavedTogether.clear();
+    g.AfterSave = {};
+    RecoverGameFiles(g);
+    LoadGameFiles(g);
+  }
+  // The maintenance's steps on COVERT.CT.
+  void Settle() {
+    SettleCovertOps(g);
+    CompactCovertOps(g);
+  }
+};
+
+constexpr FileOp kOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
+
+TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
+  // Avalon stirs revolts in Bravo; every scripted draw is 0, a success that
+  // takes 5 off Bravo's support and tells both sides.
+  SaveGameFiles(g);
+  const CovertOpRecord op = Op(1, 'A', 2, 'B', CovertStirRevolts);
+  WriteCovertOps({op});
+  const DirImage before = Image();
+  const int16_t support = E('B').PopularSupport;
+
+  // Cut short before the save: the operation is still filed, with nothing
+  // done and nobody told.
+  Settle();
+  EXPECT_EQ(E('B').PopularSupport, support - 5);
+  NextStart();
+  EXPECT_EQ(Image(), before);
+  EXPECT_EQ(E('B').PopularSupport, support);
+
+  // The save whole, to count its operations.
+  Settle();
+  ClearFileFault();
+  SaveGameFiles(g);
+  int counts[4];
+  for (FileOp op_kind : kOps) counts[static_cast<int>(op_kind)] = FileOpsDone(op_kind);
+  NextStart();
+  EXPECT_TRUE(CovertOps().empty());
+  EXPECT_EQ(Reports().size(), 2u);
+  EXPECT_EQ(E('B').PopularSupport, support - 5);
+
+  int walked = 0;
+  for (FileOp op_kind : kOps) {
+    for (int nth = 1; nth <= counts[static_cast<int>(op_kind)]; ++nth) {
+      SCOPED_TRACE("operation " + std::to_string(static_cast<int>(op_kind)) + " #" +
+                   std::to_string(nth));
+      Restore(before);
+      NextStart();
+      Settle();
+      ArrangeFileFault(op_kind, nth, kCrashHere);
+      bool crashed = false;
+      try {
+        SaveGameFiles(g);
+      } catch (const SimulatedCrash&) {
+        crashed = true;
+      }
+      ClearFileFault();
+      EXPECT_TRUE(crashed);
+      NextStart();
+      // All or none.
+      if (CovertOps().empty()) {
+        EXPECT_EQ(E('B').PopularSupport, support - 5);
+        EXPECT_EQ(Reports().size(), 2u);
+      } else {
+        EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{op}));
+        EXPECT_EQ(E('B').PopularSupport, support);
+        EXPECT_TRUE(Reports().empty());
+        // The next day's first caller settles it.
+        Settle();
+        SaveGameFiles(g);
+        NextStart();
+      }
+      // Settled once, told once.
+      EXPECT_TRUE(CovertOps().empty());
+      EXPECT_EQ(E('B').PopularSupport, support - 5);
+      EXPECT_EQ(Reports().size(), 2u);
+      EXPECT_FALSE(Exists("SAVE.NEW"));
+      ++walked;
+    }
+  }
+  // The records, REPORTS.CT, COVERT.CT and SAVE.NEW are all written.
+  EXPECT_GE(walked, 4 * 3);
+}
+
+TEST_F(CovertSave, AnOperationFiledWhileTheMaintenancesCopyWaitsIsKept) {
+  SaveGameFiles(g);
+  WriteCovertOps({Op(1, 'A', 2, 'B', CovertStirRevolts)});
+  Settle();
+  const CovertOpRecord later = Op(3, 'C', 1, 'A', CovertDemoralize);
+  FileCovertOpAtNextSave(g, later);
+  SaveGameFiles(g);
+  EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{later}));
+}
+
+}  // namespace
+}  // namespace cts::diplo_test

@@ -102,9 +102,9 @@ int32_t InvasionDefence(const EmpireRecord& e) {
 
 AttackPartyRecord EmptyParty() { return AttackPartyRecord{}; }
 
-bool ChooseForces(Game& g, AttackPartyRecord& party) {
+std::optional<ChosenForces> AskForces(Game& g) {
   Door& d = g.door;
-  EmpireRecord& e = g.CurrentEmpire();
+  const EmpireRecord& e = g.CurrentEmpire();
   auto ask = [&](const char* what, int32_t most) {
     most = std::max(most, 0);
     for (;;) {
@@ -113,33 +113,45 @@ bool ChooseForces(Game& g, AttackPartyRecord& party) {
       if (n <= most) return n;
     }
   };
-  const int32_t soldiers = ask("Soldiers", static_cast<int32_t>(std::min<int64_t>(e.Soldiers, e.Commanders * 50LL)));
-  const int32_t commanders = soldiers / 50;
-  const int32_t jets = ask("Jets", static_cast<int32_t>(std::min<int64_t>(e.Jets, e.Carriers * 100LL)));
-  const int32_t carriers = jets / 100;
-  const int32_t tanks = ask("Tanks", e.Tanks);
-  const int32_t cost = ForcesCost(TotalRegions(e), soldiers, jets, tanks);
-  if (cost <= 0) return false;
-  d.Write("This attack will cost " + d.HighlightNumber(cost) + " coins.");
+  ChosenForces f;
+  f.Soldiers = ask("Soldiers", static_cast<int32_t>(std::min<int64_t>(e.Soldiers, e.Commanders * 50LL)));
+  f.Commanders = f.Soldiers / 50;
+  f.Jets = ask("Jets", static_cast<int32_t>(std::min<int64_t>(e.Jets, e.Carriers * 100LL)));
+  f.Carriers = f.Jets / 100;
+  f.Tanks = ask("Tanks", e.Tanks);
+  f.Cost = ForcesCost(TotalRegions(e), f.Soldiers, f.Jets, f.Tanks);
+  if (f.Cost <= 0) return std::nullopt;
+  d.Write("This attack will cost " + d.HighlightNumber(f.Cost) + " coins.");
   d.NewLine();
-  if (e.Coins < cost) {
+  if (e.Coins < f.Cost) {
     d.WriteLine("Sorry, you can't afford that!");
-    return false;
+    return std::nullopt;
   }
   d.Write("Send this Attack?");
-  if (d.AskYesNo() != 'Y') return false;
+  if (d.AskYesNo() != 'Y') return std::nullopt;
+  return f;
+}
+
+void ChargeForces(Game& g, AttackPartyRecord& party, const ChosenForces& f) {
+  EmpireRecord& e = g.CurrentEmpire();
   ParticipantEntry& mine = party.Entries[static_cast<size_t>(LetterIndex(g.CurrentLetter))];
-  AddTo(mine.Soldiers, soldiers);
-  AddTo(mine.Commanders, commanders);
-  AddTo(mine.Jets, jets);
-  AddTo(mine.Carriers, carriers);
-  AddTo(mine.Tanks, tanks);
-  e.Soldiers -= soldiers;
-  e.Commanders -= commanders;
-  e.Jets -= jets;
-  e.Carriers -= carriers;
-  e.Tanks -= tanks;
-  e.Coins -= cost;
+  AddTo(mine.Soldiers, f.Soldiers);
+  AddTo(mine.Commanders, f.Commanders);
+  AddTo(mine.Jets, f.Jets);
+  AddTo(mine.Carriers, f.Carriers);
+  AddTo(mine.Tanks, f.Tanks);
+  e.Soldiers -= f.Soldiers;
+  e.Commanders -= f.Commanders;
+  e.Jets -= f.Jets;
+  e.Carriers -= f.Carriers;
+  e.Tanks -= f.Tanks;
+  e.Coins -= f.Cost;
+}
+
+bool ChooseForces(Game& g, AttackPartyRecord& party) {
+  const std::optional<ChosenForces> f = AskForces(g);
+  if (!f) return false;
+  ChargeForces(g, party, *f);
   return true;
 }
 
@@ -167,20 +179,22 @@ PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view) {
   party.TargetKingdom = static_cast<int16_t>(k);
   party.TargetLetter = static_cast<uint8_t>(target);
   if (how == 'O') party.TargetId = static_cast<int16_t>(view.Of(k).Ids[static_cast<size_t>(target - 'A')]);
-  // What the turn changed so far is saved first; the party and the forces
-  // and coins it took then reach the disk together.
-  SaveGameFiles(g);
-  if (!ChooseForces(g, party)) return {};
+  const std::optional<ChosenForces> forces = AskForces(g);
+  if (!forces) return {};
   int32_t days = 0;
   while (days < 1 || days > 5) {
     d.Write("Wait how many Days?" + d.MaxHint(5, 0));
     days = d.ReadNumber(1);
   }
+  std::vector<uint8_t> file;
+  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
+  // What the turn changed so far is saved first; the party and the forces
+  // and coins it took then reach the disk together.
+  SaveTurnSoFar(g);
+  ChargeForces(g, party, *forces);
   party.DepartureDay = std::trunc(g.Today) + days;
   party.Kind = 1;
   g.CurrentEmpire().GroupStrikesToday = 1;
-  std::vector<uint8_t> file;
-  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
   const auto add = Bytes(party);
   file.insert(file.end(), add.begin(), add.end());
   FileCommit c;
@@ -233,20 +247,20 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
   int32_t n = d.ReadNumber(0);
   if (n > static_cast<int32_t>(parties.size())) n = 0;
   if (n == 0) return {};
-  SaveGameFiles(g);
   AttackPartyRecord party = parties[static_cast<size_t>(n - 1)];
-  const EmpireRecord before = g.CurrentEmpire();
-  if (!ChooseForces(g, party)) return {};
+  const std::optional<ChosenForces> forces = AskForces(g);
+  if (!forces) return {};
   // The party is put back in its place only if it is still waiting there.
   std::vector<uint8_t> now;
   if (Status st = ReadParties(g, now); !st) return PlanetaryStop::End(st.code, st.reason);
   const size_t at = static_cast<size_t>(n - 1) * kAttackPartyRecordSize;
   const auto old = Bytes(parties[static_cast<size_t>(n - 1)]);
   if (now.size() < at + kAttackPartyRecordSize || !std::equal(old.begin(), old.end(), now.begin() + static_cast<std::ptrdiff_t>(at))) {
-    g.CurrentEmpire() = before;
     d.WriteLine("That attack party has already left.");
     return {};
   }
+  SaveTurnSoFar(g);
+  ChargeForces(g, party, *forces);
   const auto joined = Bytes(party);
   std::copy(joined.begin(), joined.end(), now.begin() + static_cast<std::ptrdiff_t>(at));
   FileCommit c;
@@ -270,8 +284,10 @@ PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
   party.TargetLetter = static_cast<uint8_t>(target);
   party.TargetId = static_cast<int16_t>(view.Of(k).Ids[static_cast<size_t>(target - 'A')]);
   party.SenderLetter = static_cast<uint8_t>(g.CurrentLetter);
-  SaveGameFiles(g);
-  if (!ChooseForces(g, party)) return {};
+  const std::optional<ChosenForces> forces = AskForces(g);
+  if (!forces) return {};
+  SaveTurnSoFar(g);
+  ChargeForces(g, party, *forces);
   party.DepartureDay = g.Today;
   party.Kind = 2;
   g.CurrentEmpire().SingleStrikesToday = 1;

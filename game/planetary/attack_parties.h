@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "game/planetary/packets.h"
@@ -22,8 +23,19 @@ int32_t InvasionDefence(const EmpireRecord& e);
 int32_t ForcesCost(int32_t total_regions, int32_t soldiers, int32_t jets, int32_t tanks);
 AttackPartyRecord EmptyParty();
 
-// Asks for the forces of the current empire's entry in the party and charges
-// them; true when forces were committed (the party and the empire changed).
+// The forces a player chose to send, and their price.
+struct ChosenForces {
+  int32_t Soldiers = 0, Commanders = 0, Jets = 0, Carriers = 0, Tanks = 0;
+  int32_t Cost = 0;
+};
+// Asks the current empire for the forces to send; nothing when it sends
+// nothing, cannot pay or does not confirm. Changes nothing.
+std::optional<ChosenForces> AskForces(Game& g);
+// Adds the forces to the current empire's entry in the party and takes them
+// and their price from the empire.
+void ChargeForces(Game& g, AttackPartyRecord& party, const ChosenForces& f);
+// AskForces, then ChargeForces; true when forces were committed (the party
+// and the empire changed).
 bool ChooseForces(Game& g, AttackPartyRecord& party);
 
 PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view);

@@ -14,6 +14,7 @@
 
 #include "game/context.h"
 #include "game/records/codec.h"
+#include "game/economy/economy_math.h"
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/records/record_files.h"
@@ -290,9 +291,39 @@ void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
   commit.Put("PIRATES.CT", EncodePirateTable(rec.Pirates));
 }
 
+namespace {
+
+// The current empire's turn counters as the end of the turn leaves them.
+void CountTurnAsPlayed(EmpireRecord& e) {
+  AddClamped(e.Year, 1);
+  AddClamped(e.TurnsLeft, -1);
+}
+
+}  // namespace
+
+void SaveTurnSoFar(Game& g) {
+  EmpireRecord& e = g.CurrentEmpire();
+  const int32_t year = e.Year;
+  const int16_t turns = e.TurnsLeft;
+  // Put back however the save ends (a test may go on after a stop).
+  struct Restore {
+    EmpireRecord& e;
+    int32_t year;
+    int16_t turns;
+    ~Restore() {
+      e.Year = year;
+      e.TurnsLeft = turns;
+    }
+  } restore{e, year, turns};
+  CountTurnAsPlayed(e);
+  SaveGameFiles(g);
+}
+
 PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit) {
   if (g.BeforeSave) g.BeforeSave();
-  PutRecordFiles(commit, g.rec);
+  GameRecords saved = g.rec;
+  CountTurnAsPlayed(saved.Empire(g.CurrentLetter));
+  PutRecordFiles(commit, saved);
   if (Status st = CarryOutCommit(g.dir, commit); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
 }

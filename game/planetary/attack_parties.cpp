@@ -320,6 +320,7 @@ PlanetaryStop LaunchDueParties(Game& g) {
   c.Put(std::string(kPartiesFile), std::move(cleared));
   // The queue and the cleared parties reach the disk together: a party is
   // neither sent twice nor lost.
+  if (g.BeforeSave) g.BeforeSave();
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
 }

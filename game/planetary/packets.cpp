@@ -159,6 +159,7 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::v
   }
   PutRecordFiles(c, work);
   c.Remove(file, contents);
+  if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   g.rec = std::move(work);
   return {};

@@ -18,12 +18,15 @@ namespace cts {
 struct Game;
 
 // Ends a planetary step: the line for the sysop's screen (may be empty) and
-// the exit code. A default one means "go on".
+// the exit code. A default one means "go on". A refusal is no run-time error:
+// its line is shown and logged as it is, with its own exit code.
 struct PlanetaryStop {
   int ExitCode = -1;
   std::string Message;
+  bool Refusal = false;
   explicit operator bool() const { return ExitCode >= 0; }
   static PlanetaryStop End(int code, std::string message = {}) { return {code, std::move(message)}; }
+  static PlanetaryStop Refuse(int code, std::string message) { return {code, std::move(message), true}; }
 };
 
 inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS will not function properly!";

@@ -167,14 +167,14 @@ TEST_F(PacketTest, OnlyThisGamesFilesAreHandled) {
 }
 
 TEST_F(PacketTest, UpdateQueuesNothingOnKingdomTwo) {
-  EXPECT_FALSE(RunUpdateJob(g()));
+  EXPECT_FALSE(RunJob(RunUpdateJob));
   EXPECT_FALSE(fs::exists(File("CTS.LOC")));
 }
 
 TEST_F(PacketTest, UpdateOnKingdomOneSendsTheStoredSettingsToEveryOtherListedKingdom) {
   JoinPlanet(1);
   g().rec.Data.TurnsPerDay = 0;  // what is in memory does not count: GAMEDATA.CT does
-  EXPECT_FALSE(RunUpdateJob(g()));
+  EXPECT_FALSE(RunJob(RunUpdateJob));
   std::vector<PacketEntry> queued = FileEntries(File("CTS.LOC"));
   ASSERT_EQ(queued.size(), 4u);
   std::vector<int> to;
@@ -193,7 +193,7 @@ TEST_F(PacketTest, UpdateOnKingdomOneSendsTheStoredSettingsToEveryOtherListedKin
 TEST_F(PacketTest, NoPlanetFileStopsTheRunAtTheFirstPacketFile) {
   fs::remove(File("PLANET.CTS"));
   Deliver("007CTS$$.024", ReconEntry(3, "Gamma One", 1));
-  PlanetaryStop stop = RunPlanetaryJob(g());
+  PlanetaryStop stop = RunJob(RunPlanetaryJob);
   EXPECT_EQ(stop.ExitCode, 0);
   EXPECT_EQ(stop.Message, "ERROR:  PLANET.CTS missing.");
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.024")) << "the file waits for P_SETUP";

@@ -524,8 +524,38 @@ PlanetaryReport SplitOutbound(Game& g) {
     report.Stop = PlanetaryStop::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
     return report;
   }
+  // What is queued stays in CTS.LOC until the file that carries it has been
+  // handed to the mail: a send that is refused (the mailer's busy flag, a
+  // path too long for a netmail subject, a kingdom not in the node list) is
+  // made again, with whatever is queued by then, by the next run.
+  std::vector<PacketEntry> waiting;
   std::set<int> destinations;
-  for (const PacketEntry& e : scan.Entries) destinations.insert(e.Destination);
+  for (const PacketEntry& e : scan.Entries) {
+    if (!IsKingdomNumber(e.Destination)) {
+      report.Problems.push_back("A queued " + e.Type + " for kingdom " + IntToText(e.Destination) +
+                                " (not 1 to 50) cannot be sent and is dropped from CTS.LOC");
+      continue;
+    }
+    destinations.insert(e.Destination);
+    waiting.push_back(e);
+  }
+  auto store_queue = [&]() -> bool {
+    if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
+    if (waiting.empty()) {
+      err = DeleteFileIfExists(g.File(kQueueFile));
+      if (err != 0) report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
+    } else {
+      std::vector<uint8_t> bytes;
+      for (const PacketEntry& e : waiting) {
+        const auto encoded = EncodePacketEntry(e);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+      }
+      err = WriteFileAtomically(g.File(kQueueFile), bytes);
+      if (err != 0) report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be written");
+    }
+    return !report.Stop;
+  };
+  if (waiting.size() != scan.Entries.size() && !store_queue()) return report;
 
   const DateTime7 now = Now(g);
   const int16_t own = g.planet.Settings.OwnKingdom;
@@ -533,6 +563,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   PacketEntry recon;
   recon.Type = "RECON_UPDATE";
   recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
+  TidySpool(g);
   for (int k = 1; k <= kKingdomCount; ++k) {
     const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
     if ((err = DeleteFileIfExists(file)) != 0) {
@@ -542,7 +573,7 @@ PlanetaryReport SplitOutbound(Game& g) {
     if (!destinations.count(k)) continue;
     recon.Destination = static_cast<int16_t>(k);
     std::vector<uint8_t> bytes = EncodePacketEntry(recon);
-    for (const PacketEntry& e : scan.Entries) {
+    for (const PacketEntry& e : waiting) {
       if (e.Destination != k) continue;
       const auto encoded = EncodePacketEntry(e);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
@@ -551,24 +582,15 @@ PlanetaryReport SplitOutbound(Game& g) {
       report.Stop = PlanetaryStop::End(err, file.string() + " could not be written");
       return report;
     }
-  }
-  if ((err = DeleteFileIfExists(g.File(kQueueFile))) != 0) {
-    report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
-    return report;
-  }
-
-  const std::string prefix = PacketPrefix(game);
-  const char day = static_cast<char>('0' + now.DayOfWeek);
-  auto today = [&](const std::string& n) {
-    return StartsWith(n, prefix) && n.size() == prefix.size() + 3 && n.back() == day;
-  };
-  TidySpool(g);
-  for (const fs::path& file : FilesIn(outbound, today)) {
-    int32_t k = 0;
-    const std::string name = file.filename().string();
-    if (!TextToInt(name.substr(prefix.size(), 2), k) || k == 0) continue;
-    SendOutcome sent = SendFileToKingdom(g, file, k);
-    if (!sent.Sent) report.Problems.push_back(sent.Refusal);
+    const SendOutcome sent = SendFileToKingdom(g, file, k);
+    if (!sent.Sent) {
+      report.Problems.push_back(sent.Refusal + " (what is queued for kingdom " + IntToText(k) +
+                                " stays in CTS.LOC for the next run)");
+      continue;
+    }
+    // Handed over: its entries leave the queue at once.
+    std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
+    if (!store_queue()) return report;
   }
   return report;
 }
@@ -591,12 +613,14 @@ PlanetaryReport DistributeNodeList(Game& g) {
   const fs::path list = g.File("CTNODES.DAT");
   const uint32_t time = DosFileTime(list);
   if (time == 0 || time <= static_cast<uint32_t>(g.rec.Data.NodeListTime)) return report;
-  g.rec.Data.NodeListTime = static_cast<int32_t>(time);
   for (int k = 1; k <= kKingdomCount; ++k) {
     if (k == own || !g.planet.Kingdoms[k].Listed) continue;
     SendOutcome sent = SendFileToKingdom(g, list, k);
-    if (!sent.Sent) report.Problems.push_back(sent.Refusal);
+    if (!sent.Sent) report.Problems.push_back(sent.Refusal + " (the node list is sent again by the next run)");
   }
+  // A refused send is made again: every kingdom then gets the list once more,
+  // which changes nothing where it had arrived.
+  if (report.Problems.empty()) g.rec.Data.NodeListTime = static_cast<int32_t>(time);
   return report;
 }
 

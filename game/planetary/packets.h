@@ -140,10 +140,12 @@ struct PlanetaryReport {
 // in it is handled and the changes are saved.
 PlanetaryReport ProcessInbound(Game& g);
 // Splits CTS.LOC into today's packet file per destination and asks the mail
-// software to send them.
+// software to send each. The entries of a file handed over leave CTS.LOC at
+// once; those of a file the mail software could not be given stay there, and
+// the next run sends them in its file for that kingdom.
 PlanetaryReport SplitOutbound(Game& g);
 // Kingdom 1 sends CTNODES.DAT to every listed kingdom when it is newer than
-// the list last sent.
+// the list last sent; the list counts as sent only when no send was refused.
 PlanetaryReport DistributeNodeList(Game& g);
 
 // The quarantine folder of an inbound directory: CTSBAD beside it.

@@ -2,6 +2,8 @@
 // recon and settings records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/planetary/mail.h"
 #include "game/planetary/planetary_jobs.h"
 #include "tests/planetary/planet_fixture.h"
@@ -86,6 +88,100 @@ TEST_F(PacketTest, NoQueueTouchesNoFile) {
   EXPECT_FALSE(report.Stop);
   EXPECT_EQ(ReadFileBytes(Out(3)), "left from this morning");
   EXPECT_TRUE(FilesOf(Netmail()).empty());
+}
+
+TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
+  const fs::path flow = dir_ / "mail" / "outbound";
+  struct Case {
+    const char* what;
+    int kingdom;
+    bool flow_way;
+    std::function<void()> refuse, mend;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"the mailer's busy flag", 3, true, [&] { WriteFileBytes(flow / "00630003.bsy", ""); },
+       [&] { fs::remove(flow / "00630003.bsy"); }, "busy flag"},
+      {"a kingdom not in the node list", 40, false, [] {},
+       [&] {
+         WriteFileBytes(File("CTNODES.DAT"),
+                        ReadFileBytes(File("CTNODES.DAT")) + NodeListText({{40, "Far Away", "99/40"}}));
+         ASSERT_FALSE(LoadPlanetaryConfig(g()));
+       },
+       "kingdom 40 is not in CTNODES.DAT"},
+      {"a netmail that cannot be written", 12, false, [&] { fs::remove_all(Netmail()); },
+       [&] { fs::create_directories(Netmail()); }, "could not be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(flow);
+    fs::create_directories(flow);
+    JoinPlanet(2, 7, c.flow_way ? flow.string() : "");
+    fs::remove_all(dir_ / "OUTBOUND");
+    fs::remove(File("CTS.LOC"));
+    // Netmail messages, or lines in the flow files.
+    auto handed_over = [&] {
+      size_t n = 0;
+      if (!c.flow_way) return FilesOf(Netmail()).size();
+      for (const fs::path& f : FilesOf(flow))
+        if (f.extension() == ".clo") n += TextLines(ReadFileBytes(flow / f)).size();
+      return n;
+    };
+    c.refuse();
+    const size_t before = handed_over();
+    QueueText(c.kingdom, "first");
+    PlanetaryReport report = SplitOutbound(g());
+    ASSERT_FALSE(report.Stop);
+    ASSERT_EQ(report.Problems.size(), 1u);
+    EXPECT_NE(report.Problems[0].find(c.refusal), std::string::npos) << report.Problems[0];
+    EXPECT_NE(report.Problems[0].find("stays in CTS.LOC for the next run"), std::string::npos);
+    EXPECT_EQ(handed_over(), before);
+    ASSERT_EQ(FileEntries(File("CTS.LOC")).size(), 1u) << "kept for the next run";
+
+    // The next run sends it, with what was queued since, in one file.
+    c.mend();
+    QueueText(c.kingdom, "second");
+    report = SplitOutbound(g());
+    ASSERT_FALSE(report.Stop);
+    EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
+    EXPECT_EQ(handed_over(), before + 1);
+    EXPECT_FALSE(fs::exists(File("CTS.LOC")));
+    const auto sent = FileEntries(Out(c.kingdom));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].Type, "RECON_UPDATE");
+    EXPECT_EQ(std::string(sent[1].Body.begin(), sent[1].Body.end()), "first");
+    EXPECT_EQ(std::string(sent[2].Body.begin(), sent[2].Body.end()), "second");
+
+    // A run with nothing new sends nothing again.
+    ASSERT_FALSE(SplitOutbound(g()).Stop);
+    EXPECT_EQ(handed_over(), before + 1);
+  }
+}
+
+TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTwice) {
+  QueueText(3, "for three");
+  QueueText(12, "for twelve");
+  fs::create_directories(Out(12) / "in the way");  // twelve's file cannot be made
+  PlanetaryReport report = SplitOutbound(g());
+  ASSERT_TRUE(report.Stop);
+  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg"})) << "three's file was handed over";
+  const auto three = FileEntries(Out(3));
+  ASSERT_EQ(three.size(), 2u);
+  EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "for three");
+  const auto left = FileEntries(File("CTS.LOC"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Destination, 12);
+
+  fs::remove_all(Out(12));
+  report = SplitOutbound(g());
+  ASSERT_FALSE(report.Stop);
+  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
+  const std::string msg = ReadFileBytes(Netmail() / "3.msg");
+  EXPECT_EQ(msg.substr(72, msg.find('\0', 72) - 72), fs::absolute(Out(12)).string());
+  const auto twelve = FileEntries(Out(12));
+  ASSERT_EQ(twelve.size(), 2u);
+  EXPECT_EQ(std::string(twelve[1].Body.begin(), twelve[1].Body.end()), "for twelve");
+  EXPECT_FALSE(fs::exists(File("CTS.LOC")));
 }
 
 TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {

@@ -55,12 +55,6 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Text from another board with its control bytes made harmless.
-void ClearControlBytes(std::span<uint8_t> text) {
-  for (uint8_t& b : text)
-    if (b < 32 || b == 127) b = '?';
-}
-
 // Regular files of a directory whose upper-cased name passes the test, oldest
 // first (the mailers keep the sender's file time), then by name.
 template <class Test>
@@ -342,15 +336,6 @@ int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, i
 bool IsEmpireLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 bool IsKingdomNumber(int kingdom) { return kingdom >= 1 && kingdom <= kKingdomCount; }
 
-std::string CleanText(std::string_view text, size_t limit) {
-  std::string out(text.substr(0, limit));
-  for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || b == 255) c = '?';
-  }
-  return out;
-}
-
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom) {
   if (!IsKingdomNumber(kingdom)) return EmptyPlanetRecord(0);
   for (auto it = ctx.Out.Recons.rbegin(); it != ctx.Out.Recons.rend(); ++it)
@@ -409,10 +394,9 @@ void HandleReconUpdate(PacketContext& ctx, std::span<const uint8_t> body) {
   for (auto& cell : r.EmpireNameCells) {
     const size_t len = std::min<size_t>(cell[0], cell.size() - 1);
     cell[0] = static_cast<uint8_t>(len);
-    ClearControlBytes(std::span<uint8_t>(cell).subspan(1, len));
+    CleanTextBytes(std::span<uint8_t>(cell).subspan(1, len));
   }
-  for (char& c : r.Version)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  r.Version = CleanText(r.Version);
   r.HaveRecon = 1;
   ctx.Out.Recons.push_back(std::move(r));
 }

@@ -109,9 +109,6 @@ struct PacketContext {
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom);
 // The kingdom's name in the node list; empty when it is not listed.
 std::string KingdomName(const PacketContext& ctx, int kingdom);
-// Text from another board with every control byte (and the line-break byte
-// of stored texts) made harmless, cut to `limit` characters.
-std::string CleanText(std::string_view text, size_t limit = 255);
 bool IsEmpireLetter(uint8_t letter);
 bool IsKingdomNumber(int kingdom);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,15 @@ inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS wil
 
 // "net/node" of a kingdom.
 std::string FormatAddress(const Kingdom& k);
+
+// Text from another board with every control byte (and the line-break byte
+// of stored texts) made harmless, cut to `limit` characters. The node list
+// comes from kingdom 1 and every packet from another board: their texts are
+// made harmless as they are read, so no screen, report or news line gets a
+// control byte from them.
+std::string CleanText(std::string_view text, size_t limit = 255);
+// The same, in place, for the bytes of a stored text.
+void CleanTextBytes(std::span<uint8_t> text);
 
 // Reads a node list; false when an entry's number line is not a number.
 bool ParseNodeList(std::string_view text, KingdomTable& out);

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "game/planetary/mail.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_menu.h"
 #include "game/planetary/planetary_jobs.h"
 #include "tests/planetary/planet_fixture.h"
 
@@ -182,6 +184,92 @@ TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTw
   ASSERT_EQ(twelve.size(), 2u);
   EXPECT_EQ(std::string(twelve[1].Body.begin(), twelve[1].Body.end()), "for twelve");
   EXPECT_FALSE(fs::exists(File("CTS.LOC")));
+}
+
+// Control bytes, as another board (or kingdom 1's node list) may hold them.
+constexpr std::string_view kNasty = "\x1b[2J\x07\x08\x7f\x12";
+
+bool HasControlByte(std::string_view s, std::string_view allowed = "") {
+  for (char c : s) {
+    const auto b = static_cast<uint8_t>(c);
+    if ((b < 32 || b == 127) && allowed.find(c) == std::string_view::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByte) {
+  WriteFileBytes(File("CTNODES.DAT"),
+                 NodeListText({{1, "Alpha Kingdom", "99/1"}, {2, "Beta Realm", "99/2"}}) + "3\r\nGam" +
+                     std::string(kNasty) + "ma\r\n99/3\r\nCi" + std::string(kNasty) + "\r\n\x1b\x07\r\nFr" +
+                     std::string(kNasty) + "\r\n-----\r\n");
+  ASSERT_FALSE(LoadPlanetaryConfig(g()));
+  const Kingdom& gamma = g().planet.Kingdoms[3];
+  for (const std::string& text : {gamma.Name, gamma.City, gamma.Region, gamma.Country})
+    EXPECT_FALSE(HasControlByte(text)) << text;
+  EXPECT_EQ(gamma.Name, "Gam?[2J????ma");
+
+  EmpireRecord& a = g().rec.Empire('A');
+  PlanetRecord recon = ReconOf(3, "Iron" + std::string(kNasty) + "hold", 1);
+  recon.Version = "v0.0601" + std::string(kNasty);
+  PlanetMessageBody letter;
+  letter.SenderKingdom = 3;
+  letter.DestinationKingdom = 2;
+  letter.Message = ClearedMessage();
+  letter.Message.Sender = 'A';
+  letter.Message.SenderId = 17;
+  letter.Message.Recipients[0] = a.EmpireId;
+  letter.Message.Lines[0] = "\x0E" "Hail" + std::string(kNasty) + "!";
+  letter.Message.Lines[1] = "/S";
+  TerroristResultBody result;
+  result.Title = "Spied" + std::string(kNasty);
+  result.Detail = "Tanks" + std::string(kNasty);
+  result.SenderLetter = 'A';
+  result.SenderId = a.EmpireId;
+  result.SenderKingdom = 2;
+  result.TargetKingdom = 3;
+  AttackPartyRecord strike;
+  strike.OriginKingdom = 3;
+  strike.TargetKingdom = 2;
+  strike.TargetLetter = 'A';
+  strike.TargetId = static_cast<int16_t>(a.EmpireId);
+  strike.SenderLetter = 'A';
+  strike.Kind = 2;
+  strike.Entries[0].Soldiers = 10;
+  Deliver("007CTS$$.024", Entry("RECON_UPDATE", 2, EncodeRecord(recon)) + Entry("MESSAGE", 2, EncodeRecord(letter)) +
+                              Entry("TERRORIST_RESULT", 2, EncodeRecord(result)) +
+                              Entry("ATTACK", 2, EncodeRecord(strike)));
+  PlanetaryReport report = ProcessInbound(g());
+  ASSERT_FALSE(report.Stop);
+  EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
+
+  const PlanetRecord stored = Planet(3);
+  EXPECT_EQ(stored.EmpireName(0), "Iron?[2J????hold");
+  EXPECT_FALSE(HasControlByte(stored.Version));
+  const std::string news = ReadFileBytes(File("CTNEWS.TOD"));
+  EXPECT_NE(news.find("Northmark invaded from Gam?[2J????ma (Iron?[2J????hold)"), std::string::npos) << news;
+  EXPECT_FALSE(HasControlByte(news, "\r\n")) << news;
+  const std::string reports = ReadFileBytes(File("REPORTS.CT"));
+  ASSERT_EQ(reports.size(), 2 * kReportRecordSize);
+  for (size_t at = 0; at < reports.size(); at += kReportRecordSize) {
+    ReportRecord r;
+    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reports.data()) + at, kReportRecordSize), r));
+    for (const std::string& line : r.ReportLines) EXPECT_FALSE(HasControlByte(line)) << line;
+  }
+  const std::string kept = ReadFileBytes(File("MESSAGES.CTF"));
+  PlanetMessageBody arrived;
+  ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()), arrived));
+  EXPECT_EQ(arrived.Message.Lines[0], "\x0E" "Hail[2J\x07\x08!") << "the colour codes stay, no other control byte";
+
+  // And on the screens.
+  Sent();
+  ListKingdoms(g());
+  g().CurrentLetter = 'A';
+  keys_.Remote("I");
+  ReadPlanetMessages(g());
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Gam?[2J????ma"), std::string::npos) << out;
+  EXPECT_NE(out.find("Hail[2J!"), std::string::npos) << out;
+  EXPECT_FALSE(HasControlByte(out, "\r\n")) << out;
 }
 
 TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {

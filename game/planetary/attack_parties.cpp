@@ -49,16 +49,30 @@ std::vector<AttackPartyRecord> DecodeParties(const std::vector<uint8_t>& bytes) 
   return out;
 }
 
-// The whole records of SENDATCK.CT; none when it is missing.
-Status ReadParties(Game& g, std::vector<uint8_t>& bytes) {
+// The whole records of a file of parties; none when it is missing.
+Status ReadPartyFile(Game& g, std::string_view name, std::vector<uint8_t>& bytes) {
   int err = 0;
-  switch (RecordFile(g.File(kPartiesFile), kAttackPartyRecordSize).ReadAll(bytes, &err)) {
+  const std::string failed = std::string(name) + " could not be read";
+  switch (RecordFile(g.File(name), kAttackPartyRecordSize).ReadAll(bytes, &err)) {
     case ReadStatus::Ok: return Status::Ok();
     case ReadStatus::Missing:
       bytes.clear();
-      return IsNotThere(err) ? Status::Ok() : Status::Error(err, "SENDATCK.CT could not be read");
-    case ReadStatus::Failed: return Status::Error(err, "SENDATCK.CT could not be read");
+      return IsNotThere(err) ? Status::Ok() : Status::Error(err, failed);
+    case ReadStatus::Failed: return Status::Error(err, failed);
   }
+  return Status::Ok();
+}
+
+// SENDATCK.CT.
+Status ReadParties(Game& g, std::vector<uint8_t>& bytes) { return ReadPartyFile(g, kPartiesFile, bytes); }
+
+// SENTATCK.CT with the parties added, into the commit.
+Status AddSentParties(Game& g, FileCommit& c, const std::vector<AttackPartyRecord>& leaving) {
+  std::vector<uint8_t> file;
+  if (Status st = ReadPartyFile(g, kSentPartiesFile, file); !st) return st;
+  const auto add = EncodeParties(leaving);
+  file.insert(file.end(), add.begin(), add.end());
+  c.Put(std::string(kSentPartiesFile), std::move(file));
   return Status::Ok();
 }
 
@@ -85,6 +99,40 @@ int32_t RemoveRegions(EmpireRecord& e, int32_t count, RandomSource& rng) {
 }
 
 }  // namespace
+
+Status ReadSentParties(Game& g, std::vector<AttackPartyRecord>& out) {
+  std::vector<uint8_t> bytes;
+  if (Status st = ReadPartyFile(g, kSentPartiesFile, bytes); !st) return st;
+  out = DecodeParties(bytes);
+  return Status::Ok();
+}
+
+std::vector<uint8_t> EncodeParties(const std::vector<AttackPartyRecord>& parties) {
+  std::vector<uint8_t> out;
+  for (const AttackPartyRecord& p : parties) {
+    const auto b = Bytes(p);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+bool IsResultOf(const AttackPartyRecord& sent, const AttackPartyRecord& back) {
+  if (sent.SenderLetter != back.SenderLetter || sent.OriginKingdom != back.OriginKingdom ||
+      sent.TargetKingdom != back.TargetKingdom || sent.TargetId != back.TargetId ||
+      sent.TargetLetter != back.TargetLetter || sent.Kind != back.Kind || sent.DepartureDay != back.DepartureDay)
+    return false;
+  auto adds_up = [](int32_t went, int32_t left, int32_t lost) {
+    return left >= 0 && lost >= 0 && static_cast<int64_t>(left) + lost == went;
+  };
+  for (size_t i = 0; i < sent.Entries.size(); ++i) {
+    const ParticipantEntry& s = sent.Entries[i];
+    const ParticipantEntry& b = back.Entries[i];
+    if (s.Commanders != b.Commanders || s.Carriers != b.Carriers || !adds_up(s.Soldiers, b.Soldiers, b.SoldiersLost) ||
+        !adds_up(s.Jets, b.Jets, b.JetsLost) || !adds_up(s.Tanks, b.Tanks, b.TanksLost))
+      return false;
+  }
+  return true;
+}
 
 int32_t PartyStrength(const ParticipantEntry& e) {
   return ClampReal(0.5 * e.Soldiers + static_cast<double>(e.Jets) + 2.0 * e.Tanks);
@@ -294,6 +342,7 @@ PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
   FileCommit c;
   if (int err = AddToQueue(g, c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}}); err != 0)
     return PlanetaryStop::End(err, "CTS.LOC could not be read");
+  if (Status st = AddSentParties(g, c, {party}); !st) return PlanetaryStop::End(st.code, st.reason);
   return CommitPlayerAction(g, std::move(c));
 }
 
@@ -303,23 +352,26 @@ PlanetaryStop LaunchDueParties(Game& g) {
   if (file.empty()) return {};
   std::vector<AttackPartyRecord> parties = DecodeParties(file);
   std::vector<PacketEntry> due;
+  std::vector<AttackPartyRecord> leaving;
   for (AttackPartyRecord& p : parties) {
     if (p.Kind <= 0 || p.DepartureDay > g.Today) continue;
     due.push_back({"ATTACK", p.TargetKingdom, Bytes(p)});
+    leaving.push_back(p);
     p = EmptyParty();
     p.Kind = 0;
   }
   if (due.empty()) return {};
   FileCommit c;
   if (int err = AddToQueue(g, c, due); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
+  if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStop::End(st.code, st.reason);
   std::vector<uint8_t> cleared;
   for (const AttackPartyRecord& p : parties) {
     const auto b = Bytes(p);
     cleared.insert(cleared.end(), b.begin(), b.end());
   }
   c.Put(std::string(kPartiesFile), std::move(cleared));
-  // The queue and the cleared parties reach the disk together: a party is
-  // neither sent twice nor lost.
+  // The queue, the cleared parties and the record of the parties out reach
+  // the disk together: a party is neither sent twice nor lost.
   if (g.BeforeSave) g.BeforeSave();
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
@@ -448,6 +500,17 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
   AttackResultsBody res;
   if (!DecodeRecord(body.first(std::min(body.size(), kAttackResultsSize)), res)) return;
   AttackPartyRecord& party = res.Party;
+  // Only a party this board sent and still waits for comes home, once.
+  std::vector<AttackPartyRecord>* out = ctx.SentParties;
+  const auto sent = out ? std::find_if(out->begin(), out->end(), [&](const AttackPartyRecord& p) { return IsResultOf(p, party); })
+                        : std::vector<AttackPartyRecord>::iterator{};
+  if (!out || sent == out->end()) {
+    ctx.Out.Refusals.push_back("ATTACK_RESULTS from kingdom " + Num(party.TargetKingdom) +
+                               " refused: it answers no attack party this board sent and still waits for");
+    return;
+  }
+  out->erase(sent);
+  ctx.Out.SentPartiesChanged = true;
   HoldInRange(party);
   const int outcome = res.Outcome == 1 || res.Outcome == 2 ? res.Outcome : 3;
   const int64_t regions = std::max(res.RegionsTaken, 0);

@@ -123,7 +123,8 @@ int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::v
 // the next start before anything is read, so the file is never handled twice
 // and its changes are never lost.
 PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
-                    const fs::path& file, const std::vector<uint8_t>& contents) {
+                    const std::vector<AttackPartyRecord>& sent_parties, const fs::path& file,
+                    const std::vector<uint8_t>& contents) {
   FileCommit c;
   if (!fx.Recons.empty()) {
     for (const PlanetRecord& r : fx.Recons) planets[static_cast<size_t>(r.Kingdom - 1)] = r;
@@ -151,11 +152,33 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::v
     if (int err = AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize); err != 0)
       return PlanetaryStop::End(err, "MESSAGES.CTF could not be read");
   }
+  if (fx.SentPartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(sent_parties));
   PutRecordFiles(c, work);
   c.Remove(file, contents);
   if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   g.rec = std::move(work);
+  return {};
+}
+
+// Why a packet file is not taken at all, or empty; `sender` is set to the
+// kingdom it comes from. It must be addressed to this kingdom (KK of its
+// name) and begin with the recon of its sender, a kingdom of the node list.
+std::string SenderRefusal(const Game& g, const fs::path& file, const std::string& prefix, const PacketScan& scan,
+                          int16_t& sender) {
+  const int own = g.planet.Settings.OwnKingdom;
+  const std::string name = file.filename().string();
+  int32_t addressed = 0;
+  if (name.size() < prefix.size() + 2 || !TextToInt(name.substr(prefix.size(), 2), addressed) || addressed != own)
+    return "it is not addressed to this kingdom (" + IntToText(own) + ")";
+  PlanetRecord recon;
+  if (scan.Entries.empty() || scan.Entries[0].Type != "RECON_UPDATE" ||
+      !DecodeRecord(std::span<const uint8_t>(scan.Entries[0].Body), recon))
+    return "it does not begin with the recon of the kingdom that sent it";
+  if (recon.Kingdom == own) return "it says it comes from this kingdom";
+  if (!IsKingdomNumber(recon.Kingdom) || !g.planet.Kingdoms[recon.Kingdom].Listed)
+    return "it comes from kingdom " + IntToText(recon.Kingdom) + ", which is not in CTNODES.DAT";
+  sender = recon.Kingdom;
   return {};
 }
 
@@ -165,7 +188,9 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
     std::vector<uint8_t> bytes;
     std::string reason;
     KingdomTable check;
-    if (ReadWholeFile(file, bytes) != ReadStatus::Ok)
+    if (g.planet.Settings.OwnKingdom == 1)
+      reason = "kingdom 1 keeps the node list and takes none from another board";
+    else if (ReadWholeFile(file, bytes) != ReadStatus::Ok)
       reason = "it cannot be read";
     else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
       reason = "it is not a valid node list";
@@ -371,9 +396,87 @@ PacketHandler FindPacketHandler(std::string_view type) {
   return nullptr;
 }
 
+namespace {
+
+// Why the origin a body names is not the sender, or empty.
+std::string NotFrom(int sender, int origin, int own, int addressed) {
+  if (origin != sender) return "it names kingdom " + IntToText(origin) + " as its origin";
+  if (addressed != own) return "it is meant for kingdom " + IntToText(addressed);
+  return {};
+}
+
+// Settings outside what CTS RESET accepts (turns and days between turns are
+// divided by).
+bool SettingsInRange(const ConfigUpdateBody& c) {
+  const DateTime7& d = c.StartDate;
+  return d.Year >= 1 && d.Year <= 9999 && d.Month >= 1 && d.Month <= 12 && d.Day >= 1 && d.Day <= 31 &&
+         c.TurnsPerDay >= 1 && c.TurnsPerDay <= 10 && c.ProtectionTurns >= 0 && c.ProtectionTurns <= 100 &&
+         c.LandAtStart >= 0 && c.LandAtStart <= 10000 && c.LandPerDay >= 0 && c.LandPerDay <= 1000 &&
+         c.BankInterest >= 0 && c.BankInterest <= 20 && c.PlanetaryTax >= 0 && c.PlanetaryTax <= 200 &&
+         c.DaysBetweenTurns >= 1 && c.DaysBetweenTurns <= 10;
+}
+
+}  // namespace
+
+std::string EntryRefusal(const PacketContext& ctx, const PacketEntry& e) {
+  const int own = ctx.OwnKingdom;
+  const int sender = ctx.Sender;
+  if (e.Destination != own) return "it is addressed to kingdom " + IntToText(e.Destination);
+  const std::span<const uint8_t> body(e.Body);
+  if (e.Type == "RECON_REQUEST") {
+    ReconRequestBody r;
+    DecodeRecord(body, r);
+    return NotFrom(sender, r.Requester, own, r.Requested);
+  }
+  if (e.Type == "RECON_UPDATE") {
+    PlanetRecord r;
+    DecodeRecord(body, r);
+    return r.Kingdom == sender ? "" : "it is a recon of kingdom " + IntToText(r.Kingdom);
+  }
+  if (e.Type == "TERRORIST_OP") {
+    TerroristOpBody r;
+    DecodeRecord(body, r);
+    return NotFrom(sender, r.SenderKingdom, own, r.TargetKingdom);
+  }
+  if (e.Type == "TERRORIST_RESULT") {
+    TerroristResultBody r;
+    DecodeRecord(body, r);
+    return NotFrom(sender, r.TargetKingdom, own, r.SenderKingdom);
+  }
+  if (e.Type == "ATTACK") {
+    AttackPartyRecord r;
+    DecodeRecord(body.first(std::min(body.size(), kAttackPartyRecordSize)), r);
+    return NotFrom(sender, r.OriginKingdom, own, r.TargetKingdom);
+  }
+  if (e.Type == "ATTACK_RESULTS") {
+    AttackResultsBody r;
+    DecodeRecord(body.first(std::min(body.size(), kAttackResultsSize)), r);
+    return NotFrom(sender, r.Party.TargetKingdom, own, r.Party.OriginKingdom);
+  }
+  if (e.Type == "MESSAGE") {
+    PlanetMessageBody r;
+    DecodeRecord(body.first(std::min(body.size(), kPlanetMessageSize)), r);
+    return NotFrom(sender, r.SenderKingdom, own, r.DestinationKingdom);
+  }
+  if (e.Type == "CONFIG_UPDATE") {
+    if (sender != 1 || own == 1) return "only kingdom 1 sends the planet's settings";
+    ConfigUpdateBody r;
+    DecodeRecord(body, r);
+    return SettingsInRange(r) ? "" : "its settings are outside what CTS RESET accepts";
+  }
+  return {};  // a type read over
+}
+
 void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& entries) {
-  for (const PacketEntry& e : entries)
-    if (PacketHandler h = FindPacketHandler(e.Type)) h(ctx, e.Body);
+  for (const PacketEntry& e : entries) {
+    PacketHandler h = FindPacketHandler(e.Type);
+    if (!h) continue;
+    if (std::string why = EntryRefusal(ctx, e); !why.empty()) {
+      ctx.Out.Refusals.push_back(e.Type + " from kingdom " + IntToText(ctx.Sender) + " refused: " + why);
+      continue;
+    }
+    h(ctx, e.Body);
+  }
 }
 
 void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body) {
@@ -457,11 +560,12 @@ PlanetaryReport ProcessInbound(Game& g) {
     PacketScan scan;
     const ReadStatus read = ReadWholeFile(file, bytes, &err);
     if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
+    int16_t sender = 0;
     if (read != ReadStatus::Ok) {
       reason = "it cannot be read (run-time error " + IntToText(err) + ")";
     } else {
       scan = ScanPackets(bytes);
-      if (scan.Damaged) reason = scan.Reason;
+      reason = scan.Damaged ? scan.Reason : SenderRefusal(g, file, prefix, scan, sender);
     }
     if (!reason.empty()) {
       std::string error;
@@ -474,11 +578,18 @@ PlanetaryReport ProcessInbound(Game& g) {
     }
     std::vector<PlanetRecord> planets;
     if ((report.Stop = ReadAllPlanets(g, planets))) return report;
+    std::vector<AttackPartyRecord> sent_parties;
+    if (Status st = ReadSentParties(g, sent_parties); !st) {
+      report.Stop = PlanetaryStop::End(st.code, st.reason);
+      return report;
+    }
     GameRecords work = g.rec;
     InboundEffects fx;
-    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms, &planets, g.Today};
+    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms,
+                      &planets, g.Today, sender, &sent_parties};
     HandlePacketEntries(ctx, scan.Entries);
-    if ((report.Stop = Apply(g, work, fx, planets, file, bytes))) return report;
+    for (const std::string& why : fx.Refusals) report.Problems.push_back("Packet file " + file.string() + ": " + why);
+    if ((report.Stop = Apply(g, work, fx, planets, sent_parties, file, bytes))) return report;
   }
   return report;
 }

@@ -274,18 +274,24 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
 
 TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {
   const std::vector<uint8_t> odd(37, 0xAB);
-  Deliver("007CTS$$.024", Entry("SOMETHING_NEW", 2, odd) + Entry("MESSAGE", 2, MessageBody('m')) +
-                              ReconEntry(9, "Ninefold", 4321));
+  std::vector<uint8_t> message = MessageBody('m');
+  message[0] = 9;  // from kingdom 9
+  message[1] = 0;
+  message[2] = 2;  // to us
+  message[3] = 0;
+  Deliver("007CTS$$.024", ReconEntry(9, "Ninefold", 4321) + Entry("SOMETHING_NEW", 2, odd) +
+                              Entry("MESSAGE", 2, message));
   const std::string bytes = ReadFileBytes(Inbound() / "007CTS$$.024");
   PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_EQ(scan.Entries.size(), 3u);
-  EXPECT_EQ(scan.Entries[1].Type, "MESSAGE");
-  EXPECT_EQ(scan.Entries[1].Body, MessageBody('m')) << "a body over 500 bytes is read whole";
+  EXPECT_EQ(scan.Entries[2].Type, "MESSAGE");
+  EXPECT_EQ(scan.Entries[2].Body, message) << "a body over 500 bytes is read whole";
 
   PlanetaryReport report = ProcessInbound(g());
   ASSERT_FALSE(report.Stop);
   EXPECT_TRUE(report.Problems.empty());
   EXPECT_EQ(Planet(9).EmpireName(0), "Ninefold");
+  EXPECT_EQ(ReadFileBytes(File("MESSAGES.CTF")).size(), 1735u) << "the message after the unknown type";
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.024")) << "handled and deleted";
 }
 
@@ -320,7 +326,7 @@ TEST_F(PacketTest, AReconRequestFromNineQueuesOurCurrentEmpiresForNine) {
 TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
   ConfigUpdateBody c;
   c.StartDate = DateTime7{2027, 1, 4, 1, 0, 0, 0};
-  c.TurnsPerDay = 12;
+  c.TurnsPerDay = 8;
   c.ProtectionTurns = 3;
   c.LandAtStart = 5000;
   c.LandPerDay = 70;
@@ -332,7 +338,7 @@ TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
   LoadGameFiles(g());  // what reached the disk
   const GameData& d = g().rec.Data;
   EXPECT_EQ(d.StartDate, c.StartDate);
-  EXPECT_EQ(d.TurnsPerDay, 12);
+  EXPECT_EQ(d.TurnsPerDay, 8);
   EXPECT_EQ(d.ProtectionTurns, 3);
   EXPECT_EQ(d.LandAtStart, 5000);
   EXPECT_EQ(d.LandPerDay, 70);

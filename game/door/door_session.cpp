@@ -194,40 +194,46 @@ std::string FormatLockTime(double day_number) {
   return text;
 }
 
-void ClaimNodeLock(Game& g) {
+std::optional<std::string> LiveNodeLockHolder(Game& g) {
   const std::filesystem::path lock = g.File(kNodeLockName);
-  const std::string& user = g.door_settings.UserName;
-  if (std::optional<std::string> bytes = ReadTextFile(lock)) {
-    TextFileReader in(*bytes);
-    TextNumber<double> started = in.ReadReal();
-    if (!started.ok())
-      EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),
-                   "If the game is not running on any node, delete INUSE.FLG.");
-    // The time on the first line keeps eleven digits, about a twentieth of a
-    // second; half a second of slack keeps "an hour ago" an hour ago.
-    constexpr double kSlack = 0.5 / 86400.0;
-    bool stale = g.Today - started.value >= kNodeLockHoldDays - kSlack;
-    if (!stale) {
-      in.ReadLine();
-      in.ReadLine();
-      std::string holder = in.ReadLine();
-      bool same_caller = holder.compare(0, user.size(), user) == 0;
-      if (!same_caller) {
-        Door& d = g.door;
-        d.WriteLine("Sorry, someone is currently playing this game on another node.");
-        d.WriteLine("Exiting to BBS");
-        d.WriteLine("If this is a single-node BBS or if the game is NOT running anywhere");
-        d.WriteLine("Else, please tell your Sysop to delete INUSE.FLG.  Thank you.");
-        d.Pause();
-        EndProgram(0);
-      }
-    }
-  }
+  std::optional<std::string> bytes = ReadTextFile(lock);
+  if (!bytes) return std::nullopt;
+  TextFileReader in(*bytes);
+  TextNumber<double> started = in.ReadReal();
+  if (!started.ok())
+    EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),
+                 "If the game is not running on any node, delete INUSE.FLG.");
+  // The time on the first line keeps eleven digits, about a twentieth of a
+  // second; half a second of slack keeps "an hour ago" an hour ago.
+  constexpr double kSlack = 0.5 / 86400.0;
+  if (g.Today - started.value >= kNodeLockHoldDays - kSlack) return std::nullopt;
+  in.ReadLine();
+  in.ReadLine();
+  return in.ReadLine();
+}
 
+void TakeNodeLock(Game& g) {
   WriteNodeLock(g, g.Today);
   g.door.WhileWaiting = [&g] { KeepNodeLock(g, false); };
   g.BeforeSave = [&g] { KeepNodeLock(g, true); };
   g.exits.Push([&g] { ReleaseNodeLock(g); });
+}
+
+void ClaimNodeLock(Game& g) {
+  const std::string& user = g.door_settings.UserName;
+  if (std::optional<std::string> holder = LiveNodeLockHolder(g)) {
+    bool same_caller = holder->compare(0, user.size(), user) == 0;
+    if (!same_caller) {
+      Door& d = g.door;
+      d.WriteLine("Sorry, someone is currently playing this game on another node.");
+      d.WriteLine("Exiting to BBS");
+      d.WriteLine("If this is a single-node BBS or if the game is NOT running anywhere");
+      d.WriteLine("Else, please tell your Sysop to delete INUSE.FLG.  Thank you.");
+      d.Pause();
+      EndProgram(0);
+    }
+  }
+  TakeNodeLock(g);
 }
 
 bool NodeLockStillOurs(Game& g) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ inline constexpr double kNodeLockRefreshDays = 1.0 / 1440.0;
 // ReleaseNodeLock as an exit handler, keeps the lock fresh while the door
 // waits for keys and checks it before every save of the records.
 void ClaimNodeLock(Game& g);
+// The name on the last line of a lock written less than an hour ago; nothing
+// when there is no lock or only an older one (of a program that is gone). A
+// lock that does not begin with a time ends the program (run-time error 106).
+std::optional<std::string> LiveNodeLockHolder(Game& g);
+// Writes INUSE.FLG for this run under the door settings' user name, without
+// looking at what was there, and keeps it as ClaimNodeLock does.
+void TakeNodeLock(Game& g);
 // While the lock is held: at least every kNodeLockRefreshDays (and always
 // before a save) the lock is checked and its time rewritten. A lock that is
 // no longer this run's (another node took it over) ends the program with

@@ -49,16 +49,30 @@ std::vector<AttackPartyRecord> DecodeParties(const std::vector<uint8_t>& bytes) 
   return out;
 }
 
-// The whole records of SENDATCK.CT; none when it is missing.
-Status ReadParties(Game& g, std::vector<uint8_t>& bytes) {
+// The whole records of a file of parties; none when it is missing.
+Status ReadPartyFile(Game& g, std::string_view name, std::vector<uint8_t>& bytes) {
   int err = 0;
-  switch (RecordFile(g.File(kPartiesFile), kAttackPartyRecordSize).ReadAll(bytes, &err)) {
+  const std::string failed = std::string(name) + " could not be read";
+  switch (RecordFile(g.File(name), kAttackPartyRecordSize).ReadAll(bytes, &err)) {
     case ReadStatus::Ok: return Status::Ok();
     case ReadStatus::Missing:
       bytes.clear();
-      return IsNotThere(err) ? Status::Ok() : Status::Error(err, "SENDATCK.CT could not be read");
-    case ReadStatus::Failed: return Status::Error(err, "SENDATCK.CT could not be read");
+      return IsNotThere(err) ? Status::Ok() : Status::Error(err, failed);
+    case ReadStatus::Failed: return Status::Error(err, failed);
   }
+  return Status::Ok();
+}
+
+// SENDATCK.CT.
+Status ReadParties(Game& g, std::vector<uint8_t>& bytes) { return ReadPartyFile(g, kPartiesFile, bytes); }
+
+// SENTATCK.CT with the parties added, into the commit.
+Status AddSentParties(Game& g, FileCommit& c, const std::vector<AttackPartyRecord>& leaving) {
+  std::vector<uint8_t> file;
+  if (Status st = ReadPartyFile(g, kSentPartiesFile, file); !st) return st;
+  const auto add = EncodeParties(leaving);
+  file.insert(file.end(), add.begin(), add.end());
+  c.Put(std::string(kSentPartiesFile), std::move(file));
   return Status::Ok();
 }
 
@@ -86,6 +100,40 @@ int32_t RemoveRegions(EmpireRecord& e, int32_t count, RandomSource& rng) {
 
 }  // namespace
 
+Status ReadSentParties(Game& g, std::vector<AttackPartyRecord>& out) {
+  std::vector<uint8_t> bytes;
+  if (Status st = ReadPartyFile(g, kSentPartiesFile, bytes); !st) return st;
+  out = DecodeParties(bytes);
+  return Status::Ok();
+}
+
+std::vector<uint8_t> EncodeParties(const std::vector<AttackPartyRecord>& parties) {
+  std::vector<uint8_t> out;
+  for (const AttackPartyRecord& p : parties) {
+    const auto b = Bytes(p);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+bool IsResultOf(const AttackPartyRecord& sent, const AttackPartyRecord& back) {
+  if (sent.SenderLetter != back.SenderLetter || sent.OriginKingdom != back.OriginKingdom ||
+      sent.TargetKingdom != back.TargetKingdom || sent.TargetId != back.TargetId ||
+      sent.TargetLetter != back.TargetLetter || sent.Kind != back.Kind || sent.DepartureDay != back.DepartureDay)
+    return false;
+  auto adds_up = [](int32_t went, int32_t left, int32_t lost) {
+    return left >= 0 && lost >= 0 && static_cast<int64_t>(left) + lost == went;
+  };
+  for (size_t i = 0; i < sent.Entries.size(); ++i) {
+    const ParticipantEntry& s = sent.Entries[i];
+    const ParticipantEntry& b = back.Entries[i];
+    if (s.Commanders != b.Commanders || s.Carriers != b.Carriers || !adds_up(s.Soldiers, b.Soldiers, b.SoldiersLost) ||
+        !adds_up(s.Jets, b.Jets, b.JetsLost) || !adds_up(s.Tanks, b.Tanks, b.TanksLost))
+      return false;
+  }
+  return true;
+}
+
 int32_t PartyStrength(const ParticipantEntry& e) {
   return ClampReal(0.5 * e.Soldiers + static_cast<double>(e.Jets) + 2.0 * e.Tanks);
 }
@@ -102,9 +150,9 @@ int32_t InvasionDefence(const EmpireRecord& e) {
 
 AttackPartyRecord EmptyParty() { return AttackPartyRecord{}; }
 
-bool ChooseForces(Game& g, AttackPartyRecord& party) {
+std::optional<ChosenForces> AskForces(Game& g) {
   Door& d = g.door;
-  EmpireRecord& e = g.CurrentEmpire();
+  const EmpireRecord& e = g.CurrentEmpire();
   auto ask = [&](const char* what, int32_t most) {
     most = std::max(most, 0);
     for (;;) {
@@ -113,33 +161,45 @@ bool ChooseForces(Game& g, AttackPartyRecord& party) {
       if (n <= most) return n;
     }
   };
-  const int32_t soldiers = ask("Soldiers", static_cast<int32_t>(std::min<int64_t>(e.Soldiers, e.Commanders * 50LL)));
-  const int32_t commanders = soldiers / 50;
-  const int32_t jets = ask("Jets", static_cast<int32_t>(std::min<int64_t>(e.Jets, e.Carriers * 100LL)));
-  const int32_t carriers = jets / 100;
-  const int32_t tanks = ask("Tanks", e.Tanks);
-  const int32_t cost = ForcesCost(TotalRegions(e), soldiers, jets, tanks);
-  if (cost <= 0) return false;
-  d.Write("This attack will cost " + d.HighlightNumber(cost) + " coins.");
+  ChosenForces f;
+  f.Soldiers = ask("Soldiers", static_cast<int32_t>(std::min<int64_t>(e.Soldiers, e.Commanders * 50LL)));
+  f.Commanders = f.Soldiers / 50;
+  f.Jets = ask("Jets", static_cast<int32_t>(std::min<int64_t>(e.Jets, e.Carriers * 100LL)));
+  f.Carriers = f.Jets / 100;
+  f.Tanks = ask("Tanks", e.Tanks);
+  f.Cost = ForcesCost(TotalRegions(e), f.Soldiers, f.Jets, f.Tanks);
+  if (f.Cost <= 0) return std::nullopt;
+  d.Write("This attack will cost " + d.HighlightNumber(f.Cost) + " coins.");
   d.NewLine();
-  if (e.Coins < cost) {
+  if (e.Coins < f.Cost) {
     d.WriteLine("Sorry, you can't afford that!");
-    return false;
+    return std::nullopt;
   }
   d.Write("Send this Attack?");
-  if (d.AskYesNo() != 'Y') return false;
+  if (d.AskYesNo() != 'Y') return std::nullopt;
+  return f;
+}
+
+void ChargeForces(Game& g, AttackPartyRecord& party, const ChosenForces& f) {
+  EmpireRecord& e = g.CurrentEmpire();
   ParticipantEntry& mine = party.Entries[static_cast<size_t>(LetterIndex(g.CurrentLetter))];
-  AddTo(mine.Soldiers, soldiers);
-  AddTo(mine.Commanders, commanders);
-  AddTo(mine.Jets, jets);
-  AddTo(mine.Carriers, carriers);
-  AddTo(mine.Tanks, tanks);
-  e.Soldiers -= soldiers;
-  e.Commanders -= commanders;
-  e.Jets -= jets;
-  e.Carriers -= carriers;
-  e.Tanks -= tanks;
-  e.Coins -= cost;
+  AddTo(mine.Soldiers, f.Soldiers);
+  AddTo(mine.Commanders, f.Commanders);
+  AddTo(mine.Jets, f.Jets);
+  AddTo(mine.Carriers, f.Carriers);
+  AddTo(mine.Tanks, f.Tanks);
+  e.Soldiers -= f.Soldiers;
+  e.Commanders -= f.Commanders;
+  e.Jets -= f.Jets;
+  e.Carriers -= f.Carriers;
+  e.Tanks -= f.Tanks;
+  e.Coins -= f.Cost;
+}
+
+bool ChooseForces(Game& g, AttackPartyRecord& party) {
+  const std::optional<ChosenForces> f = AskForces(g);
+  if (!f) return false;
+  ChargeForces(g, party, *f);
   return true;
 }
 
@@ -167,20 +227,22 @@ PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view) {
   party.TargetKingdom = static_cast<int16_t>(k);
   party.TargetLetter = static_cast<uint8_t>(target);
   if (how == 'O') party.TargetId = static_cast<int16_t>(view.Of(k).Ids[static_cast<size_t>(target - 'A')]);
-  // What the turn changed so far is saved first; the party and the forces
-  // and coins it took then reach the disk together.
-  SaveGameFiles(g);
-  if (!ChooseForces(g, party)) return {};
+  const std::optional<ChosenForces> forces = AskForces(g);
+  if (!forces) return {};
   int32_t days = 0;
   while (days < 1 || days > 5) {
     d.Write("Wait how many Days?" + d.MaxHint(5, 0));
     days = d.ReadNumber(1);
   }
+  std::vector<uint8_t> file;
+  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
+  // What the turn changed so far is saved first; the party and the forces
+  // and coins it took then reach the disk together.
+  SaveTurnSoFar(g);
+  ChargeForces(g, party, *forces);
   party.DepartureDay = std::trunc(g.Today) + days;
   party.Kind = 1;
   g.CurrentEmpire().GroupStrikesToday = 1;
-  std::vector<uint8_t> file;
-  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
   const auto add = Bytes(party);
   file.insert(file.end(), add.begin(), add.end());
   FileCommit c;
@@ -233,20 +295,20 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
   int32_t n = d.ReadNumber(0);
   if (n > static_cast<int32_t>(parties.size())) n = 0;
   if (n == 0) return {};
-  SaveGameFiles(g);
   AttackPartyRecord party = parties[static_cast<size_t>(n - 1)];
-  const EmpireRecord before = g.CurrentEmpire();
-  if (!ChooseForces(g, party)) return {};
+  const std::optional<ChosenForces> forces = AskForces(g);
+  if (!forces) return {};
   // The party is put back in its place only if it is still waiting there.
   std::vector<uint8_t> now;
   if (Status st = ReadParties(g, now); !st) return PlanetaryStop::End(st.code, st.reason);
   const size_t at = static_cast<size_t>(n - 1) * kAttackPartyRecordSize;
   const auto old = Bytes(parties[static_cast<size_t>(n - 1)]);
   if (now.size() < at + kAttackPartyRecordSize || !std::equal(old.begin(), old.end(), now.begin() + static_cast<std::ptrdiff_t>(at))) {
-    g.CurrentEmpire() = before;
     d.WriteLine("That attack party has already left.");
     return {};
   }
+  SaveTurnSoFar(g);
+  ChargeForces(g, party, *forces);
   const auto joined = Bytes(party);
   std::copy(joined.begin(), joined.end(), now.begin() + static_cast<std::ptrdiff_t>(at));
   FileCommit c;
@@ -270,14 +332,17 @@ PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
   party.TargetLetter = static_cast<uint8_t>(target);
   party.TargetId = static_cast<int16_t>(view.Of(k).Ids[static_cast<size_t>(target - 'A')]);
   party.SenderLetter = static_cast<uint8_t>(g.CurrentLetter);
-  SaveGameFiles(g);
-  if (!ChooseForces(g, party)) return {};
+  const std::optional<ChosenForces> forces = AskForces(g);
+  if (!forces) return {};
+  SaveTurnSoFar(g);
+  ChargeForces(g, party, *forces);
   party.DepartureDay = g.Today;
   party.Kind = 2;
   g.CurrentEmpire().SingleStrikesToday = 1;
   FileCommit c;
   if (int err = AddToQueue(g, c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}}); err != 0)
     return PlanetaryStop::End(err, "CTS.LOC could not be read");
+  if (Status st = AddSentParties(g, c, {party}); !st) return PlanetaryStop::End(st.code, st.reason);
   return CommitPlayerAction(g, std::move(c));
 }
 
@@ -287,23 +352,27 @@ PlanetaryStop LaunchDueParties(Game& g) {
   if (file.empty()) return {};
   std::vector<AttackPartyRecord> parties = DecodeParties(file);
   std::vector<PacketEntry> due;
+  std::vector<AttackPartyRecord> leaving;
   for (AttackPartyRecord& p : parties) {
     if (p.Kind <= 0 || p.DepartureDay > g.Today) continue;
     due.push_back({"ATTACK", p.TargetKingdom, Bytes(p)});
+    leaving.push_back(p);
     p = EmptyParty();
     p.Kind = 0;
   }
   if (due.empty()) return {};
   FileCommit c;
   if (int err = AddToQueue(g, c, due); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
+  if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStop::End(st.code, st.reason);
   std::vector<uint8_t> cleared;
   for (const AttackPartyRecord& p : parties) {
     const auto b = Bytes(p);
     cleared.insert(cleared.end(), b.begin(), b.end());
   }
   c.Put(std::string(kPartiesFile), std::move(cleared));
-  // The queue and the cleared parties reach the disk together: a party is
-  // neither sent twice nor lost.
+  // The queue, the cleared parties and the record of the parties out reach
+  // the disk together: a party is neither sent twice nor lost.
+  if (g.BeforeSave) g.BeforeSave();
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
 }
@@ -431,6 +500,17 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
   AttackResultsBody res;
   if (!DecodeRecord(body.first(std::min(body.size(), kAttackResultsSize)), res)) return;
   AttackPartyRecord& party = res.Party;
+  // Only a party this board sent and still waits for comes home, once.
+  std::vector<AttackPartyRecord>* out = ctx.SentParties;
+  const auto sent = out ? std::find_if(out->begin(), out->end(), [&](const AttackPartyRecord& p) { return IsResultOf(p, party); })
+                        : std::vector<AttackPartyRecord>::iterator{};
+  if (!out || sent == out->end()) {
+    ctx.Out.Refusals.push_back("ATTACK_RESULTS from kingdom " + Num(party.TargetKingdom) +
+                               " refused: it answers no attack party this board sent and still waits for");
+    return;
+  }
+  out->erase(sent);
+  ctx.Out.SentPartiesChanged = true;
   HoldInRange(party);
   const int outcome = res.Outcome == 1 || res.Outcome == 2 ? res.Outcome : 3;
   const int64_t regions = std::max(res.RegionsTaken, 0);

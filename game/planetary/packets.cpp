@@ -14,6 +14,7 @@
 
 #include "game/context.h"
 #include "game/records/codec.h"
+#include "game/economy/economy_math.h"
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/records/record_files.h"
@@ -52,12 +53,6 @@ std::string PacketPrefix(int game_number) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Text from another board with its control bytes made harmless.
-void ClearControlBytes(std::span<uint8_t> text) {
-  for (uint8_t& b : text)
-    if (b < 32 || b == 127) b = '?';
 }
 
 // Regular files of a directory whose upper-cased name passes the test, oldest
@@ -128,7 +123,8 @@ int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::v
 // the next start before anything is read, so the file is never handled twice
 // and its changes are never lost.
 PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
-                    const fs::path& file, const std::vector<uint8_t>& contents) {
+                    const std::vector<AttackPartyRecord>& sent_parties, const fs::path& file,
+                    const std::vector<uint8_t>& contents) {
   FileCommit c;
   if (!fx.Recons.empty()) {
     for (const PlanetRecord& r : fx.Recons) planets[static_cast<size_t>(r.Kingdom - 1)] = r;
@@ -156,10 +152,33 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::v
     if (int err = AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize); err != 0)
       return PlanetaryStop::End(err, "MESSAGES.CTF could not be read");
   }
+  if (fx.SentPartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(sent_parties));
   PutRecordFiles(c, work);
   c.Remove(file, contents);
+  if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   g.rec = std::move(work);
+  return {};
+}
+
+// Why a packet file is not taken at all, or empty; `sender` is set to the
+// kingdom it comes from. It must be addressed to this kingdom (KK of its
+// name) and begin with the recon of its sender, a kingdom of the node list.
+std::string SenderRefusal(const Game& g, const fs::path& file, const std::string& prefix, const PacketScan& scan,
+                          int16_t& sender) {
+  const int own = g.planet.Settings.OwnKingdom;
+  const std::string name = file.filename().string();
+  int32_t addressed = 0;
+  if (name.size() < prefix.size() + 2 || !TextToInt(name.substr(prefix.size(), 2), addressed) || addressed != own)
+    return "it is not addressed to this kingdom (" + IntToText(own) + ")";
+  PlanetRecord recon;
+  if (scan.Entries.empty() || scan.Entries[0].Type != "RECON_UPDATE" ||
+      !DecodeRecord(std::span<const uint8_t>(scan.Entries[0].Body), recon))
+    return "it does not begin with the recon of the kingdom that sent it";
+  if (recon.Kingdom == own) return "it says it comes from this kingdom";
+  if (!IsKingdomNumber(recon.Kingdom) || !g.planet.Kingdoms[recon.Kingdom].Listed)
+    return "it comes from kingdom " + IntToText(recon.Kingdom) + ", which is not in CTNODES.DAT";
+  sender = recon.Kingdom;
   return {};
 }
 
@@ -169,7 +188,9 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
     std::vector<uint8_t> bytes;
     std::string reason;
     KingdomTable check;
-    if (ReadWholeFile(file, bytes) != ReadStatus::Ok)
+    if (g.planet.Settings.OwnKingdom == 1)
+      reason = "kingdom 1 keeps the node list and takes none from another board";
+    else if (ReadWholeFile(file, bytes) != ReadStatus::Ok)
       reason = "it cannot be read";
     else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
       reason = "it is not a valid node list";
@@ -290,9 +311,39 @@ void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
   commit.Put("PIRATES.CT", EncodePirateTable(rec.Pirates));
 }
 
+namespace {
+
+// The current empire's turn counters as the end of the turn leaves them.
+void CountTurnAsPlayed(EmpireRecord& e) {
+  AddClamped(e.Year, 1);
+  AddClamped(e.TurnsLeft, -1);
+}
+
+}  // namespace
+
+void SaveTurnSoFar(Game& g) {
+  EmpireRecord& e = g.CurrentEmpire();
+  const int32_t year = e.Year;
+  const int16_t turns = e.TurnsLeft;
+  // Put back however the save ends (a test may go on after a stop).
+  struct Restore {
+    EmpireRecord& e;
+    int32_t year;
+    int16_t turns;
+    ~Restore() {
+      e.Year = year;
+      e.TurnsLeft = turns;
+    }
+  } restore{e, year, turns};
+  CountTurnAsPlayed(e);
+  SaveGameFiles(g);
+}
+
 PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit) {
   if (g.BeforeSave) g.BeforeSave();
-  PutRecordFiles(commit, g.rec);
+  GameRecords saved = g.rec;
+  CountTurnAsPlayed(saved.Empire(g.CurrentLetter));
+  PutRecordFiles(commit, saved);
   if (Status st = CarryOutCommit(g.dir, commit); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
 }
@@ -309,15 +360,6 @@ int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, i
 
 bool IsEmpireLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 bool IsKingdomNumber(int kingdom) { return kingdom >= 1 && kingdom <= kKingdomCount; }
-
-std::string CleanText(std::string_view text, size_t limit) {
-  std::string out(text.substr(0, limit));
-  for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || b == 255) c = '?';
-  }
-  return out;
-}
 
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom) {
   if (!IsKingdomNumber(kingdom)) return EmptyPlanetRecord(0);
@@ -354,9 +396,87 @@ PacketHandler FindPacketHandler(std::string_view type) {
   return nullptr;
 }
 
+namespace {
+
+// Why the origin a body names is not the sender, or empty.
+std::string NotFrom(int sender, int origin, int own, int addressed) {
+  if (origin != sender) return "it names kingdom " + IntToText(origin) + " as its origin";
+  if (addressed != own) return "it is meant for kingdom " + IntToText(addressed);
+  return {};
+}
+
+// Settings outside what CTS RESET accepts (turns and days between turns are
+// divided by).
+bool SettingsInRange(const ConfigUpdateBody& c) {
+  const DateTime7& d = c.StartDate;
+  return d.Year >= 1 && d.Year <= 9999 && d.Month >= 1 && d.Month <= 12 && d.Day >= 1 && d.Day <= 31 &&
+         c.TurnsPerDay >= 1 && c.TurnsPerDay <= 10 && c.ProtectionTurns >= 0 && c.ProtectionTurns <= 100 &&
+         c.LandAtStart >= 0 && c.LandAtStart <= 10000 && c.LandPerDay >= 0 && c.LandPerDay <= 1000 &&
+         c.BankInterest >= 0 && c.BankInterest <= 20 && c.PlanetaryTax >= 0 && c.PlanetaryTax <= 200 &&
+         c.DaysBetweenTurns >= 1 && c.DaysBetweenTurns <= 10;
+}
+
+}  // namespace
+
+std::string EntryRefusal(const PacketContext& ctx, const PacketEntry& e) {
+  const int own = ctx.OwnKingdom;
+  const int sender = ctx.Sender;
+  if (e.Destination != own) return "it is addressed to kingdom " + IntToText(e.Destination);
+  const std::span<const uint8_t> body(e.Body);
+  if (e.Type == "RECON_REQUEST") {
+    ReconRequestBody r;
+    DecodeRecord(body, r);
+    return NotFrom(sender, r.Requester, own, r.Requested);
+  }
+  if (e.Type == "RECON_UPDATE") {
+    PlanetRecord r;
+    DecodeRecord(body, r);
+    return r.Kingdom == sender ? "" : "it is a recon of kingdom " + IntToText(r.Kingdom);
+  }
+  if (e.Type == "TERRORIST_OP") {
+    TerroristOpBody r;
+    DecodeRecord(body, r);
+    return NotFrom(sender, r.SenderKingdom, own, r.TargetKingdom);
+  }
+  if (e.Type == "TERRORIST_RESULT") {
+    TerroristResultBody r;
+    DecodeRecord(body, r);
+    return NotFrom(sender, r.TargetKingdom, own, r.SenderKingdom);
+  }
+  if (e.Type == "ATTACK") {
+    AttackPartyRecord r;
+    DecodeRecord(body.first(std::min(body.size(), kAttackPartyRecordSize)), r);
+    return NotFrom(sender, r.OriginKingdom, own, r.TargetKingdom);
+  }
+  if (e.Type == "ATTACK_RESULTS") {
+    AttackResultsBody r;
+    DecodeRecord(body.first(std::min(body.size(), kAttackResultsSize)), r);
+    return NotFrom(sender, r.Party.TargetKingdom, own, r.Party.OriginKingdom);
+  }
+  if (e.Type == "MESSAGE") {
+    PlanetMessageBody r;
+    DecodeRecord(body.first(std::min(body.size(), kPlanetMessageSize)), r);
+    return NotFrom(sender, r.SenderKingdom, own, r.DestinationKingdom);
+  }
+  if (e.Type == "CONFIG_UPDATE") {
+    if (sender != 1 || own == 1) return "only kingdom 1 sends the planet's settings";
+    ConfigUpdateBody r;
+    DecodeRecord(body, r);
+    return SettingsInRange(r) ? "" : "its settings are outside what CTS RESET accepts";
+  }
+  return {};  // a type read over
+}
+
 void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& entries) {
-  for (const PacketEntry& e : entries)
-    if (PacketHandler h = FindPacketHandler(e.Type)) h(ctx, e.Body);
+  for (const PacketEntry& e : entries) {
+    PacketHandler h = FindPacketHandler(e.Type);
+    if (!h) continue;
+    if (std::string why = EntryRefusal(ctx, e); !why.empty()) {
+      ctx.Out.Refusals.push_back(e.Type + " from kingdom " + IntToText(ctx.Sender) + " refused: " + why);
+      continue;
+    }
+    h(ctx, e.Body);
+  }
 }
 
 void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body) {
@@ -377,10 +497,9 @@ void HandleReconUpdate(PacketContext& ctx, std::span<const uint8_t> body) {
   for (auto& cell : r.EmpireNameCells) {
     const size_t len = std::min<size_t>(cell[0], cell.size() - 1);
     cell[0] = static_cast<uint8_t>(len);
-    ClearControlBytes(std::span<uint8_t>(cell).subspan(1, len));
+    CleanTextBytes(std::span<uint8_t>(cell).subspan(1, len));
   }
-  for (char& c : r.Version)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  r.Version = CleanText(r.Version);
   r.HaveRecon = 1;
   ctx.Out.Recons.push_back(std::move(r));
 }
@@ -441,11 +560,12 @@ PlanetaryReport ProcessInbound(Game& g) {
     PacketScan scan;
     const ReadStatus read = ReadWholeFile(file, bytes, &err);
     if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
+    int16_t sender = 0;
     if (read != ReadStatus::Ok) {
       reason = "it cannot be read (run-time error " + IntToText(err) + ")";
     } else {
       scan = ScanPackets(bytes);
-      if (scan.Damaged) reason = scan.Reason;
+      reason = scan.Damaged ? scan.Reason : SenderRefusal(g, file, prefix, scan, sender);
     }
     if (!reason.empty()) {
       std::string error;
@@ -458,11 +578,18 @@ PlanetaryReport ProcessInbound(Game& g) {
     }
     std::vector<PlanetRecord> planets;
     if ((report.Stop = ReadAllPlanets(g, planets))) return report;
+    std::vector<AttackPartyRecord> sent_parties;
+    if (Status st = ReadSentParties(g, sent_parties); !st) {
+      report.Stop = PlanetaryStop::End(st.code, st.reason);
+      return report;
+    }
     GameRecords work = g.rec;
     InboundEffects fx;
-    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms, &planets, g.Today};
+    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms,
+                      &planets, g.Today, sender, &sent_parties};
     HandlePacketEntries(ctx, scan.Entries);
-    if ((report.Stop = Apply(g, work, fx, planets, file, bytes))) return report;
+    for (const std::string& why : fx.Refusals) report.Problems.push_back("Packet file " + file.string() + ": " + why);
+    if ((report.Stop = Apply(g, work, fx, planets, sent_parties, file, bytes))) return report;
   }
   return report;
 }
@@ -492,8 +619,38 @@ PlanetaryReport SplitOutbound(Game& g) {
     report.Stop = PlanetaryStop::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
     return report;
   }
+  // What is queued stays in CTS.LOC until the file that carries it has been
+  // handed to the mail: a send that is refused (the mailer's busy flag, a
+  // path too long for a netmail subject, a kingdom not in the node list) is
+  // made again, with whatever is queued by then, by the next run.
+  std::vector<PacketEntry> waiting;
   std::set<int> destinations;
-  for (const PacketEntry& e : scan.Entries) destinations.insert(e.Destination);
+  for (const PacketEntry& e : scan.Entries) {
+    if (!IsKingdomNumber(e.Destination)) {
+      report.Problems.push_back("A queued " + e.Type + " for kingdom " + IntToText(e.Destination) +
+                                " (not 1 to 50) cannot be sent and is dropped from CTS.LOC");
+      continue;
+    }
+    destinations.insert(e.Destination);
+    waiting.push_back(e);
+  }
+  auto store_queue = [&]() -> bool {
+    if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
+    if (waiting.empty()) {
+      err = DeleteFileIfExists(g.File(kQueueFile));
+      if (err != 0) report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
+    } else {
+      std::vector<uint8_t> bytes;
+      for (const PacketEntry& e : waiting) {
+        const auto encoded = EncodePacketEntry(e);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+      }
+      err = WriteFileAtomically(g.File(kQueueFile), bytes);
+      if (err != 0) report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be written");
+    }
+    return !report.Stop;
+  };
+  if (waiting.size() != scan.Entries.size() && !store_queue()) return report;
 
   const DateTime7 now = Now(g);
   const int16_t own = g.planet.Settings.OwnKingdom;
@@ -501,6 +658,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   PacketEntry recon;
   recon.Type = "RECON_UPDATE";
   recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
+  TidySpool(g);
   for (int k = 1; k <= kKingdomCount; ++k) {
     const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
     if ((err = DeleteFileIfExists(file)) != 0) {
@@ -510,7 +668,7 @@ PlanetaryReport SplitOutbound(Game& g) {
     if (!destinations.count(k)) continue;
     recon.Destination = static_cast<int16_t>(k);
     std::vector<uint8_t> bytes = EncodePacketEntry(recon);
-    for (const PacketEntry& e : scan.Entries) {
+    for (const PacketEntry& e : waiting) {
       if (e.Destination != k) continue;
       const auto encoded = EncodePacketEntry(e);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
@@ -519,24 +677,15 @@ PlanetaryReport SplitOutbound(Game& g) {
       report.Stop = PlanetaryStop::End(err, file.string() + " could not be written");
       return report;
     }
-  }
-  if ((err = DeleteFileIfExists(g.File(kQueueFile))) != 0) {
-    report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
-    return report;
-  }
-
-  const std::string prefix = PacketPrefix(game);
-  const char day = static_cast<char>('0' + now.DayOfWeek);
-  auto today = [&](const std::string& n) {
-    return StartsWith(n, prefix) && n.size() == prefix.size() + 3 && n.back() == day;
-  };
-  TidySpool(g);
-  for (const fs::path& file : FilesIn(outbound, today)) {
-    int32_t k = 0;
-    const std::string name = file.filename().string();
-    if (!TextToInt(name.substr(prefix.size(), 2), k) || k == 0) continue;
-    SendOutcome sent = SendFileToKingdom(g, file, k);
-    if (!sent.Sent) report.Problems.push_back(sent.Refusal);
+    const SendOutcome sent = SendFileToKingdom(g, file, k);
+    if (!sent.Sent) {
+      report.Problems.push_back(sent.Refusal + " (what is queued for kingdom " + IntToText(k) +
+                                " stays in CTS.LOC for the next run)");
+      continue;
+    }
+    // Handed over: its entries leave the queue at once.
+    std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
+    if (!store_queue()) return report;
   }
   return report;
 }
@@ -559,12 +708,14 @@ PlanetaryReport DistributeNodeList(Game& g) {
   const fs::path list = g.File("CTNODES.DAT");
   const uint32_t time = DosFileTime(list);
   if (time == 0 || time <= static_cast<uint32_t>(g.rec.Data.NodeListTime)) return report;
-  g.rec.Data.NodeListTime = static_cast<int32_t>(time);
   for (int k = 1; k <= kKingdomCount; ++k) {
     if (k == own || !g.planet.Kingdoms[k].Listed) continue;
     SendOutcome sent = SendFileToKingdom(g, list, k);
-    if (!sent.Sent) report.Problems.push_back(sent.Refusal);
+    if (!sent.Sent) report.Problems.push_back(sent.Refusal + " (the node list is sent again by the next run)");
   }
+  // A refused send is made again: every kingdom then gets the list once more,
+  // which changes nothing where it had arrived.
+  if (report.Problems.empty()) g.rec.Data.NodeListTime = static_cast<int32_t>(time);
   return report;
 }
 

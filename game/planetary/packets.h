@@ -67,9 +67,17 @@ int QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
 int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries);
 // Puts the three record files as rec holds them into the commit.
 void PutRecordFiles(FileCommit& commit, const GameRecords& rec);
+// A save in the middle of a turn, before a player's action against another
+// kingdom: what the turn has changed so far (its income and score among it)
+// reaches the disk, so there the turn counts as played. The current empire's
+// Year and TurnsLeft are saved as the end of the turn will leave them: a
+// caller who hangs up now does not get the turn back, and the end of the
+// turn writes the same values again. In memory the turn stays in play.
+void SaveTurnSoFar(Game& g);
 // What a player's action against another kingdom changes, with the record
-// files as they stand in memory, carried out together (the node lock is
-// checked first, as for every save).
+// files as they stand in memory and the turn counted as played (as
+// SaveTurnSoFar writes it), carried out together (the node lock is checked
+// first, as for every save).
 PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit);
 
 // --- handling received entries ---
@@ -81,6 +89,8 @@ struct InboundEffects {
   std::vector<ReportRecord> Reports;  // to be appended to REPORTS.CT
   std::vector<std::string> News;      // entries for CTNEWS.TOD
   std::vector<std::vector<uint8_t>> Messages;  // records for MESSAGES.CTF
+  std::vector<std::string> Refusals;  // entries not taken, each with its reason
+  bool SentPartiesChanged = false;    // a party came home: SENTATCK.CT is rewritten
 };
 
 // What a handler works on: the records (a working copy the run commits once
@@ -94,6 +104,10 @@ struct PacketContext {
   const KingdomTable* Kingdoms = nullptr;  // the node list
   const std::vector<PlanetRecord>* Planets = nullptr;  // PLANET.CTS, kingdom k at [k-1]
   double Today = 0;
+  int16_t Sender = 0;  // the kingdom the packet file comes from
+  // The attack parties this board sent that have not come back yet
+  // (SENTATCK.CT); a result is taken only for one of them, and only once.
+  std::vector<AttackPartyRecord>* SentParties = nullptr;
 };
 
 // The last recon of kingdom k: one received earlier in the same file, or the
@@ -101,9 +115,6 @@ struct PacketContext {
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom);
 // The kingdom's name in the node list; empty when it is not listed.
 std::string KingdomName(const PacketContext& ctx, int kingdom);
-// Text from another board with every control byte (and the line-break byte
-// of stored texts) made harmless, cut to `limit` characters.
-std::string CleanText(std::string_view text, size_t limit = 255);
 bool IsEmpireLetter(uint8_t letter);
 bool IsKingdomNumber(int kingdom);
 
@@ -111,7 +122,14 @@ using PacketHandler = void (*)(PacketContext& ctx, std::span<const uint8_t> body
 // The handler of a record type; nullptr for a type that is read over (an
 // unknown one, or one this version does not handle yet).
 PacketHandler FindPacketHandler(std::string_view type);
-// Hands every entry to its handler, in order.
+// Why an entry of a packet file from kingdom ctx.Sender is not taken, or
+// empty when it is: it must be addressed to this kingdom, name the sender as
+// its origin (a recon only of the sender itself, a result only from the
+// kingdom the operation went to), and settings come from kingdom 1 only,
+// within the ranges CTS RESET accepts.
+std::string EntryRefusal(const PacketContext& ctx, const PacketEntry& e);
+// Hands every entry to its handler, in order; an entry refused goes to
+// ctx.Out.Refusals instead.
 void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& entries);
 
 void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body);
@@ -126,16 +144,21 @@ struct PlanetaryReport {
   PlanetaryStop Stop;
 };
 
-// Takes a received node list, then handles every packet file of this game in
-// the inbound directory. A damaged or unreadable file is moved whole to the
-// quarantine folder beside the inbound; a file is deleted once every entry
-// in it is handled and the changes are saved.
+// Takes a received node list (kingdom 1, which keeps the list, takes none),
+// then handles every packet file of this game in the inbound directory. A
+// damaged or unreadable file is moved whole to the quarantine folder beside
+// the inbound, and so is one that is not addressed to this kingdom or does
+// not come from a kingdom of the node list (its first entry, the sender's
+// recon, names the sender); a file is deleted once every entry in it is
+// handled (or refused, with a line) and the changes are saved.
 PlanetaryReport ProcessInbound(Game& g);
 // Splits CTS.LOC into today's packet file per destination and asks the mail
-// software to send them.
+// software to send each. The entries of a file handed over leave CTS.LOC at
+// once; those of a file the mail software could not be given stay there, and
+// the next run sends them in its file for that kingdom.
 PlanetaryReport SplitOutbound(Game& g);
 // Kingdom 1 sends CTNODES.DAT to every listed kingdom when it is newer than
-// the list last sent.
+// the list last sent; the list counts as sent only when no send was refused.
 PlanetaryReport DistributeNodeList(Game& g);
 
 // The quarantine folder of an inbound directory: CTSBAD beside it.

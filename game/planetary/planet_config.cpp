@@ -54,6 +54,17 @@ std::vector<std::string> TextLines(std::string_view text) {
 
 std::string FormatAddress(const Kingdom& k) { return IntToText(k.Net) + "/" + IntToText(k.Node); }
 
+void CleanTextBytes(std::span<uint8_t> text) {
+  for (uint8_t& b : text)
+    if (b < 32 || b == 127 || b == 255) b = '?';
+}
+
+std::string CleanText(std::string_view text, size_t limit) {
+  std::string out(text.substr(0, limit));
+  CleanTextBytes(std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), out.size()));
+  return out;
+}
+
 bool ParseNodeList(std::string_view text, KingdomTable& out) {
   out = KingdomTable{};
   const std::vector<std::string> lines = TextLines(text);
@@ -65,14 +76,14 @@ bool ParseNodeList(std::string_view text, KingdomTable& out) {
     if (!NumberLine(lines[i], number)) return false;
     Kingdom k;
     k.Listed = true;
-    k.Name = Line(lines, i + 1, 30);
+    k.Name = CleanText(Line(lines, i + 1, 30));
     const std::string address = Line(lines, i + 2, 20);
     const size_t slash = address.find('/');
     k.Net = TextToIntOrZero(address.substr(0, slash));
     k.Node = slash == std::string::npos ? 0 : TextToIntOrZero(address.substr(slash + 1));
-    k.City = Line(lines, i + 3, 20);
-    k.Region = Line(lines, i + 4, 2);
-    k.Country = Line(lines, i + 5, 20);
+    k.City = CleanText(Line(lines, i + 3, 20));
+    k.Region = CleanText(Line(lines, i + 4, 2));
+    k.Country = CleanText(Line(lines, i + 5, 20));
     i += 7;  // the separator line is read over
     if (number >= 1 && number <= kKingdomCount) out[number] = std::move(k);
   }

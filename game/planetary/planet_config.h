@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,18 +19,30 @@ namespace cts {
 struct Game;
 
 // Ends a planetary step: the line for the sysop's screen (may be empty) and
-// the exit code. A default one means "go on".
+// the exit code. A default one means "go on". A refusal is no run-time error:
+// its line is shown and logged as it is, with its own exit code.
 struct PlanetaryStop {
   int ExitCode = -1;
   std::string Message;
+  bool Refusal = false;
   explicit operator bool() const { return ExitCode >= 0; }
   static PlanetaryStop End(int code, std::string message = {}) { return {code, std::move(message)}; }
+  static PlanetaryStop Refuse(int code, std::string message) { return {code, std::move(message), true}; }
 };
 
 inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS will not function properly!";
 
 // "net/node" of a kingdom.
 std::string FormatAddress(const Kingdom& k);
+
+// Text from another board with every control byte (and the line-break byte
+// of stored texts) made harmless, cut to `limit` characters. The node list
+// comes from kingdom 1 and every packet from another board: their texts are
+// made harmless as they are read, so no screen, report or news line gets a
+// control byte from them.
+std::string CleanText(std::string_view text, size_t limit = 255);
+// The same, in place, for the bytes of a stored text.
+void CleanTextBytes(std::span<uint8_t> text);
 
 // Reads a node list; false when an entry's number line is not a number.
 bool ParseNodeList(std::string_view text, KingdomTable& out);

@@ -190,9 +190,11 @@ PlanetaryStop SendPlanetMessage(Game& g, const PlanetView& view) {
 }
 
 void StoreArrivedMessage(PacketContext& ctx, std::span<const uint8_t> body) {
-  if (body.size() < kPlanetMessageSize) return;
-  const auto record = body.first(kPlanetMessageSize);
-  ctx.Out.Messages.emplace_back(record.begin(), record.end());
+  PlanetMessageBody b;
+  if (body.size() < kPlanetMessageSize || !DecodeRecord(body.first(kPlanetMessageSize), b)) return;
+  // Kept with the game's own colour codes and line breaks only.
+  for (std::string& line : b.Message.Lines) line = SafeText(line, true, true);
+  ctx.Out.Messages.push_back(EncodeRecord(b));
 }
 
 void ReadPlanetMessages(Game& g) {

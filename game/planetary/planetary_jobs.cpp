@@ -1,8 +1,12 @@
 #include "game/planetary/planetary_jobs.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
+#include "base/text.h"
 #include "game/context.h"
+#include "game/door/door_session.h"
 #include "game/files/game_files.h"
 #include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
@@ -25,7 +29,26 @@ void ShowStopMessage(Game& g, const PlanetaryStop& stop) {
   c.Present();
 }
 
+PlanetaryStop HoldTheGameForJob(Game& g, std::string_view job) {
+  const std::string command = "CTS " + std::string(job);
+  if (std::optional<std::string> holder = LiveNodeLockHolder(g)) {
+    std::string who = WithoutControlBytes(*holder);
+    if (who.find_first_not_of(' ') == std::string::npos) who = "someone";
+    return PlanetaryStop::Refuse(kExitGameInUse,
+                                 command + " changed nothing: " + who + " is playing the game (INUSE.FLG).  Run " +
+                                     command + " again when the call is over (delete INUSE.FLG only if nobody plays).");
+  }
+  // It begins in lower case: no caller's name (upper-cased) is the start of
+  // it, so no caller takes the lock over as its own.
+  g.door_settings.UserName = "the " + command + " job";
+  TakeNodeLock(g);
+  // The game directory is this job's: a save a crash cut short is undone.
+  RecoverGameFiles(g);
+  return {};
+}
+
 PlanetaryStop RunPlanetaryJob(Game& g) {
+  if (PlanetaryStop stop = HoldTheGameForJob(g, "PLANETARY")) return stop;
   LoadGameFiles(g);
   if (PlanetaryActive(g)) {
     if (PlanetaryStop stop = LaunchDueParties(g)) return stop;
@@ -41,6 +64,7 @@ PlanetaryStop RunPlanetaryJob(Game& g) {
 }
 
 PlanetaryStop RunUpdateJob(Game& g) {
+  if (PlanetaryStop stop = HoldTheGameForJob(g, "UPDATE")) return stop;
   // The broadcast carries GAMEDATA.CT's settings, so they are read first.
   LoadGameFiles(g);
   if (!PlanetaryActive(g)) return {};
@@ -49,6 +73,7 @@ PlanetaryStop RunUpdateJob(Game& g) {
 }
 
 PlanetaryStop RunPlanetSetupJob(Game& g) {
+  if (PlanetaryStop stop = HoldTheGameForJob(g, "P_SETUP")) return stop;
   LoadGameFiles(g);
   g.door.WriteLine("Re-Initing Planetary Combat Data Files...");
   if (int err = ResetPlanets(g); err != 0) return PlanetaryStop::End(err, "PLANET.CTS could not be written");

@@ -3,6 +3,8 @@
 // and gives back what stops the run; the session ends the program.
 #pragma once
 
+#include <string_view>
+
 #include "game/planetary/packets.h"
 
 namespace cts {
@@ -13,6 +15,17 @@ struct Game;
 void ReportProblems(Game& g, const PlanetaryReport& report);
 // A stop's message on the local screen.
 void ShowStopMessage(Game& g, const PlanetaryStop& stop);
+
+// The exit code of a job that found a caller playing: nothing was changed,
+// and the job can simply be run again later.
+inline constexpr int kExitGameInUse = 4;
+
+// Each job first takes the node lock INUSE.FLG under the job's name, as a
+// caller's run does; while another program's lock is less than an hour old
+// (a caller playing) it changes nothing at all and stops with a refusal
+// (kExitGameInUse): received packets and CTS.LOC wait for the next run.
+// The lock goes when the program ends.
+PlanetaryStop HoldTheGameForJob(Game& g, std::string_view job);
 
 // The mail event's run: the record files, the received packets, the packet
 // files for the queue, kingdom 1's node list, the record files saved.

@@ -73,7 +73,7 @@ PlanetaryStop SendRecon(Game& g, const PlanetView& view) {
   if (k == 0) return {};
   // What the turn changed so far is saved first; the request and its price
   // then reach the disk together.
-  SaveGameFiles(g);
+  SaveTurnSoFar(g);
   ReconRequestBody req;
   req.Requester = g.planet.Settings.OwnKingdom;
   req.Requested = k;

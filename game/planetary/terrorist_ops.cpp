@@ -69,7 +69,7 @@ PlanetaryStop TerroristOperations(Game& g, const PlanetView& view, int32_t cost)
   if (target == kAborted) return {};
   // What the turn changed so far is saved first; the operation, its price
   // and its count then reach the disk together.
-  SaveGameFiles(g);
+  SaveTurnSoFar(g);
   EmpireRecord& e = g.CurrentEmpire();
   TerroristOpBody op;
   op.SenderLetter = static_cast<uint8_t>(g.CurrentLetter);

@@ -31,6 +31,7 @@ namespace {
 }  // namespace
 
 void EndForPlanetaryStop(Game& g, const PlanetaryStop& stop) {
+  if (stop.Refusal) EndProgram(stop.ExitCode, stop.Message);  // shown and logged as it is
   if (stop.ExitCode != 0) EndOnFailure(Status::Error(stop.ExitCode, stop.Message));
   ShowStopMessage(g, stop);
   EndProgram(0);

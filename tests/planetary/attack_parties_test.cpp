@@ -229,6 +229,7 @@ TEST_F(PartyTest, SurvivorsShareTheRegionsByStrength) {
   res.Party.Entries[1].Carriers = 1;
   res.Outcome = 1;
   res.RegionsTaken = 40;
+  SentOut(res.Party);
   const EmpireRecord a = g().rec.Empire('A');
   const EmpireRecord b = g().rec.Empire('B');
   const InboundEffects fx = Handle(ReturnAttackParty, EncodeRecord(res));
@@ -263,6 +264,7 @@ TEST_F(PartyTest, ATargetGoneSendsEveryoneHomeUnharmed) {
   res.Party.Entries[0] = res.Party.Entries[2];
   res.Party.Entries[2] = {};
   res.Party.TargetKingdom = 3;
+  SentOut(res.Party);
   const EmpireRecord home = g().rec.Empire('A');
   const InboundEffects back = Handle(ReturnAttackParty, EncodeRecord(res));
   EXPECT_TRUE(back.News.empty());
@@ -280,12 +282,19 @@ TEST_F(PartyTest, CountsFromAnotherBoardAreHeldInRange) {
   res.Party.TargetKingdom = 3;
   res.Party.TargetLetter = 'A';
   res.Party.Entries[0].Soldiers = 2000000000;
-  res.Party.Entries[0].Jets = -5;
   res.Party.Entries[0].Commanders = 2000000000;
   res.Outcome = 1;
   res.RegionsTaken = 2000000000;
   g().rec.Empire('A').Soldiers = 2000000000;
   g().rec.Empire('A').Commanders = 5;
+  SentOut(res.Party);
+  // A count below 0 is no result of the party sent: nothing comes home.
+  res.Party.Entries[0].Jets = -5;
+  res.Party.Entries[0].JetsLost = 5;
+  EXPECT_EQ(Handle(ReturnAttackParty, EncodeRecord(res)).Refusals.size(), 1u);
+  EXPECT_EQ(g().rec.Empire('A').Commanders, 5);
+  res.Party.Entries[0].Jets = 0;
+  res.Party.Entries[0].JetsLost = 0;
   Handle(ReturnAttackParty, EncodeRecord(res));
   EXPECT_EQ(g().rec.Empire('A').Soldiers, 2147483647);
   EXPECT_EQ(g().rec.Empire('A').Commanders, 2000000005);

@@ -233,11 +233,11 @@ TEST_F(PlanetTest, AfterPSetupEveryKingdomHasAnEmptyRecord) {
 }
 
 TEST_F(PlanetTest, PSetupJobLoadsTheGameFilesAndSaysWhatItDoes) {
-  EXPECT_PROGRAM_EXIT(RunPlanetSetupJob(g()), 0);  // no game files yet
+  EXPECT_PROGRAM_EXIT(RunJob(RunPlanetSetupJob), 0);  // no game files yet
   EXPECT_FALSE(fs::exists(File("PLANET.CTS")));
   SaveGameFiles(g());
   Sent();
-  EXPECT_FALSE(RunPlanetSetupJob(g()));
+  EXPECT_FALSE(RunJob(RunPlanetSetupJob));
   EXPECT_NE(Sent().find("Re-Initing Planetary Combat Data Files..."), std::string::npos);
   EXPECT_TRUE(fs::exists(File("PLANET.CTS")));
 }

@@ -39,7 +39,7 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   // stops halfway through carrying out what the packet file changes, after
   // the reports, the news and the queue were written.
   fs::create_directories(File("EMPIRES.$$$") / "in the way");
-  const PlanetaryStop stop = RunPlanetaryJob(g());
+  const PlanetaryStop stop = RunJob(RunPlanetaryJob);
   EXPECT_TRUE(stop);
   EXPECT_TRUE(fs::exists(File("COMMIT.JNL"))) << stop.Message;
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.021"));
@@ -48,7 +48,7 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
 
   // The next start completes it before anything is read; the file is gone
   // and is not handled again.
-  ASSERT_FALSE(RunPlanetaryJob(g()));
+  ASSERT_FALSE(RunJob(RunPlanetaryJob));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.021"));
   EmpireTable saved;
@@ -92,7 +92,7 @@ TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {
   p.Entries[0].Soldiers = 10;
   const auto b = EncodeRecord(p);
   WriteFileBytes(File("SENDATCK.CT"), std::string(b.begin(), b.end()) + std::string(b.begin(), b.end()));
-  ASSERT_FALSE(RunPlanetaryJob(g()));
+  ASSERT_FALSE(RunJob(RunPlanetaryJob));
   EXPECT_EQ(ReadFileBytes(File("SENDATCK.CT")), "") << "sent parties are dropped";
   const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
   EXPECT_EQ(Count(out, "ATTACK"), 2u);

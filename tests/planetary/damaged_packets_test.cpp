@@ -45,18 +45,18 @@ TEST_F(DamagedPacketTest, EachDamagedFileEndsInQuarantineAndTheNextFileIsHandled
     ASSERT_EQ(ResetPlanets(g()), 0);
     fs::remove_all(dir_ / "mail" / "CTSBAD");
     fs::remove(File("ERRORS.LOG"));
-    const fs::path bad = Inbound() / "007CTS$$.031";
+    const fs::path bad = Inbound() / "007CTS$$.021";
     WriteFileBytes(bad, c.bytes);
     fs::last_write_time(bad, fs::file_time_type::clock::now() - std::chrono::hours(1));  // the older one
-    WriteFileBytes(Inbound() / "007CTS$$.124", ReconEntry(12, "Twelve Towers", 12));
+    WriteFileBytes(Inbound() / "007CTS$$.024", ReconEntry(12, "Twelve Towers", 12));
     const std::string planets_before = ReadFileBytes(File("PLANET.CTS"));
 
-    EXPECT_FALSE(RunPlanetaryJob(g()));
+    EXPECT_FALSE(RunJob(RunPlanetaryJob));
 
     EXPECT_FALSE(fs::exists(bad));
-    EXPECT_EQ(ReadFileBytes(Quarantined("007CTS$$.031")), c.bytes) << "moved whole";
+    EXPECT_EQ(ReadFileBytes(Quarantined("007CTS$$.021")), c.bytes) << "moved whole";
     const std::string log = ReadFileBytes(File("ERRORS.LOG"));
-    EXPECT_NE(log.find("Packet file " + bad.string() + " moved to " + Quarantined("007CTS$$.031").string()),
+    EXPECT_NE(log.find("Packet file " + bad.string() + " moved to " + Quarantined("007CTS$$.021").string()),
               std::string::npos)
         << log;
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
@@ -64,7 +64,7 @@ TEST_F(DamagedPacketTest, EachDamagedFileEndsInQuarantineAndTheNextFileIsHandled
     EXPECT_FALSE(fs::exists(File("CTS.LOC")));
     // the next good file in the same run
     EXPECT_EQ(Planet(12).EmpireName(0), "Twelve Towers");
-    EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.124"));
+    EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.024"));
     EXPECT_NE(ReadFileBytes(File("PLANET.CTS")), planets_before);
   }
 }

@@ -40,11 +40,26 @@ class OpsTest : public PlanetTest {
   InboundEffects Handle(PacketHandler h, const std::vector<uint8_t>& body) {
     std::vector<PlanetRecord> planets;
     EXPECT_FALSE(ReadAllPlanets(g(), planets));
+    std::vector<AttackPartyRecord> sent;
+    EXPECT_TRUE(ReadSentParties(g(), sent));
     InboundEffects fx;
     PacketContext ctx{g().rec, random_, g().planet.Settings.OwnKingdom, ReadClock(g().GetClock()), fx,
-                      &g().planet.Kingdoms, &planets, g().Today};
+                      &g().planet.Kingdoms, &planets, g().Today, 0, &sent};
     h(ctx, body);
+    if (fx.SentPartiesChanged) {
+      const auto bytes = EncodeParties(sent);
+      WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+    }
     return fx;
+  }
+
+  // A party this board sent, waiting for its result.
+  void SentOut(const AttackPartyRecord& p) {
+    std::vector<AttackPartyRecord> sent;
+    EXPECT_TRUE(ReadSentParties(g(), sent));
+    sent.push_back(p);
+    const auto bytes = EncodeParties(sent);
+    WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
   }
 
   std::vector<PacketEntry> Queue() {

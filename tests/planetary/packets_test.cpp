@@ -2,7 +2,11 @@
 // recon and settings records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/planetary/mail.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_menu.h"
 #include "game/planetary/planetary_jobs.h"
 #include "tests/planetary/planet_fixture.h"
 
@@ -88,20 +92,206 @@ TEST_F(PacketTest, NoQueueTouchesNoFile) {
   EXPECT_TRUE(FilesOf(Netmail()).empty());
 }
 
+TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
+  const fs::path flow = dir_ / "mail" / "outbound";
+  struct Case {
+    const char* what;
+    int kingdom;
+    bool flow_way;
+    std::function<void()> refuse, mend;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"the mailer's busy flag", 3, true, [&] { WriteFileBytes(flow / "00630003.bsy", ""); },
+       [&] { fs::remove(flow / "00630003.bsy"); }, "busy flag"},
+      {"a kingdom not in the node list", 40, false, [] {},
+       [&] {
+         WriteFileBytes(File("CTNODES.DAT"),
+                        ReadFileBytes(File("CTNODES.DAT")) + NodeListText({{40, "Far Away", "99/40"}}));
+         ASSERT_FALSE(LoadPlanetaryConfig(g()));
+       },
+       "kingdom 40 is not in CTNODES.DAT"},
+      {"a netmail that cannot be written", 12, false, [&] { fs::remove_all(Netmail()); },
+       [&] { fs::create_directories(Netmail()); }, "could not be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(flow);
+    fs::create_directories(flow);
+    JoinPlanet(2, 7, c.flow_way ? flow.string() : "");
+    fs::remove_all(dir_ / "OUTBOUND");
+    fs::remove(File("CTS.LOC"));
+    // Netmail messages, or lines in the flow files.
+    auto handed_over = [&] {
+      size_t n = 0;
+      if (!c.flow_way) return FilesOf(Netmail()).size();
+      for (const fs::path& f : FilesOf(flow))
+        if (f.extension() == ".clo") n += TextLines(ReadFileBytes(flow / f)).size();
+      return n;
+    };
+    c.refuse();
+    const size_t before = handed_over();
+    QueueText(c.kingdom, "first");
+    PlanetaryReport report = SplitOutbound(g());
+    ASSERT_FALSE(report.Stop);
+    ASSERT_EQ(report.Problems.size(), 1u);
+    EXPECT_NE(report.Problems[0].find(c.refusal), std::string::npos) << report.Problems[0];
+    EXPECT_NE(report.Problems[0].find("stays in CTS.LOC for the next run"), std::string::npos);
+    EXPECT_EQ(handed_over(), before);
+    ASSERT_EQ(FileEntries(File("CTS.LOC")).size(), 1u) << "kept for the next run";
+
+    // The next run sends it, with what was queued since, in one file.
+    c.mend();
+    QueueText(c.kingdom, "second");
+    report = SplitOutbound(g());
+    ASSERT_FALSE(report.Stop);
+    EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
+    EXPECT_EQ(handed_over(), before + 1);
+    EXPECT_FALSE(fs::exists(File("CTS.LOC")));
+    const auto sent = FileEntries(Out(c.kingdom));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].Type, "RECON_UPDATE");
+    EXPECT_EQ(std::string(sent[1].Body.begin(), sent[1].Body.end()), "first");
+    EXPECT_EQ(std::string(sent[2].Body.begin(), sent[2].Body.end()), "second");
+
+    // A run with nothing new sends nothing again.
+    ASSERT_FALSE(SplitOutbound(g()).Stop);
+    EXPECT_EQ(handed_over(), before + 1);
+  }
+}
+
+TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTwice) {
+  QueueText(3, "for three");
+  QueueText(12, "for twelve");
+  fs::create_directories(Out(12) / "in the way");  // twelve's file cannot be made
+  PlanetaryReport report = SplitOutbound(g());
+  ASSERT_TRUE(report.Stop);
+  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg"})) << "three's file was handed over";
+  const auto three = FileEntries(Out(3));
+  ASSERT_EQ(three.size(), 2u);
+  EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "for three");
+  const auto left = FileEntries(File("CTS.LOC"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Destination, 12);
+
+  fs::remove_all(Out(12));
+  report = SplitOutbound(g());
+  ASSERT_FALSE(report.Stop);
+  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
+  const std::string msg = ReadFileBytes(Netmail() / "3.msg");
+  EXPECT_EQ(msg.substr(72, msg.find('\0', 72) - 72), fs::absolute(Out(12)).string());
+  const auto twelve = FileEntries(Out(12));
+  ASSERT_EQ(twelve.size(), 2u);
+  EXPECT_EQ(std::string(twelve[1].Body.begin(), twelve[1].Body.end()), "for twelve");
+  EXPECT_FALSE(fs::exists(File("CTS.LOC")));
+}
+
+// Control bytes, as another board (or kingdom 1's node list) may hold them.
+constexpr std::string_view kNasty = "\x1b[2J\x07\x08\x7f\x12";
+
+bool HasControlByte(std::string_view s, std::string_view allowed = "") {
+  for (char c : s) {
+    const auto b = static_cast<uint8_t>(c);
+    if ((b < 32 || b == 127) && allowed.find(c) == std::string_view::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByte) {
+  WriteFileBytes(File("CTNODES.DAT"),
+                 NodeListText({{1, "Alpha Kingdom", "99/1"}, {2, "Beta Realm", "99/2"}}) + "3\r\nGam" +
+                     std::string(kNasty) + "ma\r\n99/3\r\nCi" + std::string(kNasty) + "\r\n\x1b\x07\r\nFr" +
+                     std::string(kNasty) + "\r\n-----\r\n");
+  ASSERT_FALSE(LoadPlanetaryConfig(g()));
+  const Kingdom& gamma = g().planet.Kingdoms[3];
+  for (const std::string& text : {gamma.Name, gamma.City, gamma.Region, gamma.Country})
+    EXPECT_FALSE(HasControlByte(text)) << text;
+  EXPECT_EQ(gamma.Name, "Gam?[2J????ma");
+
+  EmpireRecord& a = g().rec.Empire('A');
+  PlanetRecord recon = ReconOf(3, "Iron" + std::string(kNasty) + "hold", 1);
+  recon.Version = "v0.0601" + std::string(kNasty);
+  PlanetMessageBody letter;
+  letter.SenderKingdom = 3;
+  letter.DestinationKingdom = 2;
+  letter.Message = ClearedMessage();
+  letter.Message.Sender = 'A';
+  letter.Message.SenderId = 17;
+  letter.Message.Recipients[0] = a.EmpireId;
+  letter.Message.Lines[0] = "\x0E" "Hail" + std::string(kNasty) + "!";
+  letter.Message.Lines[1] = "/S";
+  TerroristResultBody result;
+  result.Title = "Spied" + std::string(kNasty);
+  result.Detail = "Tanks" + std::string(kNasty);
+  result.SenderLetter = 'A';
+  result.SenderId = a.EmpireId;
+  result.SenderKingdom = 2;
+  result.TargetKingdom = 3;
+  AttackPartyRecord strike;
+  strike.OriginKingdom = 3;
+  strike.TargetKingdom = 2;
+  strike.TargetLetter = 'A';
+  strike.TargetId = static_cast<int16_t>(a.EmpireId);
+  strike.SenderLetter = 'A';
+  strike.Kind = 2;
+  strike.Entries[0].Soldiers = 10;
+  Deliver("007CTS$$.024", Entry("RECON_UPDATE", 2, EncodeRecord(recon)) + Entry("MESSAGE", 2, EncodeRecord(letter)) +
+                              Entry("TERRORIST_RESULT", 2, EncodeRecord(result)) +
+                              Entry("ATTACK", 2, EncodeRecord(strike)));
+  PlanetaryReport report = ProcessInbound(g());
+  ASSERT_FALSE(report.Stop);
+  EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
+
+  const PlanetRecord stored = Planet(3);
+  EXPECT_EQ(stored.EmpireName(0), "Iron?[2J????hold");
+  EXPECT_FALSE(HasControlByte(stored.Version));
+  const std::string news = ReadFileBytes(File("CTNEWS.TOD"));
+  EXPECT_NE(news.find("Northmark invaded from Gam?[2J????ma (Iron?[2J????hold)"), std::string::npos) << news;
+  EXPECT_FALSE(HasControlByte(news, "\r\n")) << news;
+  const std::string reports = ReadFileBytes(File("REPORTS.CT"));
+  ASSERT_EQ(reports.size(), 2 * kReportRecordSize);
+  for (size_t at = 0; at < reports.size(); at += kReportRecordSize) {
+    ReportRecord r;
+    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reports.data()) + at, kReportRecordSize), r));
+    for (const std::string& line : r.ReportLines) EXPECT_FALSE(HasControlByte(line)) << line;
+  }
+  const std::string kept = ReadFileBytes(File("MESSAGES.CTF"));
+  PlanetMessageBody arrived;
+  ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()), arrived));
+  EXPECT_EQ(arrived.Message.Lines[0], "\x0E" "Hail[2J\x07\x08!") << "the colour codes stay, no other control byte";
+
+  // And on the screens.
+  Sent();
+  ListKingdoms(g());
+  g().CurrentLetter = 'A';
+  keys_.Remote("I");
+  ReadPlanetMessages(g());
+  const std::string out = Sent();
+  EXPECT_NE(out.find("Gam?[2J????ma"), std::string::npos) << out;
+  EXPECT_NE(out.find("Hail[2J!"), std::string::npos) << out;
+  EXPECT_FALSE(HasControlByte(out, "\r\n")) << out;
+}
+
 TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {
   const std::vector<uint8_t> odd(37, 0xAB);
-  Deliver("007CTS$$.024", Entry("SOMETHING_NEW", 2, odd) + Entry("MESSAGE", 2, MessageBody('m')) +
-                              ReconEntry(9, "Ninefold", 4321));
+  std::vector<uint8_t> message = MessageBody('m');
+  message[0] = 9;  // from kingdom 9
+  message[1] = 0;
+  message[2] = 2;  // to us
+  message[3] = 0;
+  Deliver("007CTS$$.024", ReconEntry(9, "Ninefold", 4321) + Entry("SOMETHING_NEW", 2, odd) +
+                              Entry("MESSAGE", 2, message));
   const std::string bytes = ReadFileBytes(Inbound() / "007CTS$$.024");
   PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_EQ(scan.Entries.size(), 3u);
-  EXPECT_EQ(scan.Entries[1].Type, "MESSAGE");
-  EXPECT_EQ(scan.Entries[1].Body, MessageBody('m')) << "a body over 500 bytes is read whole";
+  EXPECT_EQ(scan.Entries[2].Type, "MESSAGE");
+  EXPECT_EQ(scan.Entries[2].Body, message) << "a body over 500 bytes is read whole";
 
   PlanetaryReport report = ProcessInbound(g());
   ASSERT_FALSE(report.Stop);
   EXPECT_TRUE(report.Problems.empty());
   EXPECT_EQ(Planet(9).EmpireName(0), "Ninefold");
+  EXPECT_EQ(ReadFileBytes(File("MESSAGES.CTF")).size(), 1735u) << "the message after the unknown type";
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.024")) << "handled and deleted";
 }
 
@@ -136,7 +326,7 @@ TEST_F(PacketTest, AReconRequestFromNineQueuesOurCurrentEmpiresForNine) {
 TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
   ConfigUpdateBody c;
   c.StartDate = DateTime7{2027, 1, 4, 1, 0, 0, 0};
-  c.TurnsPerDay = 12;
+  c.TurnsPerDay = 8;
   c.ProtectionTurns = 3;
   c.LandAtStart = 5000;
   c.LandPerDay = 70;
@@ -148,7 +338,7 @@ TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
   LoadGameFiles(g());  // what reached the disk
   const GameData& d = g().rec.Data;
   EXPECT_EQ(d.StartDate, c.StartDate);
-  EXPECT_EQ(d.TurnsPerDay, 12);
+  EXPECT_EQ(d.TurnsPerDay, 8);
   EXPECT_EQ(d.ProtectionTurns, 3);
   EXPECT_EQ(d.LandAtStart, 5000);
   EXPECT_EQ(d.LandPerDay, 70);
@@ -167,14 +357,14 @@ TEST_F(PacketTest, OnlyThisGamesFilesAreHandled) {
 }
 
 TEST_F(PacketTest, UpdateQueuesNothingOnKingdomTwo) {
-  EXPECT_FALSE(RunUpdateJob(g()));
+  EXPECT_FALSE(RunJob(RunUpdateJob));
   EXPECT_FALSE(fs::exists(File("CTS.LOC")));
 }
 
 TEST_F(PacketTest, UpdateOnKingdomOneSendsTheStoredSettingsToEveryOtherListedKingdom) {
   JoinPlanet(1);
   g().rec.Data.TurnsPerDay = 0;  // what is in memory does not count: GAMEDATA.CT does
-  EXPECT_FALSE(RunUpdateJob(g()));
+  EXPECT_FALSE(RunJob(RunUpdateJob));
   std::vector<PacketEntry> queued = FileEntries(File("CTS.LOC"));
   ASSERT_EQ(queued.size(), 4u);
   std::vector<int> to;
@@ -193,7 +383,7 @@ TEST_F(PacketTest, UpdateOnKingdomOneSendsTheStoredSettingsToEveryOtherListedKin
 TEST_F(PacketTest, NoPlanetFileStopsTheRunAtTheFirstPacketFile) {
   fs::remove(File("PLANET.CTS"));
   Deliver("007CTS$$.024", ReconEntry(3, "Gamma One", 1));
-  PlanetaryStop stop = RunPlanetaryJob(g());
+  PlanetaryStop stop = RunJob(RunPlanetaryJob);
   EXPECT_EQ(stop.ExitCode, 0);
   EXPECT_EQ(stop.Message, "ERROR:  PLANET.CTS missing.");
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.024")) << "the file waits for P_SETUP";

@@ -56,6 +56,20 @@ class PlanetTest : public SessionTest {
     ASSERT_EQ(ResetPlanets(g()), 0);
   }
 
+  // A job as the program runs it: the node lock it takes goes when the
+  // program ends, whichever way it ends.
+  PlanetaryStop RunJob(PlanetaryStop (*job)(Game&)) {
+    PlanetaryStop stop;
+    try {
+      stop = job(g());
+    } catch (...) {
+      g().exits.RunAll();
+      throw;
+    }
+    g().exits.RunAll();
+    return stop;
+  }
+
   fs::path Inbound() { return dir_ / "mail" / "in"; }
   fs::path Netmail() { return dir_ / "mail" / "netmail"; }
   fs::path Quarantined(const std::string& name) { return dir_ / "mail" / "CTSBAD" / name; }

@@ -4,10 +4,7 @@
 // settled by the next day's first caller, and both owners read its reports.
 #include <gtest/gtest.h>
 
-#include <glob.h>
-
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,28 +18,6 @@
 
 namespace cts::e2e {
 namespace {
-
-// The library that fakes the clock for one run (Debian's faketime).
-std::string FaketimeLibrary() {
-  glob_t found{};
-  std::string path;
-  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-    path = found.gl_pathv[0];
-  globfree(&found);
-  return path;
-}
-
-// A sanitized program needs its sanitizer runtime loaded before faketime.
-std::string SanitizerRuntime() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    size_t at = line.find('/');
-    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
-      return line.substr(at);
-  }
-  return "";
-}
 
 // A prompt and the keys typed each time it comes: the next of the list, the
 // last one again once the list is used up.
@@ -117,13 +92,7 @@ class TreatyCovertE2eTest : public ::testing::Test {
               std::string(caller) + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
     CallerModem modem;
     ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) {
-      std::string preload = SanitizerRuntime();
-      if (!preload.empty()) preload += " ";
-      run.env.push_back("LD_PRELOAD=" + preload + FaketimeLibrary());
-      run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
-      run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-    }
+    if (days_later > 0) RunDaysLater(run, days_later);
     Running cts(run);
     std::vector<Reply> all = TurnReplies();
     all.insert(all.end(), replies.begin(), replies.end());

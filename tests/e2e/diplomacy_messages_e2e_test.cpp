@@ -52,9 +52,9 @@ struct Visit {
 };
 
 std::string PlayVisit(const fs::path& dir, const Visit& v, size_t* script_done) {
-  WriteFile(dir / "DOORFILE.QH", v.caller + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+  WriteDoorFile(dir, v.caller);
   CallerModem modem;
-  Running cts({"CTS", {}, dir, "", {"CTS_COM1=" + modem.DeviceName()}});
+  Running cts(ModemCall(dir, modem));
   std::vector<Answer> any(std::begin(kAnyTime), std::end(kAnyTime));
   any.insert(any.end(), v.also.begin(), v.also.end());
   size_t pos = 0, menus = 0, step = 0;
@@ -97,20 +97,14 @@ std::string PlayVisit(const fs::path& dir, const Visit& v, size_t* script_done) 
 }
 
 EmpireTable ReadEmpires(const fs::path& dir) {
-  const std::string bytes = ReadFile(dir / "EMPIRES.CT");
   EmpireTable t;
-  EXPECT_TRUE(DecodeEmpireTable(std::vector<uint8_t>(bytes.begin(), bytes.end()), t));
+  EXPECT_TRUE(DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), t));
   return t;
 }
 
 void WriteEmpires(const fs::path& dir, const EmpireTable& t) {
   const auto bytes = EncodeEmpireTable(t);
   WriteFile(dir / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
-}
-
-std::vector<uint8_t> Bytes(const fs::path& p) {
-  const std::string s = ReadFile(p);
-  return {s.begin(), s.end()};
 }
 
 class DiplomacyMessagesE2eTest : public ::testing::Test {
@@ -175,7 +169,7 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   EXPECT_NE(seen.find("Trade Deal sent to Bogland"), std::string::npos);
   t = ReadEmpires(dir);
   EXPECT_EQ(t[0].Agents, 13);  // the offer left at once
-  auto deals = DecodeTradeDeals(Bytes(dir / "TRADE.CT"));
+  auto deals = DecodeTradeDeals(ReadBytes(dir / "TRADE.CT"));
   ASSERT_EQ(deals.size(), 1u);
   EXPECT_TRUE(deals[0].Open());
 
@@ -210,11 +204,11 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   EXPECT_EQ(t[0].Commanders, 14);
   EXPECT_EQ(t[1].Agents, 7);
   EXPECT_EQ(t[1].Commanders, 6);
-  deals = DecodeTradeDeals(Bytes(dir / "TRADE.CT"));
+  deals = DecodeTradeDeals(ReadBytes(dir / "TRADE.CT"));
   ASSERT_EQ(deals.size(), 1u);
   EXPECT_FALSE(deals[0].Open());
   EXPECT_FALSE(fs::exists(dir / "SAVE.NEW"));
-  const auto messages = DecodeMessageFile(Bytes(dir / "MESSAGES.CT"));
+  const auto messages = DecodeMessageFile(ReadBytes(dir / "MESSAGES.CT"));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].Recipients[1], -1);
   EXPECT_EQ(messages[1].Recipients[0], -1);

@@ -46,14 +46,14 @@ class EconomyE2eTest : public ::testing::Test {
     std::string screen;
     ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
         << screen;
-    WriteFile(game_ / "DOORFILE.QH", "Economy Tester\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+    WriteDoorFile(game_.Path(), "Economy Tester");
   }
   TempDir game_{"economy"};
 };
 
 TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   CallerModem modem;
-  Running cts({"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
+  Running cts(ModemCall(game_.Path(), modem));
 
   // Answer prompts in the order they come until the program ends.
   const std::string_view menu_keys[] = {"1", "0"};
@@ -80,12 +80,7 @@ TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   }
 
   EmpireTable empires;
-  ASSERT_TRUE(DecodeEmpireTable(
-      [&] {
-        const std::string bytes = ReadFile(game_ / "EMPIRES.CT");
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-      }(),
-      empires));
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), empires));
   const EmpireRecord& e = empires[0];
   EXPECT_EQ(e.EmpireName, "Ashland");
   EXPECT_EQ(e.PlayerName, "ECONOMY TESTER");

@@ -57,10 +57,10 @@ TEST(PlainLineE2e, EveryNewLineOfAWholeVisitIsCrLfAndNoEscapeReachesTheCaller) {
   for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST", "CTREGION.HLP"})
     fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game / name);
   // Graphics 2 (AVATAR) counts as plain text: the caller is asked about ANSI.
-  WriteFile(game / "DOORFILE.QH", "Plain Caller\r\n2\r\n2\r\n25\r\n2400\r\n1\r\n60\r\n");
+  WriteDoorFile(game.Path(), "Plain Caller", 2);
 
   CallerModem modem;
-  Running cts({"CTS", {}, game.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
+  Running cts(ModemCall(game.Path(), modem));
   const std::string_view menu_keys[] = {"2", "3", "1", "0"};
   const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(90));
   const std::optional<int> code = cts.Wait(Seconds(20));

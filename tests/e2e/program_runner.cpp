@@ -46,6 +46,19 @@ void WriteFile(const fs::path& p, std::string_view bytes) {
 
 fs::path ProgramPath(std::string_view name) { return fs::path(CTS_PROGRAM_DIR) / std::string(name); }
 
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  const std::string bytes = ReadFile(p);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics, int baud, int port,
+                   int minutes) {
+  WriteFile(dir / "DOORFILE.QH", std::string(caller) + "\r\n" + std::to_string(graphics) + "\r\n" +
+                                     std::to_string(graphics) + "\r\n25\r\n" + std::to_string(baud) +
+                                     "\r\n" + std::to_string(port) + "\r\n" + std::to_string(minutes) +
+                                     "\r\n");
+}
+
 // --- the caller's modem ---
 
 CallerModem::CallerModem() {
@@ -294,6 +307,12 @@ void RunDaysLater(ProgramRun& run, int days_later) {
   run.env.push_back("LD_PRELOAD=" + preload);
   run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
   run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+}
+
+ProgramRun ModemCall(const fs::path& dir, const CallerModem& modem, int days_later) {
+  ProgramRun run{"CTS", {}, dir, "", {"CTS_COM1=" + modem.DeviceName()}};
+  if (days_later > 0) RunDaysLater(run, days_later);
+  return run;
 }
 
 PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -149,6 +150,19 @@ class PlainTurn {
 
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
+
+// The file's bytes (nothing when it cannot be read).
+std::vector<uint8_t> ReadBytes(const fs::path& p);
+
+// DOORFILE.QH in the game directory for a caller: the name, the graphics
+// mode (on two lines), 25 screen lines, the rate, the COM port and the
+// minutes left.
+void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics = 0, int baud = 2400,
+                   int port = 1, int minutes = 60);
+
+// The game started in dir for the caller on the modem (as COM1), with a
+// clock days_later days ahead when that is more than 0 (see RunDaysLater).
+ProgramRun ModemCall(const fs::path& dir, const CallerModem& modem, int days_later = 0);
 
 // The library that fakes the clock for one run (Debian's faketime); empty
 // when it is not installed.

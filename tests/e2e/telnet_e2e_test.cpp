@@ -208,8 +208,7 @@ TEST_F(TelnetE2eTest, ACallerPlaysATurnAndTheConnectionEndsCleanly) {
   EXPECT_FALSE(caller.ClientRunning()) << "the client did not end";
 
   EmpireTable empires;
-  const std::string bytes = ReadFile(game_ / "EMPIRES.CT");
-  ASSERT_TRUE(DecodeEmpireTable(std::vector<uint8_t>(bytes.begin(), bytes.end()), empires));
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), empires));
   EXPECT_EQ(empires[0].EmpireName, "Netland");
   EXPECT_EQ(empires[0].PlayerName, "TELNET CALLER");
   EXPECT_EQ(empires[0].TurnsLeft, 4);  // the turn was played and saved

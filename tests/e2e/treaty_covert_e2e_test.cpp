@@ -73,8 +73,6 @@ std::vector<Reply> TurnReplies() {
   };
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 class TreatyCovertE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,12 +86,9 @@ class TreatyCovertE2eTest : public ::testing::Test {
   // One call of the named caller, days_later days after the reset, answering
   // the turn's prompts and the given ones; returns what the caller received.
   std::string Call(std::string_view caller, int days_later, std::vector<Reply> replies) {
-    WriteFile(game_ / "DOORFILE.QH",
-              std::string(caller) + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+    WriteDoorFile(game_.Path(), caller);
     CallerModem modem;
-    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) RunDaysLater(run, days_later);
-    Running cts(run);
+    Running cts(ModemCall(game_.Path(), modem, days_later));
     std::vector<Reply> all = TurnReplies();
     all.insert(all.end(), replies.begin(), replies.end());
     Converse(cts, modem, all, Seconds(90));
@@ -114,7 +109,7 @@ class TreatyCovertE2eTest : public ::testing::Test {
 
   EmpireTable Empires() {
     EmpireTable t;
-    EXPECT_TRUE(DecodeEmpireTable(Bytes(ReadFile(game_ / "EMPIRES.CT")), t));
+    EXPECT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), t));
     return t;
   }
 
@@ -134,7 +129,7 @@ TEST_F(TreatyCovertE2eTest, AProposalIsAcceptedAtTheOtherOwnersNextVisit) {
                                 {"Choose a Target [", {"A"}}});
   EXPECT_NE(bob.find("PEACE TREATY"), std::string::npos) << "the help section";
   EXPECT_NE(bob.find("proposed to "), std::string::npos) << bob;
-  ASSERT_EQ(DecodeTreatyFile(Bytes(ReadFile(game_ / "TREATY.CT"))).size(), 1u);
+  ASSERT_EQ(DecodeTreatyFile(ReadBytes(game_ / "TREATY.CT")).size(), 1u);
   EXPECT_EQ(Empires()[0].Relation[1], RelationNone);
 
   // The next day Anne is asked and accepts.
@@ -148,7 +143,7 @@ TEST_F(TreatyCovertE2eTest, AProposalIsAcceptedAtTheOtherOwnersNextVisit) {
   EXPECT_EQ(empires[0].EmpireName, "Avalon");
   EXPECT_EQ(empires[0].Relation[1], RelationPeaceTreaty);
   EXPECT_EQ(empires[1].Relation[0], RelationPeaceTreaty);
-  EXPECT_EQ(DecodeTreatyFile(Bytes(ReadFile(game_ / "TREATY.CT"))),
+  EXPECT_EQ(DecodeTreatyFile(ReadBytes(game_ / "TREATY.CT")),
             (std::vector<TreatyRecord>{TreatyRecord{}}));
 
   // And Bob learns of it on his next visit.
@@ -177,7 +172,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
                                 {"Turns left.\r\nChoice> ", {"2", "0"}},  // the covert menu
                                 {"Choose a Target [", {"A"}}});
   EXPECT_NE(bob.find("Covert Agent Sent out"), std::string::npos) << bob;
-  const auto filed = DecodeCovertFile(Bytes(ReadFile(game_ / "COVERT.CT")));
+  const auto filed = DecodeCovertFile(ReadBytes(game_ / "COVERT.CT"));
   ASSERT_EQ(filed.size(), 1u);
   EXPECT_EQ(filed[0].Operation, CovertStirRevolts);
   EXPECT_EQ(filed[0].TargetLetter, 'A');

@@ -51,10 +51,8 @@ class WarfareE2eTest : public ::testing::Test {
   }
 
   ProgramRun Caller(const CallerModem& modem, std::string_view name, int days_later = 0) {
-    WriteFile(game_ / "DOORFILE.QH", std::string(name) + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
-    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) RunDaysLater(run, days_later);
-    return run;
+    WriteDoorFile(game_.Path(), name);
+    return ModemCall(game_.Path(), modem, days_later);
   }
 
   TempDir game_{"warfare"};

@@ -3,7 +3,6 @@
 // record file afterwards holds what the turn did.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -15,30 +14,6 @@
 
 namespace cts::e2e {
 namespace {
-
-// What the caller answers to each prompt of one turn (plain text, no special
-// effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 19> kAnswers = {{
-    {"Do you want ANSI Graphics? (Y/n) ", "n"},
-    {"Do you want Special Effects? (Y/n) ", "n"},
-    {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
-    {"Name Your Empire Ashland? (Y/n) ", "y"},
-    {"Would you like Instructions? (y/N) ", "\r"},
-    {"-=<Paused>=-", " "},
-    {"Your choice? ", "0"},  // the treaty menu
-    {"Change Production? (y/N) ", "\r"},
-    {"Do you wish to visit the Bank? (y/N) ", "\r"},
-    {"How much will you give? ", "\r"},
-    {"Would you like to reconsider? (Y/n) ", "n"},
-    {"ontinue? ", "C"},
-    {"[D,W,I,L,Q] ", "Q"},
-    {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
-    {"Do you wish to do any trading? (y/N) ", "\r"},
-    {"Do you wish to send a message? (y/N) ", "\r"},
-    {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},  // answered from the menu keys
-}};
 
 class EconomyE2eTest : public ::testing::Test {
  protected:
@@ -55,9 +30,11 @@ TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   CallerModem modem;
   Running cts(ModemCall(game_.Path(), modem));
 
-  // Answer prompts in the order they come until the program ends.
+  // Answer prompts in the order they come until the program ends: the first
+  // main-menu prompt plays, the second quits.
+  const PlainTurn turn("ECONOMY TESTER", "Ashland");
   const std::string_view menu_keys[] = {"1", "0"};
-  const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(60));
+  const size_t menus = AnswerPrompts(cts, modem, turn.Answers(), menu_keys, Seconds(60));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << modem.Received();
   EXPECT_EQ(*code, 0) << modem.Received() << cts.Screen();

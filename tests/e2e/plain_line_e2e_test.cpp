@@ -4,7 +4,6 @@
 // the caller's line ends its lines with CR LF and holds no escape sequence.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -13,28 +12,6 @@
 
 namespace cts::e2e {
 namespace {
-
-constexpr std::array<Answer, 19> kAnswers = {{
-    {"Do you want ANSI Graphics? (Y/n) ", "n"},
-    {"Do you want Special Effects? (Y/n) ", "n"},
-    {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},
-    {"Name Your Empire Plainland? (Y/n) ", "y"},
-    {"Would you like Instructions? (y/N) ", "y"},
-    {"-=<Paused>=-", " "},
-    {"Your choice? ", "0"},  // the treaty menu
-    {"Change Production? (y/N) ", "\r"},
-    {"Do you wish to visit the Bank? (y/N) ", "\r"},
-    {"How much will you give? ", "\r"},
-    {"Would you like to reconsider? (Y/n) ", "n"},
-    {"ontinue? ", "C"},
-    {"[D,W,I,L,Q] ", "Q"},
-    {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
-    {"Do you wish to do any trading? (y/N) ", "\r"},
-    {"Do you wish to send a message? (y/N) ", "\r"},
-    {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},  // status, scores, play, quit
-}};
 
 // Positions of LF bytes that do not follow a CR.
 std::vector<size_t> BareLineFeeds(const std::string& bytes) {
@@ -61,8 +38,9 @@ TEST(PlainLineE2e, EveryNewLineOfAWholeVisitIsCrLfAndNoEscapeReachesTheCaller) {
 
   CallerModem modem;
   Running cts(ModemCall(game.Path(), modem));
-  const std::string_view menu_keys[] = {"2", "3", "1", "0"};
-  const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(90));
+  const PlainTurn turn("PLAIN CALLER", "Plainland", {.instructions = "y"});
+  const std::string_view menu_keys[] = {"2", "3", "1", "0"};  // status, scores, play, quit
+  const size_t menus = AnswerPrompts(cts, modem, turn.Answers(), menu_keys, Seconds(90));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << modem.Received();
   EXPECT_EQ(*code, 0) << cts.Screen();

@@ -315,7 +315,7 @@ ProgramRun ModemCall(const fs::path& dir, const CallerModem& modem, int days_lat
   return run;
 }
 
-PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
+PlainTurn::PlainTurn(std::string_view caller, std::string_view empire, TurnChoices choices)
     : name_prompt_("Name your Dominion, " + std::string(caller) + ": "),
       empire_keys_(std::string(empire) + "\r"),
       confirm_prompt_("Name Your Empire " + std::string(empire) + "? (Y/n) ") {
@@ -324,7 +324,7 @@ PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
       {"Do you want Special Effects? (Y/n) ", "n"},
       {name_prompt_, empire_keys_},
       {confirm_prompt_, "y"},
-      {"Would you like Instructions? (y/N) ", "\r"},
+      {"Would you like Instructions? (y/N) ", choices.instructions},
       {"-=<Paused>=-", " "},
       {"Your choice? ", "0"},  // the treaty menu
       {"Change Production? (y/N) ", "\r"},
@@ -334,12 +334,13 @@ PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
       {"ontinue? ", "C"},
       {"[D,W,I,L,Q] ", "Q"},
       {"Your Choice? ", "0"},
-      {"Choice> ", "Q"},  // the attack menu: no attack
+      {"Choice> ", choices.attack},  // the attack menu
       {"Do you wish to do any trading? (y/N) ", "\r"},
       {"Do you wish to send a message? (y/N) ", "\r"},
       {"Do you wish to continue? (Y/n) ", "n"},
       {"Enter Choice [", ""},  // answered from the menu keys
   };
+  answers_.insert(answers_.end(), choices.more.begin(), choices.more.end());
 }
 
 }  // namespace cts::e2e

@@ -133,12 +133,20 @@ struct Answer {
 size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit);
 
-// What a plain-text caller answers who founds `empire` and plays one turn
-// without special effects, instructions or an attack (the caller's name as
-// the game writes it, upper-cased).
+// Where a visit's turn is not quite the plain one.
+struct TurnChoices {
+  std::string_view instructions = "\r";  // to "Would you like Instructions?"
+  std::string_view attack = "Q";         // at the attack menu: no attack
+  std::vector<Answer> more = {};         // prompts of this visit only (an attack's)
+};
+
+// What a plain-text caller answers who founds `empire` (or plays it again:
+// the founding prompts then never come) and plays one turn without special
+// effects, instructions or an attack, unless `choices` say otherwise (the
+// caller's name as the game writes it, upper-cased).
 class PlainTurn {
  public:
-  PlainTurn(std::string_view caller, std::string_view empire);
+  PlainTurn(std::string_view caller, std::string_view empire, TurnChoices choices = {});
   PlainTurn(const PlainTurn&) = delete;
   PlainTurn& operator=(const PlainTurn&) = delete;
   std::span<const Answer> Answers() const { return answers_; }

@@ -57,42 +57,9 @@ std::string PlayVisit(const fs::path& dir, const Visit& v, size_t* script_done) 
   Running cts(ModemCall(dir, modem));
   std::vector<Answer> any(std::begin(kAnyTime), std::end(kAnyTime));
   any.insert(any.end(), v.also.begin(), v.also.end());
-  size_t pos = 0, menus = 0, step = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (cts.Alive() && std::chrono::steady_clock::now() < give_up) {
-    modem.Drain(Seconds(0.05));
-    const std::string& got = modem.Received();
-    size_t best = std::string::npos;
-    const Answer* answer = nullptr;
-    bool scripted = false;
-    if (step < v.script.size()) {
-      best = got.find(v.script[step].prompt, pos);
-      if (best != std::string::npos) {
-        answer = &v.script[step];
-        scripted = true;
-      }
-    }
-    for (const Answer& a : any) {
-      const size_t at = got.find(a.prompt, pos);
-      if (at != std::string::npos && (best == std::string::npos || at < best)) {
-        best = at;
-        answer = &a;
-        scripted = false;
-      }
-    }
-    if (answer == nullptr) continue;
-    pos = best + answer->prompt.size();
-    if (scripted) ++step;
-    if (!scripted && answer->prompt == "Enter Choice [") {
-      if (menus < v.menu_keys.size()) modem.Type(v.menu_keys[menus]);
-      ++menus;
-    } else {
-      modem.Type(answer->keys);
-    }
-  }
+  AnswerPrompts(cts, modem, any, v.menu_keys, Seconds(90), v.script, script_done);
   const std::optional<int> code = cts.Wait(Seconds(20));
   EXPECT_TRUE(code.has_value() && *code == 0) << modem.Received();
-  *script_done = step;
   return modem.Received();
 }
 

@@ -245,30 +245,51 @@ int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
 
 size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit) {
+  size_t script_done = 0;
+  return AnswerPrompts(program, modem, answers, menu_keys, limit, {}, &script_done);
+}
+
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
+                     std::span<const std::string_view> menu_keys, Seconds limit,
+                     std::span<const Answer> script, size_t* script_done) {
   size_t pos = 0;
   size_t menus = 0;
+  size_t step = 0;
   const auto give_up = std::chrono::steady_clock::now() + limit;
   while (program.Alive() && std::chrono::steady_clock::now() < give_up) {
     modem.Drain(Seconds(0.05));
     const std::string& got = modem.Received();
     size_t best = std::string::npos;
     const Answer* answer = nullptr;
+    bool scripted = false;
+    if (step < script.size()) {
+      best = got.find(script[step].prompt, pos);
+      if (best != std::string::npos) {
+        answer = &script[step];
+        scripted = true;
+      }
+    }
     for (const Answer& a : answers) {
       const size_t at = got.find(a.prompt, pos);
       if (at != std::string::npos && (best == std::string::npos || at < best)) {
         best = at;
         answer = &a;
+        scripted = false;
       }
     }
     if (answer == nullptr) continue;
     pos = best + answer->prompt.size();
-    if (answer->prompt == "Enter Choice [") {
+    if (scripted) {
+      ++step;
+      modem.Type(answer->keys);
+    } else if (answer->prompt == "Enter Choice [") {
       if (menus < menu_keys.size()) modem.Type(menu_keys[menus]);
       ++menus;
     } else {
       modem.Type(answer->keys);
     }
   }
+  *script_done = step;
   return menus;
 }
 

@@ -132,6 +132,13 @@ struct Answer {
 // (nothing once they are used up). Returns how many main-menu prompts came.
 size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit);
+// The same, and the steps of a script besides, answered strictly in their
+// order (the same prompt may want other keys each time it comes): the next
+// step is answered when its prompt has arrived and none of the others came
+// before it. *script_done: how many steps were answered.
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
+                     std::span<const std::string_view> menu_keys, Seconds limit,
+                     std::span<const Answer> script, size_t* script_done);
 
 // Where a visit's turn is not quite the plain one.
 struct TurnChoices {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/context.h"
@@ -19,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
+#include "tests/support/dialogue_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -52,13 +54,7 @@ class GameDirTest : public ::testing::Test {
   void OpenRemote(bool ansi) {
     game_.door_settings.AnsiEnabled = ansi;
     game_.door_settings.SpecialEffects = false;
-    game_.door.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<ScriptedLine>();
-      line_ = l.get();
-      return l;
-    });
-    game_.door.AssignDoor(1, 2400);
-    game_.door.OpenForOutput();
+    OpenDoorOnLine(game_, line_);
   }
   // Everything the caller received since the last call.
   std::string Sent() { return line_ ? line_->TakeSent() : std::string(); }
@@ -67,12 +63,7 @@ class GameDirTest : public ::testing::Test {
   // Runs f and gives the exit code it ended the program with (-1: it returned).
   template <class F>
   static int ExitCodeOf(F&& f) {
-    try {
-      f();
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
+    return test::ExitCodeOf(std::forward<F>(f));
   }
 
   ScriptedLine* line_ = nullptr;

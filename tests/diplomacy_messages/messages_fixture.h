@@ -30,11 +30,7 @@ class MessagesTest : public test::DialogueTest {
   }
 
   EmpireRecord& NewEmpire(char letter, int32_t id, const std::string& name) {
-    EmpireRecord& e = g.rec.Empire(letter);
-    e = EmpireRecord{};
-    e.PlayerName = "PLAYER " + name;
-    e.EmpireName = name;
-    e.EmpireId = id;
+    EmpireRecord& e = NamedEmpire(letter, id, name);
     e.Population = 100;
     e.MountainRegions = 2;
     e.TurnsLeft = 5;

@@ -23,11 +23,7 @@ class EconDialogue : public test::DialogueTest {
   }
   // The values of a freshly founded empire in slot letter.
   EmpireRecord& NewEmpire(char letter, int32_t id, const std::string& name) {
-    EmpireRecord& e = g.rec.Empire(letter);
-    e = EmpireRecord{};
-    e.PlayerName = "PLAYER " + name;
-    e.EmpireName = name;
-    e.EmpireId = id;
+    EmpireRecord& e = NamedEmpire(letter, id, name);
     e.TaxRate = 15;
     e.Population = 100;
     e.Food = 30000;

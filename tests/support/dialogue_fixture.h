@@ -68,6 +68,17 @@ class DialogueTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(keys.Left(), 0u) << "keys left unread"; }
 
+  // Slot letter cleared and given to the empire name (player "PLAYER
+  // name") with the id.
+  EmpireRecord& NamedEmpire(char letter, int32_t id, const std::string& name) {
+    EmpireRecord& e = g.rec.Empire(letter);
+    e = EmpireRecord{};
+    e.PlayerName = "PLAYER " + name;
+    e.EmpireName = name;
+    e.EmpireId = id;
+    return e;
+  }
+
   // Everything the caller received since the last call.
   std::string Sent() { return line->TakeSent(); }
 

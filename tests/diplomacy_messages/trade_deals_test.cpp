@@ -329,12 +329,6 @@ TEST_F(TradingTest, TheSystemMenuOffersMessagesAndTrading) {
   EXPECT_NE(s.find("Trading\r\n\r\nDo you wish to do any trading?"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace cts::msg_test
-
-namespace cts::msg_test {
-namespace {
-
 using SavedTogetherTest = MessagesTest;
 
 TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
@@ -357,12 +351,6 @@ TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
   EXPECT_FALSE(std::filesystem::exists(File("..") / "ESCAPE.CT"));
   EXPECT_FALSE(Exists("TRADE.CT"));
 }
-
-}  // namespace
-}  // namespace cts::msg_test
-
-namespace cts::msg_test {
-namespace {
 
 using DailyMaintenanceTest = MessagesTest;
 

@@ -26,6 +26,7 @@
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
+#include "tests/support/divider.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -112,15 +113,6 @@ inline std::string ReadFileBytes(const std::filesystem::path& p) {
 inline void WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The divider the door writes for a width, without colour.
-inline std::string Divider(int width) {
-  std::string s;
-  for (int i = 0; i < 5; ++i) s += '\xC4';
-  for (int i = 0; i < width / 5; ++i) s += '\xCD';
-  for (int i = 0; i < width - width / 5 - 5; ++i) s += '\xC4';
-  return s + "\r\n";
 }
 
 // Runs the statement and expects it to end the program with the code.

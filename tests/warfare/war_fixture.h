@@ -11,15 +11,11 @@
 #include "game/records/codec.h"
 #include "game/files/news.h"
 #include "tests/economy/econ_dialogue.h"
+#include "tests/support/divider.h"
 
 namespace cts::war_test {
 
-// The divider of a width as the door draws it without colour.
-inline std::string Divider(int width) {
-  const int fifth = width / 5;
-  return std::string(5, '\xC4') + std::string(static_cast<size_t>(fifth), '\xCD') +
-         std::string(static_cast<size_t>(width - fifth - 5), '\xC4') + "\r\n";
-}
+using test::Divider;
 
 class WarDialogue : public econ_test::EconDialogue {
  protected:

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/records/fields.h"
+#include "game/records/report_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -88,6 +90,10 @@ class DialogueTest : public ::testing::Test {
     test::WriteBytes(File(name), bytes);
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+  // The reports queued in REPORTS.CT, in file order.
+  std::vector<ReportRecord> ReportsOnDisk() const {
+    return DecodeRecords<ReportRecord>(ReadBytes("REPORTS.CT"), kReportRecordSize);
+  }
 
  private:
   ScratchDir scratch_;  // before g, which works in it

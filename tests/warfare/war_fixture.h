@@ -26,17 +26,7 @@ class WarDialogue : public econ_test::EconDialogue {
   }
   EmpireRecord& Foe() { return g.rec.Empire('B'); }
 
-  // The reports queued in REPORTS.CT, in file order.
-  std::vector<ReportRecord> Reports() const {
-    const std::vector<uint8_t> bytes = ReadBytes("REPORTS.CT");
-    std::vector<ReportRecord> out;
-    for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
-      ReportRecord r;
-      EXPECT_TRUE(DecodeReportRecord(std::span(bytes).subspan(at, kReportRecordSize), r));
-      out.push_back(r);
-    }
-    return out;
-  }
+  std::vector<ReportRecord> Reports() const { return ReportsOnDisk(); }
   std::string News() const {
     const std::vector<uint8_t> bytes = ReadBytes("CTNEWS.TOD");
     return std::string(bytes.begin(), bytes.end());

@@ -66,9 +66,9 @@ int32_t PayDemand(Door& d, Pass& p, std::string_view before, int32_t required, s
   return given;
 }
 
-// The points of a gap (of popular support or morale) that stay open after a
-// part of the demand was paid.
-int64_t GapLeft(int64_t gap, int32_t given, int32_t required) {
+// The points of a gap (of popular support or morale) that what was given
+// pays for: all of it for the whole demand, a share of it for a part.
+int64_t GapPaidFor(int64_t gap, int32_t given, int32_t required) {
   return TruncToInt64(static_cast<double>(gap) * (static_cast<double>(given) + 1) /
                       (static_cast<double>(required) + 1));
 }
@@ -158,7 +158,7 @@ void DemandUpkeep(Game& g) {
       if (required > 0) {
         const int32_t given =
             PayDemand(d, p, "", required, "  Coins are required to gain more popular support.");
-        p.People -= GapLeft(gap, given, required);
+        p.People -= GapPaidFor(gap, given, required);
       }
     }
 
@@ -173,7 +173,7 @@ void DemandUpkeep(Game& g) {
       if (required > 0) {
         const int32_t given =
             PayDemand(d, p, "", required, "  Coins are required to raise your military morale.");
-        p.Army -= GapLeft(gap, given, required);
+        p.Army -= GapPaidFor(gap, given, required);
       }
     }
 

@@ -105,10 +105,7 @@ class ScriptLine final : public CallerLine {
   std::function<void()>* on_poll_;
 };
 
-inline std::string ReadFileBytes(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+inline std::string ReadFileBytes(const std::filesystem::path& p) { return ReadText(p); }
 
 inline void WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);

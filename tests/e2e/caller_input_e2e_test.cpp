@@ -13,7 +13,7 @@ class CallerInputE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
   void DoorFile(int port) { WriteDoorFile(game_.Path(), "John Smith", 1, 2400, port); }
   TempDir game_{"input"};

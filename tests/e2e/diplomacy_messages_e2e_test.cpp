@@ -78,8 +78,7 @@ class DiplomacyMessagesE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
   TempDir game_{"diplomacy_messages"};
 };

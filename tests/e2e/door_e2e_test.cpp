@@ -39,7 +39,7 @@ class DoorE2eTest : public ::testing::Test {
   void SetUp() override {
     // A fresh game, made by the reset job with every default answer.
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     ASSERT_TRUE(fs::exists(game_ / "GAMEDATA.CT")) << screen;
   }
 

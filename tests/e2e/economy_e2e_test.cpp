@@ -19,8 +19,7 @@ class EconomyE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     WriteDoorFile(game_.Path(), "Economy Tester");
   }
   TempDir game_{"economy"};

@@ -82,7 +82,7 @@ void NewDayWithWork(const fs::path& dir) {
 TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
   TempDir game("kill");
   std::string screen;
-  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+  ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
   const std::string door = "KILL TEST\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n60\r\n";
   WriteFile(game / "DOORFILE.QH", door);
   // No special effects; the empire founded (first visit) or the menu's Play

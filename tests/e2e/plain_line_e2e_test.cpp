@@ -30,9 +30,8 @@ size_t Count(const std::string& s, std::string_view what) {
 TEST(PlainLineE2e, EveryNewLineOfAWholeVisitIsCrLfAndNoEscapeReachesTheCaller) {
   TempDir game("plainline");
   std::string screen;
-  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
-  for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST", "CTREGION.HLP"})
-    fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game / name);
+  ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
+  CopyShippedFiles(game.Path(), {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST", "CTREGION.HLP"});
   // Graphics 2 (AVATAR) counts as plain text: the caller is asked about ANSI.
   WriteDoorFile(game.Path(), "Plain Caller", 2);
 

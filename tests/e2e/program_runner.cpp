@@ -330,6 +330,12 @@ void RunDaysLater(ProgramRun& run, int days_later) {
   run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 }
 
+ProgramRun DefaultReset(const fs::path& dir) { return {"CTS", {"RESET"}, dir, std::string(40, '\r')}; }
+
+void CopyShippedFiles(const fs::path& dir, std::initializer_list<const char*> names) {
+  for (const char* name : names) fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, dir / name);
+}
+
 ProgramRun ModemCall(const fs::path& dir, const CallerModem& modem, int days_later) {
   ProgramRun run{"CTS", {}, dir, "", {"CTS_COM1=" + modem.DeviceName()}};
   if (days_later > 0) RunDaysLater(run, days_later);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -174,6 +175,12 @@ std::vector<uint8_t> ReadBytes(const fs::path& p);
 // minutes left.
 void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics = 0, int baud = 2400,
                    int port = 1, int minutes = 60);
+
+// CTS RESET in dir with every default answer (Enter at each question).
+ProgramRun DefaultReset(const fs::path& dir);
+
+// Copies the named files the game comes with (data/) into dir.
+void CopyShippedFiles(const fs::path& dir, std::initializer_list<const char*> names);
 
 // The game started in dir for the caller on the modem (as COM1), with a
 // clock days_later days ahead when that is more than 0 (see RunDaysLater).

@@ -17,8 +17,7 @@ class QhDoorThenGame : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
   // SETUP.QH as INSTALL writes it for a drop file among the fixtures.
   void Setup(const std::string& drop_file, const install::DropLayout& layout) {

@@ -20,7 +20,7 @@ class StandardLineE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     // The door file names COM1; the standard line takes its place.
     WriteDoorFile(game_.Path(), "Pty Caller", 0, 38400);
   }

@@ -155,7 +155,7 @@ class TelnetE2eTest : public ::testing::Test {
     if (!Installed("telnet") || !Installed("tmux"))
       GTEST_SKIP() << "telnet or tmux is not installed (scripts/setup.sh installs them)";
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     for (const char* program : {"CTS", "QHDOOR"})
       fs::create_symlink(ProgramPath(program), game_ / program);
     WriteFile(game_ / "cts-door32.sh", kDoorScript);

@@ -77,10 +77,8 @@ class TreatyCovertE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
-    for (const char* name : {"CTS.ANS", "CTS.MSG", "CTTREATY.HLP", "CTCOVERT.HLP"})
-      fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game_ / name);
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
+    CopyShippedFiles(game_.Path(), {"CTS.ANS", "CTS.MSG", "CTTREATY.HLP", "CTCOVERT.HLP"});
   }
 
   // One call of the named caller, days_later days after the reset, answering

@@ -56,6 +56,10 @@ void ClosingLines(const InstallerState& s, const BatchEnvironment& env,
 
 bool IsOtherGame(const InstallerState& s) { return s.GameCode == "QHE"; }
 
+// The batch file and the script lock the rate themselves: one is set, and
+// the game is not the other game (which keeps it in RESOURCE.DAT instead).
+bool LocksRate(const InstallerState& s) { return s.LockedBaud != 0 && !IsOtherGame(s); }
+
 void StoreLockedRate(const InstallerState& s) {
   if (!IsOtherGame(s)) return;
   if (s.LockedBaud != 0)
@@ -168,7 +172,7 @@ std::string ConverterBatchText(const InstallerState& s, const BatchEnvironment& 
   std::vector<std::string> lines;
   OpeningLines(s, env, lines);
   lines.emplace_back(converter_command);
-  if (s.LockedBaud != 0 && !IsOtherGame(s))
+  if (LocksRate(s))
     lines.push_back("QHLOCK " + std::to_string(s.LockedBaud));
   lines.push_back(s.GameCode + (env.FourDos ? " %&" : " %1"));
   ClosingLines(s, env, lines);
@@ -183,7 +187,7 @@ std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment
   lines.push_back("IF NOT [%2]==[C] ECHO 0 >>DOORFILE.QH");
   lines.push_back("ECHO -1 >>DOORFILE.QH");
   lines.push_back("ECHO 25 >>DOORFILE.QH");
-  if (s.LockedBaud != 0 && !IsOtherGame(s)) {
+  if (LocksRate(s)) {
     lines.push_back("REM For non-locked, use ECHO %4 >>DOORFILE.QH");
     lines.push_back("ECHO " + std::to_string(s.LockedBaud) + " >>DOORFILE.QH");
   } else {
@@ -198,7 +202,7 @@ std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment
 
 std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command) {
   std::vector<std::string> middle = {"./" + std::string(converter_command)};
-  if (s.LockedBaud != 0 && !IsOtherGame(s))
+  if (LocksRate(s))
     middle.push_back("./QHLOCK " + std::to_string(s.LockedBaud));
   return ShellScript(s, middle, "./" + s.GameCode + " \"$@\"");
 }
@@ -211,7 +215,7 @@ std::string CommandLineScriptText(const InstallerState& s) {
       "if [ \"$2\" = C ]; then printf '1\\r\\n'; else printf '0\\r\\n'; fi >>DOORFILE.QH",
       "printf '%s\\r\\n' -1 25 >>DOORFILE.QH",
   };
-  if (s.LockedBaud != 0 && !IsOtherGame(s)) {
+  if (LocksRate(s)) {
     middle.push_back("# For non-locked, use: printf '%s\\r\\n' \"$4\" >>DOORFILE.QH");
     middle.push_back("printf '%s\\r\\n' " + std::to_string(s.LockedBaud) + " >>DOORFILE.QH");
   } else {

@@ -39,18 +39,11 @@ void KeepForTheSave(Game& g, const std::vector<CovertOpRecord>& records) {
 }  // namespace
 
 std::vector<CovertOpRecord> DecodeCovertFile(std::span<const uint8_t> bytes) {
-  std::vector<CovertOpRecord> out;
-  for (size_t pos = 0; pos + kCovertOpRecordSize <= bytes.size(); pos += kCovertOpRecordSize) {
-    CovertOpRecord r;
-    if (DecodeRecord(bytes.subspan(pos, kCovertOpRecordSize), r)) out.push_back(r);
-  }
-  return out;
+  return DecodeRecords<CovertOpRecord>(bytes, kCovertOpRecordSize);
 }
 
 std::vector<uint8_t> EncodeCovertFile(const std::vector<CovertOpRecord>& records) {
-  ByteWriter w;
-  for (const auto& r : records) EncodeRecord(r, w);
-  return w.Take();
+  return EncodeRecords(records);
 }
 
 void FileCovertOp(Game& g, const CovertOpRecord& r) {

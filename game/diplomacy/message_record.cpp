@@ -20,12 +20,7 @@ MessageRecord ClearedMessage() {
 }
 
 std::vector<MessageRecord> DecodeMessageFile(std::span<const uint8_t> bytes) {
-  std::vector<MessageRecord> out;
-  for (size_t pos = 0; pos + kMessageRecordSize <= bytes.size(); pos += kMessageRecordSize) {
-    MessageRecord m;
-    if (DecodeRecord(bytes.subspan(pos, kMessageRecordSize), m)) out.push_back(std::move(m));
-  }
-  return out;
+  return DecodeRecords<MessageRecord>(bytes, kMessageRecordSize);
 }
 
 char LetterOfId(const GameRecords& rec, int32_t id) {

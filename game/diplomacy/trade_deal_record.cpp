@@ -45,18 +45,11 @@ int32_t CarriersNeeded(const TradeDealRecord& deal) {
 }
 
 std::vector<uint8_t> EncodeTradeDeals(const std::vector<TradeDealRecord>& deals) {
-  ByteWriter w;
-  for (const auto& d : deals) EncodeRecord(d, w);
-  return w.Take();
+  return EncodeRecords(deals);
 }
 
 std::vector<TradeDealRecord> DecodeTradeDeals(std::span<const uint8_t> bytes) {
-  std::vector<TradeDealRecord> out;
-  for (size_t at = 0; at + kTradeDealRecordSize <= bytes.size(); at += kTradeDealRecordSize) {
-    TradeDealRecord r;
-    if (DecodeRecord(bytes.subspan(at, kTradeDealRecordSize), r)) out.push_back(r);
-  }
-  return out;
+  return DecodeRecords<TradeDealRecord>(bytes, kTradeDealRecordSize);
 }
 
 std::optional<std::vector<TradeDealRecord>> CurrentTradeDeals(Game& g) {

@@ -160,18 +160,11 @@ void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report)
 }  // namespace
 
 std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes) {
-  std::vector<TreatyRecord> out;
-  for (size_t pos = 0; pos + kTreatyRecordSize <= bytes.size(); pos += kTreatyRecordSize) {
-    TreatyRecord r;
-    if (DecodeRecord(bytes.subspan(pos, kTreatyRecordSize), r)) out.push_back(r);
-  }
-  return out;
+  return DecodeRecords<TreatyRecord>(bytes, kTreatyRecordSize);
 }
 
 std::vector<uint8_t> EncodeTreatyFile(const std::vector<TreatyRecord>& records) {
-  ByteWriter w;
-  for (const auto& r : records) EncodeRecord(r, w);
-  return w.Take();
+  return EncodeRecords(records);
 }
 
 void AppendTreaty(Game& g, const TreatyRecord& r) {

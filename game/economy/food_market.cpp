@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <string_view>
 
 #include "base/text.h"
 #include "game/context.h"
@@ -48,6 +50,21 @@ Feeding Feed(Door& d, int32_t need, int32_t working_food, const char* asker, dou
   d.NewLine();
   d.SetColour(7);
   return f;
+}
+
+// How much food the caller buys or sells (the verb), up to most: more than
+// that is refused and counts as nothing.
+int32_t AskFoodAmount(Door& d, std::string_view verb, int32_t most) {
+  d.Write("How much food do you wish to " + std::string(verb) + "? ");
+  d.Write(d.MaxHint(most, 0));
+  d.Write(" ");
+  int32_t amount = d.ReadNumber(0);
+  if (amount > most) {
+    d.Write("You cannot " + std::string(verb) + " that much!");
+    d.NewLine();
+    amount = 0;
+  }
+  return amount;
 }
 
 }  // namespace
@@ -134,15 +151,7 @@ void RunFoodMarket(Game& g) {
         const int32_t affordable = e.Coins / prices.Selling;
         if (affordable < most) most = affordable;
         if (RoomIn(working_food) < most) most = RoomIn(working_food);
-        d.Write("How much food do you wish to buy? ");
-        d.Write(d.MaxHint(most, 0));
-        d.Write(" ");
-        int32_t amount = d.ReadNumber(0);
-        if (amount > most) {
-          d.Write("You cannot buy that much!");
-          d.NewLine();
-          amount = 0;
-        }
+        const int32_t amount = AskFoodAmount(d, "buy", most);
         data.MarketFood -= amount;
         AddClamped(working_food, amount);
         e.Food = working_food;
@@ -154,15 +163,7 @@ void RunFoodMarket(Game& g) {
         // No more than the market's store and the purse can still hold.
         int32_t most = std::min(working_food, RoomIn(data.MarketFood));
         if (prices.Buying > 0) most = std::min(most, RoomIn(e.Coins) / prices.Buying);
-        d.Write("How much food do you wish to sell? ");
-        d.Write(d.MaxHint(most, 0));
-        d.Write(" ");
-        int32_t amount = d.ReadNumber(0);
-        if (amount > most) {
-          d.Write("You cannot sell that much!");
-          d.NewLine();
-          amount = 0;
-        }
+        const int32_t amount = AskFoodAmount(d, "sell", most);
         AddClamped(data.MarketFood, amount);
         working_food -= amount;
         e.Food = working_food;

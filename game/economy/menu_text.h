@@ -22,4 +22,12 @@ inline char ReadMenuKey(Door& d, std::string_view allowed) {
   }
 }
 
+// The start of a "how many" question: the verb in yellow, then " how many ".
+inline void WriteHowMany(Door& d, std::string_view verb) {
+  d.SetColour(14);
+  d.Write(verb);
+  d.SetColour(7);
+  d.Write(" how many ");
+}
+
 }  // namespace cts

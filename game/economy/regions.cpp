@@ -1,6 +1,7 @@
 #include "game/economy/regions.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "game/context.h"
 #include "game/economy/economy_math.h"
@@ -44,6 +45,28 @@ const RegionKind* ReadRegionKey(Door& d, char* key) {
   return kind;
 }
 
+// "Your choice? " until a kind is chosen (the table is shown again after
+// "?"): the kind, or null when the caller pressed Enter.
+const RegionKind* ChooseRegionKind(Game& g) {
+  for (;;) {
+    g.door.Write("Your choice? ");
+    char key = 0;
+    const RegionKind* kind = ReadRegionKey(g.door, &key);
+    if (key == kEnterKey) return nullptr;
+    if (kind != nullptr) return kind;
+    ShowRegionTable(g);
+  }
+}
+
+// How many regions of the kind to buy or drop (the verb), up to max; more
+// than that counts as nothing.
+int32_t AskRegionCount(Door& d, std::string_view verb, const RegionKind& kind, int32_t max) {
+  WriteHowMany(d, verb);
+  d.Write(d.Highlight(kind.Label) + " regions? " + d.MaxHint(max, 0));
+  const int32_t number = d.ReadNumber(0);
+  return number > max ? 0 : number;
+}
+
 }  // namespace
 
 void ShowRegionTable(Game& g) {
@@ -76,27 +99,15 @@ void BuyRegions(Game& g, int32_t price) {
     int32_t max = price > 0 ? e.Coins / price : 0;
     max = std::min(max, g.rec.Data.MarketLand);
     if (max <= 0) return;
-    d.Write("Your choice? ");
-    char key = 0;
-    const RegionKind* kind = ReadRegionKey(d, &key);
-    if (key == kEnterKey) return;
-    if (kind == nullptr) {
-      ShowRegionTable(g);
-      continue;
-    }
+    const RegionKind* kind = ChooseRegionKind(g);
+    if (kind == nullptr) return;
     const size_t index = static_cast<size_t>(kind - RegionKinds.data());
     if (e.RegionHelpSeen[index] == 0) {
       // A missing help file shows nothing; the help counts as seen all the same.
       d.ShowFileSection(g.File("CTREGION.HLP"), kind->HelpSection);
       e.RegionHelpSeen[index] = 1;
     }
-    d.SetColour(14);
-    d.Write("Buy");
-    d.SetColour(7);
-    d.Write(" how many ");
-    d.Write(d.Highlight(kind->Label) + " regions? " + d.MaxHint(max, 0));
-    int32_t number = d.ReadNumber(0);
-    if (number > max) number = 0;
+    const int32_t number = AskRegionCount(d, "Buy", *kind, max);
     AddClamped(e.*kind->Count, number);
     e.Coins -= price * number;  // number <= Coins div price
     g.rec.Data.MarketLand -= number;
@@ -109,22 +120,9 @@ void DropRegions(Game& g) {
   for (;;) {
     EmpireRecord& e = g.CurrentEmpire();
     if (TotalRegions(e) <= 0) return;
-    d.Write("Your choice? ");
-    char key = 0;
-    const RegionKind* kind = ReadRegionKey(d, &key);
-    if (key == kEnterKey) return;
-    if (kind == nullptr) {
-      ShowRegionTable(g);
-      continue;
-    }
-    const int32_t owned = e.*kind->Count;
-    d.SetColour(14);
-    d.Write("Drop");
-    d.SetColour(7);
-    d.Write(" how many ");
-    d.Write(d.Highlight(kind->Label) + " regions? " + d.MaxHint(owned, 0));
-    int32_t number = d.ReadNumber(0);
-    if (number > owned) number = 0;
+    const RegionKind* kind = ChooseRegionKind(g);
+    if (kind == nullptr) return;
+    const int32_t number = AskRegionCount(d, "Drop", *kind, e.*kind->Count);
     e.*kind->Count -= number;
     AddClamped(g.rec.Data.MarketLand, number);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "game/context.h"
 #include "game/economy/economy_math.h"
@@ -172,6 +173,21 @@ PriceList RollPrices(Game& g) {
   return prices;
 }
 
+namespace {
+
+// How many of the item to buy or sell (the verb), up to max; more than that
+// is refused with the sentence and counts as nothing.
+int32_t AskItemCount(Door& d, std::string_view verb, char key, int32_t max, std::string_view refusal) {
+  WriteHowMany(d, verb);
+  d.Write(d.Highlight(SpendingItemLabel(key)) + "? " + d.MaxHint(max, 0) + " ");
+  const int32_t number = d.ReadNumber(0);
+  if (number <= max) return number;
+  d.WriteLine(refusal);
+  return 0;
+}
+
+}  // namespace
+
 void BuyItem(Game& g, char key, const PriceList& prices) {
   const int32_t price = prices[static_cast<size_t>(ItemIndex(key))];
   if (key == '5') return BuyHeadquarters(g, price);
@@ -182,16 +198,7 @@ void BuyItem(Game& g, char key, const PriceList& prices) {
   if (owned == nullptr) return;
   // What the coins pay for and the count can still hold.
   const int32_t max = price > 0 ? std::max(0, std::min(e.Coins / price, RoomIn(*owned))) : 0;
-  d.SetColour(14);
-  d.Write("Buy");
-  d.SetColour(7);
-  d.Write(" how many ");
-  d.Write(d.Highlight(SpendingItemLabel(key)) + "? " + d.MaxHint(max, 0) + " ");
-  int32_t number = d.ReadNumber(0);
-  if (number > max) {
-    d.WriteLine("You can't afford that many!!");
-    number = 0;
-  }
+  const int32_t number = AskItemCount(d, "Buy", key, max, "You can't afford that many!!");
   AddClamped(*owned, number);
   e.Coins -= price * number;  // number <= Coins div price: no overflow
 }
@@ -210,16 +217,7 @@ void SellItem(Game& g, char key, const PriceList& prices) {
   const int32_t price = prices[static_cast<size_t>(ItemIndex(key))] / 4;
   // No more than the coins the purse can still hold pay for.
   const int32_t max = price > 0 ? std::min(*owned, RoomIn(e.Coins) / price) : *owned;
-  d.SetColour(14);
-  d.Write("Sell");
-  d.SetColour(7);
-  d.Write(" how many ");
-  d.Write(d.Highlight(SpendingItemLabel(key)) + "? " + d.MaxHint(max, 0) + " ");
-  int32_t number = d.ReadNumber(0);
-  if (number > max) {
-    d.WriteLine("You don't have that many!!");
-    number = 0;
-  }
+  const int32_t number = AskItemCount(d, "Sell", key, max, "You don't have that many!!");
   *owned -= number;
   AddClamped(e.Coins, static_cast<int64_t>(price) * number);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "game/context.h"
 #include "game/economy/bank.h"
@@ -53,6 +54,25 @@ void BeginDemand(Door& d) {
   d.NewLine();
 }
 
+// A capped demand shown as the texts before and after the highlighted
+// number, paid from the pass's coins; gives what was paid.
+int32_t PayDemand(Door& d, Pass& p, std::string_view before, int32_t required, std::string_view after) {
+  BeginDemand(d);
+  if (!before.empty()) d.Write(before);
+  d.Write(d.HighlightNumber(required));
+  d.Write(after);
+  const int32_t given = AskCapped(d, required, p.Coins);
+  p.Coins -= given;
+  return given;
+}
+
+// The points of a gap (of popular support or morale) that what was given
+// pays for: all of it for the whole demand, a share of it for a part.
+int64_t GapPaidFor(int64_t gap, int32_t given, int32_t required) {
+  return TruncToInt64(static_cast<double>(gap) * (static_cast<double>(given) + 1) /
+                      (static_cast<double>(required) + 1));
+}
+
 }  // namespace
 
 int64_t ArmedForcesUpkeep(const EmpireRecord& e) {
@@ -82,12 +102,7 @@ void DemandUpkeep(Game& g) {
     // Armed forces.
     const int32_t forces = ClampToInt32(ArmedForcesUpkeep(e));
     if (forces > 0) {
-      BeginDemand(d);
-      d.Write("Your Armed Forces Require ");
-      d.Write(d.HighlightNumber(forces));
-      d.Write("  coins.");
-      const int32_t given = AskCapped(d, forces, p.Coins);
-      p.Coins -= given;
+      const int32_t given = PayDemand(d, p, "Your Armed Forces Require ", forces, "  coins.");
       if (given != forces) {
         const double ratio = PaidRatio(given, forces);
         p.Army = TruncToInt64((1 - ratio) * 10);
@@ -100,11 +115,8 @@ void DemandUpkeep(Game& g) {
     const int32_t regions =
         ClampToInt32((static_cast<int64_t>(rng.Random(30)) + 10000) * TotalRegions(e));
     if (regions > 0) {
-      BeginDemand(d);
-      d.Write(d.HighlightNumber(regions));
-      d.Write("  Coins are required to maintain your regions.");
-      const int32_t given = AskCapped(d, regions, p.Coins);
-      p.Coins -= given;
+      const int32_t given =
+          PayDemand(d, p, "", regions, "  Coins are required to maintain your regions.");
       if (given != regions) {
         const double ratio = PaidRatio(given, regions);
         p.Unpaid = true;
@@ -144,13 +156,9 @@ void DemandUpkeep(Game& g) {
       const int64_t gap = std::min<int64_t>(15, 100 - static_cast<int64_t>(e.PopularSupport));
       const int32_t required = ClampToInt32(gap * e.Population * 111 + 5000);
       if (required > 0) {
-        BeginDemand(d);
-        d.Write(d.HighlightNumber(required));
-        d.Write("  Coins are required to gain more popular support.");
-        const int32_t given = AskCapped(d, required, p.Coins);
-        p.Coins -= given;
-        p.People -= TruncToInt64(static_cast<double>(gap) * (static_cast<double>(given) + 1) /
-                                 (static_cast<double>(required) + 1));
+        const int32_t given =
+            PayDemand(d, p, "", required, "  Coins are required to gain more popular support.");
+        p.People -= GapPaidFor(gap, given, required);
       }
     }
 
@@ -163,13 +171,9 @@ void DemandUpkeep(Game& g) {
                              7 * WithStock(e, e.Soldiers, ItemSoldiers);
       const int32_t required = ClampToInt32(gap * weight + 5000);
       if (required > 0) {
-        BeginDemand(d);
-        d.Write(d.HighlightNumber(required));
-        d.Write("  Coins are required to raise your military morale.");
-        const int32_t given = AskCapped(d, required, p.Coins);
-        p.Coins -= given;
-        p.Army -= TruncToInt64(static_cast<double>(gap) * (static_cast<double>(given) + 1) /
-                               (static_cast<double>(required) + 1));
+        const int32_t given =
+            PayDemand(d, p, "", required, "  Coins are required to raise your military morale.");
+        p.Army -= GapPaidFor(gap, given, required);
       }
     }
 
@@ -178,12 +182,7 @@ void DemandUpkeep(Game& g) {
     const int32_t taxes = TruncToInt32(static_cast<double>(start_coins) *
                                        (static_cast<double>(data.PlanetaryTax) / 1000));
     if (taxes > 0) {
-      BeginDemand(d);
-      d.Write("Your King requires ");
-      d.Write(d.HighlightNumber(taxes));
-      d.Write("  Coins for Taxes.");
-      const int32_t given = AskCapped(d, taxes, p.Coins);
-      p.Coins -= given;
+      const int32_t given = PayDemand(d, p, "Your King requires ", taxes, "  Coins for Taxes.");
       AddClamped(data.RoyalTreasury, given);
       if (given != taxes) {
         p.Unpaid = true;

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "game/context.h"
 #include "game/diplomacy/message_editor.h"
+#include "game/diplomacy/message_view.h"
 #include "game/files/file_failure.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planetary_menu.h"
@@ -19,92 +20,13 @@ namespace {
 
 bool Occupied(const PlanetRecord& r, char letter) { return r.Ids[static_cast<size_t>(LetterIndex(letter))] > 0; }
 
-void WriteLetters(Door& d, const std::vector<char>& picks, size_t from) {
-  d.SetColour(11);
-  for (size_t i = from; i < picks.size(); ++i) d.Write(picks[i]);
-  d.SetColour(7);
-}
-
-void WritePickerPrompt(Door& d, const std::vector<char>& picks) {
-  d.SetColour(9);
-  d.Write("(");
-  d.SetColour(11);
-  d.Write("A");
-  d.SetColour(3);
-  d.Write("-");
-  d.SetColour(11);
-  d.Write("Y");
-  d.SetColour(3);
-  d.Write(",");
-  d.SetColour(11);
-  d.Write("?");
-  d.SetColour(3);
-  d.Write("=List");
-  d.SetColour(9);
-  d.Write(")");
-  d.SetColour(7);
-  d.Write(" Send to: ");
-  WriteLetters(d, picks, 0);
-}
-
 // The letters of the other kingdom chosen, in the order chosen.
 std::vector<char> PickAtKingdom(Game& g, const PlanetRecord& r, int kingdom) {
-  Door& d = g.door;
   std::vector<char> picks;
-  auto toggle = [&](char letter) {
-    if (!Occupied(r, letter)) return;
-    auto it = std::find(picks.begin(), picks.end(), letter);
-    if (it == picks.end()) {
-      picks.push_back(letter);
-      d.SetColour(11);
-      d.Write(letter);
-      d.SetColour(7);
-      return;
-    }
-    const auto p = static_cast<size_t>(it - picks.begin());
-    d.Write("\b \b");
-    for (size_t i = p + 1; i < picks.size(); ++i) d.Write('\b');
-    picks.erase(it);
-    WriteLetters(d, picks, p);
-  };
-  WritePickerPrompt(d, picks);
-  for (;;) {
-    const char key = d.GetChoice("\r?ABCDEFGHIJKLMNOPQRSTUVWXYZ", '\r');
-    if (key == '\r') return picks;
-    if (key == '?') {
-      ListPlayersAt(g, r, kingdom);
-      WritePickerPrompt(d, picks);
-    } else if (key == 'Z') {
-      for (int i = 0; i < kEmpireCount; ++i) toggle(IndexLetter(i));
-    } else {
-      toggle(key);
-    }
-  }
-}
-
-// Lines 1 to 20 as shown: each begins with the colour in force at the end
-// of the line before (7 before the first) and is cut to 80 characters.
-MessageLines DisplayLines(const MessageRecord& m) {
-  MessageLines out;
-  char colour = 7;
-  for (size_t i = 0; i < out.size(); ++i) {
-    std::string line = std::string(1, colour) + m.Lines[i];
-    if (line.size() > kMessageLineLength) line.resize(kMessageLineLength);
-    for (char c : line)
-      if (static_cast<uint8_t>(c) <= 15) colour = c;
-    out[i] = std::move(line);
-  }
-  return out;
-}
-
-// The lines before the last one holding "/S" within its first five
-// characters; all twenty when none does.
-size_t BodyLength(const MessageLines& lines) {
-  for (size_t i = lines.size(); i-- > 0;) {
-    const size_t at = UpperText(lines[i]).find("/S");
-    if (at != std::string::npos && at < 5) return i;
-  }
-  return lines.size();
+  PickAddressees(
+      g.door, picks, [&](char letter) { return Occupied(r, letter); },
+      [&] { ListPlayersAt(g, r, kingdom); });
+  return picks;
 }
 
 const PlanetRecord* ReconIn(const std::vector<PlanetRecord>& planets, int kingdom) {
@@ -119,13 +41,7 @@ std::string KingdomNameOf(const Game& g, int kingdom) {
 void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<PlanetRecord>& planets) {
   Door& d = g.door;
   const MessageRecord& m = b.Message;
-  d.SetColour(4);
-  d.Write('\xDA');
-  d.WriteDivider(78, 4);
-  d.SetColour(4);
-  d.Write("\xB3 ");
-  d.SetColour(7);
-  d.Write("Message From: ");
+  WriteMessageFrom(d, 4);
   const std::string kingdom = KingdomNameOf(g, b.SenderKingdom);
   const PlanetRecord* r = ReconIn(planets, b.SenderKingdom);
   const bool known = r && m.Sender >= 'A' && m.Sender <= 'Y' && m.SenderId > 0 &&
@@ -135,18 +51,7 @@ void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<Pl
     d.Write(d.Highlight(name) + " on " + d.Highlight(kingdom));
   else
     d.Write("Unknown on " + kingdom);
-  d.NewLine();
-  d.SetColour(4);
-  d.Write('\xC3');
-  d.WriteDivider(static_cast<int>(name.size() + kingdom.size() + 19), 4);
-  const MessageLines lines = DisplayLines(m);
-  const size_t body = BodyLength(lines);
-  for (size_t i = 0; i < body; ++i) {
-    d.SetColour(4);
-    d.Write("\xB3 ");
-    d.SetColour(7);
-    d.WriteWrapped(SafeText(lines[i], true, true));
-  }
+  WriteMessageBody(d, m, 4, static_cast<int>(name.size() + kingdom.size() + 19));
 }
 
 // Edits the message and, when saved, queues it for its destination.

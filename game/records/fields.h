@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/records/codec.h"
@@ -166,6 +167,26 @@ bool DecodeRecord(std::span<const uint8_t> bytes, R& out) {
   if (!r.Ok()) return false;
   out = std::move(v);
   return true;
+}
+
+// Every whole record of a file image of size-byte records, in file order (a
+// torn end is left out).
+template <class R>
+std::vector<R> DecodeRecords(std::span<const uint8_t> bytes, size_t size) {
+  std::vector<R> out;
+  for (size_t pos = 0; pos + size <= bytes.size(); pos += size) {
+    R r;
+    if (DecodeRecord(bytes.subspan(pos, size), r)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The records one after the other, as a file holds them.
+template <class R>
+std::vector<uint8_t> EncodeRecords(const std::vector<R>& records) {
+  ByteWriter w;
+  for (const R& r : records) EncodeRecord(r, w);
+  return w.Take();
 }
 
 }  // namespace cts

@@ -17,11 +17,7 @@ std::optional<InvestmentRecord> DecodeInvestment(std::span<const uint8_t> bytes)
 }
 
 std::vector<InvestmentRecord> DecodeInvestmentFile(std::span<const uint8_t> bytes) {
-  std::vector<InvestmentRecord> out;
-  for (size_t pos = 0; pos + kInvestmentRecordSize <= bytes.size(); pos += kInvestmentRecordSize) {
-    if (auto rec = DecodeInvestment(bytes.subspan(pos, kInvestmentRecordSize))) out.push_back(*rec);
-  }
-  return out;
+  return DecodeRecords<InvestmentRecord>(bytes, kInvestmentRecordSize);
 }
 
 }  // namespace cts

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "game/context.h"
 #include "game/files/news.h"
@@ -66,6 +67,18 @@ const char* PictureOf(Weapon w) {
 
 std::string Colour(uint8_t c) { return TextColour(c); }
 
+// The civilians a chemical or biological strike killed, told to the
+// striker, and the famine it spreads, told to the victim.
+void TellFamine(Game& g, const EmpireRecord& striker, int16_t target_id, int32_t civilians,
+                std::string_view warfare) {
+  Door& d = g.door;
+  d.WriteLine("In addition, " + d.HighlightNumber(civilians) + " million civilians were killed!");
+  AddReport(g,
+            Colour(11) + striker.EmpireName + Colour(7) + " Used " + std::string(warfare) +
+                " warfare against your empire!  Famine spreads in your empire!",
+            target_id);
+}
+
 // What the strike did, told to the striker, the victim and the news.
 void TellStrike(Game& g, Weapon w, const EmpireRecord& striker, const EmpireRecord& target,
                 const StrikeOutcome& o) {
@@ -86,23 +99,13 @@ void TellStrike(Game& g, Weapon w, const EmpireRecord& striker, const EmpireReco
     case Weapon::Chemical:
       d.WriteLine("Chemical Assault made!  " + d.HighlightNumber(o.RegionsDestroyed) +
                   " regions were rendered useless!");
-      d.WriteLine("In addition, " + d.HighlightNumber(o.CiviliansKilled) +
-                  " million civilians were killed!");
-      AddReport(g,
-                Colour(11) + striker.EmpireName + Colour(7) +
-                    " Used chemical warfare against your empire!  Famine spreads in your empire!",
-                target_id);
+      TellFamine(g, striker, target_id, o.CiviliansKilled, "chemical");
       AddNews(g, striker.EmpireName + " hit " + target.EmpireName + " with chemical weapons!");
       break;
     case Weapon::Biological:
       d.WriteLine("Biological Strike made!  " + d.HighlightNumber(o.SoldiersKilled) +
                   " soldiers were killed!");
-      d.WriteLine("In addition, " + d.HighlightNumber(o.CiviliansKilled) +
-                  " million civilians were killed!");
-      AddReport(g,
-                Colour(11) + striker.EmpireName + Colour(7) +
-                    " Used biological warfare against your empire!  Famine spreads in your empire!",
-                target_id);
+      TellFamine(g, striker, target_id, o.CiviliansKilled, "biological");
       AddNews(g, striker.EmpireName + " hit " + target.EmpireName + " with biological attacks!");
       break;
   }

@@ -11,10 +11,26 @@ namespace {
 
 using MessageRecordTest = MessagesTest;
 using PickerTest = MessagesTest;
-using EditorTest = MessagesTest;
 using ReadingTest = MessagesTest;
 
 size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
+
+class EditorTest : public MessagesTest {
+ protected:
+  // The edited lines as Brigadoon's message to Avalon, which Avalon reads
+  // and lets wait; gives what Avalon's screen got.
+  std::string ShownToA(const MessageLines& lines) {
+    MessageRecord m = ClearedMessage();
+    m.Sender = 'B';
+    m.SenderId = 2;
+    m.Recipients[Slot('A')] = 1;
+    m.Lines = lines;
+    AppendMessage(g, m);
+    Type("I");
+    ReadMessages(g);
+    return Sent();
+  }
+};
 
 TEST_F(MessageRecordTest, FieldsStandAtTheirOffsets) {
   MessageRecord m = ClearedMessage();
@@ -139,15 +155,7 @@ TEST_F(EditorTest, ColourCodesStoreTheirByteAndShowTheMark) {
   EXPECT_NE(s.find("/3L\b\b\b\x1B[1;36m\xAF"), std::string::npos);
 
   // Shown to the addressee: 11 is a colour, 17 a character, never a control byte.
-  MessageRecord m = ClearedMessage();
-  m.Sender = 'B';
-  m.SenderId = 2;
-  m.Recipients[Slot('A')] = 1;
-  m.Lines = lines;
-  AppendMessage(g, m);
-  Type("I");
-  ReadMessages(g);
-  const std::string shown = Sent();
+  const std::string shown = ShownToA(lines);
   EXPECT_NE(shown.find("\x1B[1;36mx<"), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\x11'), std::string::npos);
 }
@@ -160,15 +168,7 @@ TEST_F(EditorTest, TheTwentyLineQuestionSavesAllTwentyLines) {
   EXPECT_NE(Sent().find("You have used your 20 lines.  Save?"), std::string::npos);
   EXPECT_EQ(lines[19], "line 20");
 
-  MessageRecord m = ClearedMessage();
-  m.Sender = 'B';
-  m.SenderId = 2;
-  m.Recipients[Slot('A')] = 1;
-  m.Lines = lines;
-  AppendMessage(g, m);
-  Type("I");
-  ReadMessages(g);
-  const std::string shown = Sent();
+  const std::string shown = ShownToA(lines);
   for (int i = 1; i <= 20; ++i) {
     EXPECT_NE(shown.find("\xB3 line " + std::to_string(i) + "\r\n"), std::string::npos) << i;
   }

@@ -36,15 +36,11 @@ TradeDealRecord SoldiersForCoins(double sent_day) {
   return d;
 }
 
-std::vector<std::string> ReportsFor(const std::vector<uint8_t>& bytes, int32_t id) {
+// The first lines of the reports queued for the id.
+std::vector<std::string> ReportsFor(const std::vector<ReportRecord>& reports, int32_t id) {
   std::vector<std::string> out;
-  for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
-    ReportRecord r;
-    if (DecodeReportRecord(std::span<const uint8_t>(bytes).subspan(at, kReportRecordSize), r) &&
-        r.RecipientId == id) {
-      out.push_back(r.ReportLines[0]);
-    }
-  }
+  for (const ReportRecord& r : reports)
+    if (r.RecipientId == id) out.push_back(r.ReportLines[0]);
   return out;
 }
 
@@ -161,7 +157,7 @@ TEST_F(ReceivingTest, ADealWaitsSixWholeDaysThenGoesHome) {
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(g.rec.Empire('A').Soldiers, 1510);
   SaveGameFiles(g);
-  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+  EXPECT_EQ(ReportsFor(ReportsOnDisk(), 1),
             std::vector<std::string>{"Your Trade Fleet couldn't get a response from the other Baron."});
   const auto deals = DealsOnDisk();
   ASSERT_EQ(deals.size(), 1u);
@@ -180,7 +176,7 @@ TEST_F(ReceivingTest, ARejectedDealGivesTheGoodsBackOnce) {
   ReceiveTradeDeals(g);  // and after it
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(g.rec.Empire('A').Soldiers, 1500);
-  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+  EXPECT_EQ(ReportsFor(ReportsOnDisk(), 1),
             std::vector<std::string>{"\x0B" "Brigadoon\x07 rejected your trade deal."});
 }
 
@@ -200,7 +196,7 @@ TEST_F(ReceivingTest, CoinsShortAreTakenFromTheBank) {
   EXPECT_EQ(g.rec.Empire('A').Coins, 300);
   EXPECT_FALSE(Exists("REPORTS.CT"));  // A is told with the save that pays it
   SaveGameFiles(g);
-  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+  EXPECT_EQ(ReportsFor(ReportsOnDisk(), 1),
             std::vector<std::string>{"\x0B" "Brigadoon\x07 accepted your trade deal."});
 }
 
@@ -314,7 +310,7 @@ TEST_F(ReceivingTest, ADealWhoseAddresseeIsGoneGoesHome) {
   ReceiveTradeDeals(g);
   EXPECT_EQ(g.rec.Empire('A').Soldiers, 1500);
   SaveGameFiles(g);
-  EXPECT_EQ(ReportsFor(ReadBytes("REPORTS.CT"), 1),
+  EXPECT_EQ(ReportsFor(ReportsOnDisk(), 1),
             std::vector<std::string>{"Your Trade Fleet could not find it's target."});
 }
 
@@ -394,12 +390,6 @@ TEST_F(TradingTest, TheSystemMenuOffersMessagesAndTrading) {
   EXPECT_NE(s.find("Trading\r\n\r\nDo you wish to do any trading?"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace cts::msg_test
-
-namespace cts::msg_test {
-namespace {
-
 using SavedTogetherTest = MessagesTest;
 
 TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
@@ -422,12 +412,6 @@ TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
   EXPECT_FALSE(std::filesystem::exists(File("..") / "ESCAPE.CT"));
   EXPECT_FALSE(Exists("TRADE.CT"));
 }
-
-}  // namespace
-}  // namespace cts::msg_test
-
-namespace cts::msg_test {
-namespace {
 
 using DailyMaintenanceTest = MessagesTest;
 

@@ -38,13 +38,8 @@ class DiploTest : public econ_test::EconDialogue {
 
   // Every report line in REPORTS.CT with its recipient, in file order.
   std::vector<std::pair<int32_t, std::string>> Reports() {
-    const std::vector<uint8_t> bytes = ReadBytes("REPORTS.CT");
     std::vector<std::pair<int32_t, std::string>> out;
-    for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
-      ReportRecord r;
-      if (DecodeReportRecord(std::span(bytes).subspan(pos, kReportRecordSize), r))
-        out.emplace_back(r.RecipientId, r.ReportLines[0]);
-    }
+    for (const ReportRecord& r : ReportsOnDisk()) out.emplace_back(r.RecipientId, r.ReportLines[0]);
     return out;
   }
 

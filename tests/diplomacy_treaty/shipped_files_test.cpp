@@ -5,8 +5,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/diplomacy_treaty/diplo_fixture.h"
@@ -15,8 +13,7 @@ namespace cts::diplo_test {
 namespace {
 
 std::string Shipped(const char* name) {
-  std::ifstream in(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test::ReadText(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name);
 }
 
 // The lines of a CR LF file; false when a line ends otherwise.

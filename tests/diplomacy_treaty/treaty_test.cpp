@@ -6,6 +6,7 @@
 #include "game/session/maintenance.h"
 #include "game/screens/status.h"
 #include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/support/divider.h"
 
 namespace cts::diplo_test {
 namespace {
@@ -13,10 +14,7 @@ namespace {
 using econ_test::Count;
 using Treaty = DiploTest;
 
-std::string Divider(int width) {
-  return std::string(5, '\xC4') + std::string(static_cast<size_t>(width / 5), '\xCD') +
-         std::string(static_cast<size_t>(width - width / 5 - 5), '\xC4') + "\r\n";
-}
+using test::Divider;
 
 const std::string kTargetPrompt = "Choose a Target [A-Y,?=List RETURN to Abort] ";
 

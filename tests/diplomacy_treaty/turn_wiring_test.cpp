@@ -3,8 +3,6 @@
 // bribery alarm after the bank; the maintenance settles and compacts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,62 +20,37 @@ namespace {
 class DiplomacyInTheVisit : public SessionTest {
  protected:
   DiplomacyInTheVisit() {
-    EmpireRecord& a = Found('A', "JOHN SMITH", "Avalon");
-    a.Coins = 10000000;
-    a.Food = 10000000;
+    EmpireRecord& a = FoundRichCaller();
     a.Agents = 5;
     a.TurnsLeft = 3;
     Found('B', "MARY JONES", "Bravo").BribedAgent[0] = 1;  // Bravo has bribed one of Avalon's
-    g().CurrentLetter = 'A';
   }
 };
 
 TEST_F(DiplomacyInTheVisit, EachStepComesInItsPlace) {
   AppendTreaty(g(), TreatyRecord{g().rec.Empire('B').EmpireId, g().rec.Empire('A').EmpireId, 'B',
                                  'A', RelationPeaceTreaty});
-  const std::string ask = "Do you wish to continue? (Y/n) ";
-  size_t checked = 0;
-  on_poll_ = [&] {
-    if (sent_.size() == checked || sent_.size() < ask.size()) return;
-    checked = sent_.size();
-    if (sent_.compare(sent_.size() - ask.size(), ask.size(), ask) == 0) {
-      keys_ = KeyScript();
-      keys_.Remote("n");
-    }
-  };
-  for (int i = 0; i < 2000; ++i) keys_.Remote("\r");  // the defaults everywhere
-  PlayTurns(g());
-  on_poll_ = nullptr;
-  const std::string out = Sent();
-  size_t at = 0;
-  for (std::string_view t : std::vector<std::string_view>{
-           "The following has happened since your last game...\r\n\r\n",
-           "Bravo proposes a Peace Treaty.  Accept? (Y/n) Yes\r\n",
-           "-=<Paused>=-",
-           "*Treaty Menu*",
-           "Your choice? Done\r\n",
-           "Change Production? (y/N) No",
-           " coins were earned in taxes.",
-           " Megatons of food available today.",
-           "Covert Operations\r\n",
-           "Choice> Done\r\n",
-           "[D,W,I,L,Q] ",
-           "Sources tell you that one or more of your agents are being bribed by\r\n",
-           "*Spending Menu*",
-           "End of Turn Statistics",
-       }) {
-    const size_t found = out.find(t, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << t << "\" not found after " << at << " of:\n" << out;
-    at = found + t.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectInOrder(PlayOneTurnOfAVisit(),
+                    {
+                        "The following has happened since your last game...\r\n\r\n",
+                        "Bravo proposes a Peace Treaty.  Accept? (Y/n) Yes\r\n",
+                        "-=<Paused>=-",
+                        "*Treaty Menu*",
+                        "Your choice? Done\r\n",
+                        "Change Production? (y/N) No",
+                        " coins were earned in taxes.",
+                        " Megatons of food available today.",
+                        "Covert Operations\r\n",
+                        "Choice> Done\r\n",
+                        "[D,W,I,L,Q] ",
+                        "Sources tell you that one or more of your agents are being bribed by\r\n",
+                        "*Spending Menu*",
+                        "End of Turn Statistics",
+                    }));
   // The turn's save carried the answer out.
   EXPECT_EQ(g().rec.Empire('B').Relation[0], RelationPeaceTreaty);
-  std::vector<uint8_t> bytes;
-  {
-    std::ifstream in(File("TREATY.CT"), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_EQ(DecodeTreatyFile(bytes), (std::vector<TreatyRecord>{TreatyRecord{}}));
+  EXPECT_EQ(DecodeTreatyFile(ReadBytes(File("TREATY.CT"))), (std::vector<TreatyRecord>{TreatyRecord{}}));
 }
 
 TEST_F(DiplomacyInTheVisit, TheMaintenanceSettlesBeforeItCompacts) {

@@ -13,12 +13,9 @@ class CallerInputE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
-  void DoorFile(int port) {
-    WriteFile(game_ / "DOORFILE.QH",
-              "John Smith\r\n1\r\n1\r\n25\r\n2400\r\n" + std::to_string(port) + "\r\n60\r\n");
-  }
+  void DoorFile(int port) { WriteDoorFile(game_.Path(), "John Smith", 1, 2400, port); }
   TempDir game_{"input"};
 };
 
@@ -41,7 +38,7 @@ TEST_F(CallerInputE2eTest, TheEndOfTheInputEndsALocalCall) {
 TEST_F(CallerInputE2eTest, ClosedStandardDescriptorsKeepTheCallersBytesOnTheLine) {
   DoorFile(1);
   CallerModem modem;
-  ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
+  ProgramRun run = ModemCall(game_.Path(), modem);
   run.closed_standard_streams = true;
   Running cts(run);
   ASSERT_TRUE(modem.WaitFor("Do you want Special Effects?")) << modem.Received();

@@ -12,11 +12,6 @@
 namespace cts::e2e {
 namespace {
 
-std::vector<uint8_t> Bytes(const fs::path& p) {
-  const std::string s = ReadFile(p);
-  return {s.begin(), s.end()};
-}
-
 TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   TempDir game("datajobs");
   WriteFile(game / "MESSAGES.CT", "old messages");
@@ -32,7 +27,7 @@ TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   EXPECT_FALSE(fs::exists(game / "MESSAGES.CT"));
   EXPECT_FALSE(fs::exists(game / "REPORTS.CT"));
   GameData d;
-  ASSERT_TRUE(DecodeGameDataFile(Bytes(game / "GAMEDATA.CT"), d));
+  ASSERT_TRUE(DecodeGameDataFile(ReadBytes(game / "GAMEDATA.CT"), d));
   EXPECT_EQ(d.StartDate, (DateTime7{2030, 1, 1, 0, 0, 0, 0}));
   EXPECT_EQ(d.TurnsPerDay, 7);
   EXPECT_EQ(d.ProtectionTurns, 0);
@@ -53,14 +48,14 @@ TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   EXPECT_EQ(s.FoodMarketName, "The Planetary Food Market");
   EXPECT_EQ(s.InactiveDays, 15);
   PirateTable p;
-  ASSERT_TRUE(DecodePirateTable(Bytes(game / "PIRATES.CT"), p));
+  ASSERT_TRUE(DecodePirateTable(ReadBytes(game / "PIRATES.CT"), p));
   EXPECT_EQ(p[0].TeamName, "Star Pirates");
   EXPECT_EQ(p[0].TeamColour, 12);
   EXPECT_EQ(p[1].TeamName, "Planetary Obliterators");
 
   // A second reset brings the default teams back but keeps the bank's name.
   ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(20, '\r')}, &screen), 0) << screen;
-  ASSERT_TRUE(DecodePirateTable(Bytes(game / "PIRATES.CT"), p));
+  ASSERT_TRUE(DecodePirateTable(ReadBytes(game / "PIRATES.CT"), p));
   EXPECT_EQ(p[0].TeamName, "Galactic Imperialists");
   ASSERT_EQ(ParseExtraSettings(ReadFile(game / "CTSETUP.DAT"), s, &why), 0) << why;
   EXPECT_EQ(s.BankName, "Gold Vault");

@@ -52,54 +52,20 @@ struct Visit {
 };
 
 std::string PlayVisit(const fs::path& dir, const Visit& v, size_t* script_done) {
-  WriteFile(dir / "DOORFILE.QH", v.caller + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+  WriteDoorFile(dir, v.caller);
   CallerModem modem;
-  Running cts({"CTS", {}, dir, "", {"CTS_COM1=" + modem.DeviceName()}});
+  Running cts(ModemCall(dir, modem));
   std::vector<Answer> any(std::begin(kAnyTime), std::end(kAnyTime));
   any.insert(any.end(), v.also.begin(), v.also.end());
-  size_t pos = 0, menus = 0, step = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (cts.Alive() && std::chrono::steady_clock::now() < give_up) {
-    modem.Drain(Seconds(0.05));
-    const std::string& got = modem.Received();
-    size_t best = std::string::npos;
-    const Answer* answer = nullptr;
-    bool scripted = false;
-    if (step < v.script.size()) {
-      best = got.find(v.script[step].prompt, pos);
-      if (best != std::string::npos) {
-        answer = &v.script[step];
-        scripted = true;
-      }
-    }
-    for (const Answer& a : any) {
-      const size_t at = got.find(a.prompt, pos);
-      if (at != std::string::npos && (best == std::string::npos || at < best)) {
-        best = at;
-        answer = &a;
-        scripted = false;
-      }
-    }
-    if (answer == nullptr) continue;
-    pos = best + answer->prompt.size();
-    if (scripted) ++step;
-    if (!scripted && answer->prompt == "Enter Choice [") {
-      if (menus < v.menu_keys.size()) modem.Type(v.menu_keys[menus]);
-      ++menus;
-    } else {
-      modem.Type(answer->keys);
-    }
-  }
+  AnswerPrompts(cts, modem, any, v.menu_keys, Seconds(90), v.script, script_done);
   const std::optional<int> code = cts.Wait(Seconds(20));
   EXPECT_TRUE(code.has_value() && *code == 0) << modem.Received();
-  *script_done = step;
   return modem.Received();
 }
 
 EmpireTable ReadEmpires(const fs::path& dir) {
-  const std::string bytes = ReadFile(dir / "EMPIRES.CT");
   EmpireTable t;
-  EXPECT_TRUE(DecodeEmpireTable(std::vector<uint8_t>(bytes.begin(), bytes.end()), t));
+  EXPECT_TRUE(DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), t));
   return t;
 }
 
@@ -108,17 +74,11 @@ void WriteEmpires(const fs::path& dir, const EmpireTable& t) {
   WriteFile(dir / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
 }
 
-std::vector<uint8_t> Bytes(const fs::path& p) {
-  const std::string s = ReadFile(p);
-  return {s.begin(), s.end()};
-}
-
 class DiplomacyMessagesE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
   TempDir game_{"diplomacy_messages"};
 };
@@ -175,7 +135,7 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   EXPECT_NE(seen.find("Trade Deal sent to Bogland"), std::string::npos);
   t = ReadEmpires(dir);
   EXPECT_EQ(t[0].Agents, 13);  // the offer left at once
-  auto deals = DecodeTradeDeals(Bytes(dir / "TRADE.CT"));
+  auto deals = DecodeTradeDeals(ReadBytes(dir / "TRADE.CT"));
   ASSERT_EQ(deals.size(), 1u);
   EXPECT_TRUE(deals[0].Open());
 
@@ -210,11 +170,11 @@ TEST_F(DiplomacyMessagesE2eTest, AMessageAReplyAndATradeDealBetweenTwoCallers) {
   EXPECT_EQ(t[0].Commanders, 14);
   EXPECT_EQ(t[1].Agents, 7);
   EXPECT_EQ(t[1].Commanders, 6);
-  deals = DecodeTradeDeals(Bytes(dir / "TRADE.CT"));
+  deals = DecodeTradeDeals(ReadBytes(dir / "TRADE.CT"));
   ASSERT_EQ(deals.size(), 1u);
   EXPECT_FALSE(deals[0].Open());
   EXPECT_FALSE(fs::exists(dir / "SAVE.NEW"));
-  const auto messages = DecodeMessageFile(Bytes(dir / "MESSAGES.CT"));
+  const auto messages = DecodeMessageFile(ReadBytes(dir / "MESSAGES.CT"));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].Recipients[1], -1);
   EXPECT_EQ(messages[1].Recipients[0], -1);

@@ -39,18 +39,17 @@ class DoorE2eTest : public ::testing::Test {
   void SetUp() override {
     // A fresh game, made by the reset job with every default answer.
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     ASSERT_TRUE(fs::exists(game_ / "GAMEDATA.CT")) << screen;
   }
 
   void DoorFile(std::string_view name, int graphics, int baud, int port, int minutes) {
-    WriteFile(game_ / "DOORFILE.QH", std::string(name) + "\r\n" + std::to_string(graphics) + "\r\n" +
-                                         std::to_string(graphics) + "\r\n25\r\n" + std::to_string(baud) +
-                                         "\r\n" + std::to_string(port) + "\r\n" +
-                                         std::to_string(minutes) + "\r\n");
+    WriteDoorFile(game_.Path(), name, graphics, baud, port, minutes);
   }
   ProgramRun Caller(const CallerModem& modem, std::vector<std::string> args = {}) {
-    return {"CTS", std::move(args), game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
+    ProgramRun run = ModemCall(game_.Path(), modem);
+    run.args = std::move(args);
+    return run;
   }
   void Lock(double started, std::string_view holder) {
     WriteFile(game_ / "INUSE.FLG", FormatLockTime(started) + "\r\n" + kLockText + std::string(holder) + "\r\n");

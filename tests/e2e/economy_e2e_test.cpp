@@ -3,7 +3,6 @@
 // record file afterwards holds what the turn did.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -16,48 +15,25 @@
 namespace cts::e2e {
 namespace {
 
-// What the caller answers to each prompt of one turn (plain text, no special
-// effects). The first main-menu prompt plays, the second quits.
-constexpr std::array<Answer, 19> kAnswers = {{
-    {"Do you want ANSI Graphics? (Y/n) ", "n"},
-    {"Do you want Special Effects? (Y/n) ", "n"},
-    {"Name your Dominion, ECONOMY TESTER: ", "Ashland\r"},
-    {"Name Your Empire Ashland? (Y/n) ", "y"},
-    {"Would you like Instructions? (y/N) ", "\r"},
-    {"-=<Paused>=-", " "},
-    {"Your choice? ", "0"},  // the treaty menu
-    {"Change Production? (y/N) ", "\r"},
-    {"Do you wish to visit the Bank? (y/N) ", "\r"},
-    {"How much will you give? ", "\r"},
-    {"Would you like to reconsider? (Y/n) ", "n"},
-    {"ontinue? ", "C"},
-    {"[D,W,I,L,Q] ", "Q"},
-    {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
-    {"Do you wish to do any trading? (y/N) ", "\r"},
-    {"Do you wish to send a message? (y/N) ", "\r"},
-    {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},  // answered from the menu keys
-}};
-
 class EconomyE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
-    WriteFile(game_ / "DOORFILE.QH", "Economy Tester\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
+    WriteDoorFile(game_.Path(), "Economy Tester");
   }
   TempDir game_{"economy"};
 };
 
 TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   CallerModem modem;
-  Running cts({"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
+  Running cts(ModemCall(game_.Path(), modem));
 
-  // Answer prompts in the order they come until the program ends.
+  // Answer prompts in the order they come until the program ends: the first
+  // main-menu prompt plays, the second quits.
+  const PlainTurn turn("ECONOMY TESTER", "Ashland");
   const std::string_view menu_keys[] = {"1", "0"};
-  const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(60));
+  const size_t menus = AnswerPrompts(cts, modem, turn.Answers(), menu_keys, Seconds(60));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << modem.Received();
   EXPECT_EQ(*code, 0) << modem.Received() << cts.Screen();
@@ -80,12 +56,7 @@ TEST_F(EconomyE2eTest, ANewEmpirePlaysOneWholeTurn) {
   }
 
   EmpireTable empires;
-  ASSERT_TRUE(DecodeEmpireTable(
-      [&] {
-        const std::string bytes = ReadFile(game_ / "EMPIRES.CT");
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-      }(),
-      empires));
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), empires));
   const EmpireRecord& e = empires[0];
   EXPECT_EQ(e.EmpireName, "Ashland");
   EXPECT_EQ(e.PlayerName, "ECONOMY TESTER");

@@ -22,25 +22,20 @@
 namespace cts::e2e {
 namespace {
 
-std::vector<uint8_t> Bytes(const fs::path& p) {
-  const std::string s = ReadFile(p);
-  return {s.begin(), s.end()};
-}
-
 // Every record file of the directory whole; "" or what is wrong.
 std::string CheckFiles(const fs::path& dir) {
   std::string wrong;
   EmpireTable empires;
-  if (!DecodeEmpireTable(Bytes(dir / "EMPIRES.CT"), empires) || fs::file_size(dir / "EMPIRES.CT") != 37225)
+  if (!DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires) || fs::file_size(dir / "EMPIRES.CT") != 37225)
     wrong += "EMPIRES.CT; ";
   GameData data;
-  if (!DecodeGameDataFile(Bytes(dir / "GAMEDATA.CT"), data) || fs::file_size(dir / "GAMEDATA.CT") != 813)
+  if (!DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data) || fs::file_size(dir / "GAMEDATA.CT") != 813)
     wrong += "GAMEDATA.CT; ";
   PirateTable pirates;
-  if (!DecodePirateTable(Bytes(dir / "PIRATES.CT"), pirates) || fs::file_size(dir / "PIRATES.CT") != 819)
+  if (!DecodePirateTable(ReadBytes(dir / "PIRATES.CT"), pirates) || fs::file_size(dir / "PIRATES.CT") != 819)
     wrong += "PIRATES.CT; ";
   if (fs::exists(dir / "REPORTS.CT")) {
-    const auto bytes = Bytes(dir / "REPORTS.CT");
+    const auto bytes = ReadBytes(dir / "REPORTS.CT");
     if (bytes.size() % kReportRecordSize != 0) wrong += "REPORTS.CT size; ";
     for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
       ReportRecord r;
@@ -63,13 +58,13 @@ void NewDayWithWork(const fs::path& dir) {
   SystemClock clock;
   const double yesterday = DayNumber(ReadClock(clock)) - 1.0;
   GameData data;
-  if (DecodeGameDataFile(Bytes(dir / "GAMEDATA.CT"), data)) {
+  if (DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data)) {
     data.LastMaintenanceDay = yesterday;
     const auto b = EncodeGameDataFile(data);
     WriteFile(dir / "GAMEDATA.CT", std::string(b.begin(), b.end()));
   }
   EmpireTable empires;
-  if (DecodeEmpireTable(Bytes(dir / "EMPIRES.CT"), empires)) {
+  if (DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires)) {
     empires[0].LastPlayDay = yesterday;
     empires[0].Food = 1000000;
     empires[0].Coins = 1000000;
@@ -87,7 +82,7 @@ void NewDayWithWork(const fs::path& dir) {
 TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
   TempDir game("kill");
   std::string screen;
-  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+  ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
   const std::string door = "KILL TEST\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n60\r\n";
   WriteFile(game / "DOORFILE.QH", door);
   // No special effects; the empire founded (first visit) or the menu's Play
@@ -130,7 +125,7 @@ TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
             0)
       << screen;
   // Every report waiting was shown (the next maintenance drops them).
-  const auto reports = Bytes(game / "REPORTS.CT");
+  const auto reports = ReadBytes(game / "REPORTS.CT");
   for (size_t pos = 0; pos + kReportRecordSize <= reports.size(); pos += kReportRecordSize) {
     ReportRecord r;
     ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reports).subspan(pos), r));
@@ -138,7 +133,7 @@ TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
   }
   EXPECT_EQ(CheckFiles(game.Path()), "");
   EmpireTable empires;
-  ASSERT_TRUE(DecodeEmpireTable(Bytes(game / "EMPIRES.CT"), empires));
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes(game / "EMPIRES.CT"), empires));
   EXPECT_EQ(empires[0].EmpireName, "Avalon");
   EXPECT_EQ(empires[0].EmpireId, 1) << "the empire was never lost and founded again";
   EXPECT_TRUE(empires[1].PlayerName.empty()) << "no second empire founded by the kills";

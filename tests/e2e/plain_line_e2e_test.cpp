@@ -4,7 +4,6 @@
 // the caller's line ends its lines with CR LF and holds no escape sequence.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -13,28 +12,6 @@
 
 namespace cts::e2e {
 namespace {
-
-constexpr std::array<Answer, 19> kAnswers = {{
-    {"Do you want ANSI Graphics? (Y/n) ", "n"},
-    {"Do you want Special Effects? (Y/n) ", "n"},
-    {"Name your Dominion, PLAIN CALLER: ", "Plainland\r"},
-    {"Name Your Empire Plainland? (Y/n) ", "y"},
-    {"Would you like Instructions? (y/N) ", "y"},
-    {"-=<Paused>=-", " "},
-    {"Your choice? ", "0"},  // the treaty menu
-    {"Change Production? (y/N) ", "\r"},
-    {"Do you wish to visit the Bank? (y/N) ", "\r"},
-    {"How much will you give? ", "\r"},
-    {"Would you like to reconsider? (Y/n) ", "n"},
-    {"ontinue? ", "C"},
-    {"[D,W,I,L,Q] ", "Q"},
-    {"Your Choice? ", "0"},
-    {"Choice> ", "Q"},  // the attack menu: no attack
-    {"Do you wish to do any trading? (y/N) ", "\r"},
-    {"Do you wish to send a message? (y/N) ", "\r"},
-    {"Do you wish to continue? (Y/n) ", "n"},
-    {"Enter Choice [", ""},  // status, scores, play, quit
-}};
 
 // Positions of LF bytes that do not follow a CR.
 std::vector<size_t> BareLineFeeds(const std::string& bytes) {
@@ -53,16 +30,16 @@ size_t Count(const std::string& s, std::string_view what) {
 TEST(PlainLineE2e, EveryNewLineOfAWholeVisitIsCrLfAndNoEscapeReachesTheCaller) {
   TempDir game("plainline");
   std::string screen;
-  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
-  for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST", "CTREGION.HLP"})
-    fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game / name);
+  ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
+  CopyShippedFiles(game.Path(), {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST", "CTREGION.HLP"});
   // Graphics 2 (AVATAR) counts as plain text: the caller is asked about ANSI.
-  WriteFile(game / "DOORFILE.QH", "Plain Caller\r\n2\r\n2\r\n25\r\n2400\r\n1\r\n60\r\n");
+  WriteDoorFile(game.Path(), "Plain Caller", 2);
 
   CallerModem modem;
-  Running cts({"CTS", {}, game.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
-  const std::string_view menu_keys[] = {"2", "3", "1", "0"};
-  const size_t menus = AnswerPrompts(cts, modem, kAnswers, menu_keys, Seconds(90));
+  Running cts(ModemCall(game.Path(), modem));
+  const PlainTurn turn("PLAIN CALLER", "Plainland", {.instructions = "y"});
+  const std::string_view menu_keys[] = {"2", "3", "1", "0"};  // status, scores, play, quit
+  const size_t menus = AnswerPrompts(cts, modem, turn.Answers(), menu_keys, Seconds(90));
   const std::optional<int> code = cts.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << modem.Received();
   EXPECT_EQ(*code, 0) << cts.Screen();

@@ -46,6 +46,19 @@ void WriteFile(const fs::path& p, std::string_view bytes) {
 
 fs::path ProgramPath(std::string_view name) { return fs::path(CTS_PROGRAM_DIR) / std::string(name); }
 
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  const std::string bytes = ReadFile(p);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics, int baud, int port,
+                   int minutes) {
+  WriteFile(dir / "DOORFILE.QH", std::string(caller) + "\r\n" + std::to_string(graphics) + "\r\n" +
+                                     std::to_string(graphics) + "\r\n25\r\n" + std::to_string(baud) +
+                                     "\r\n" + std::to_string(port) + "\r\n" + std::to_string(minutes) +
+                                     "\r\n");
+}
+
 // --- the caller's modem ---
 
 CallerModem::CallerModem() {
@@ -232,30 +245,51 @@ int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
 
 size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit) {
+  size_t script_done = 0;
+  return AnswerPrompts(program, modem, answers, menu_keys, limit, {}, &script_done);
+}
+
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
+                     std::span<const std::string_view> menu_keys, Seconds limit,
+                     std::span<const Answer> script, size_t* script_done) {
   size_t pos = 0;
   size_t menus = 0;
+  size_t step = 0;
   const auto give_up = std::chrono::steady_clock::now() + limit;
   while (program.Alive() && std::chrono::steady_clock::now() < give_up) {
     modem.Drain(Seconds(0.05));
     const std::string& got = modem.Received();
     size_t best = std::string::npos;
     const Answer* answer = nullptr;
+    bool scripted = false;
+    if (step < script.size()) {
+      best = got.find(script[step].prompt, pos);
+      if (best != std::string::npos) {
+        answer = &script[step];
+        scripted = true;
+      }
+    }
     for (const Answer& a : answers) {
       const size_t at = got.find(a.prompt, pos);
       if (at != std::string::npos && (best == std::string::npos || at < best)) {
         best = at;
         answer = &a;
+        scripted = false;
       }
     }
     if (answer == nullptr) continue;
     pos = best + answer->prompt.size();
-    if (answer->prompt == "Enter Choice [") {
+    if (scripted) {
+      ++step;
+      modem.Type(answer->keys);
+    } else if (answer->prompt == "Enter Choice [") {
       if (menus < menu_keys.size()) modem.Type(menu_keys[menus]);
       ++menus;
     } else {
       modem.Type(answer->keys);
     }
   }
+  *script_done = step;
   return menus;
 }
 
@@ -296,7 +330,19 @@ void RunDaysLater(ProgramRun& run, int days_later) {
   run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 }
 
-PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
+ProgramRun DefaultReset(const fs::path& dir) { return {"CTS", {"RESET"}, dir, std::string(40, '\r')}; }
+
+void CopyShippedFiles(const fs::path& dir, std::initializer_list<const char*> names) {
+  for (const char* name : names) fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, dir / name);
+}
+
+ProgramRun ModemCall(const fs::path& dir, const CallerModem& modem, int days_later) {
+  ProgramRun run{"CTS", {}, dir, "", {"CTS_COM1=" + modem.DeviceName()}};
+  if (days_later > 0) RunDaysLater(run, days_later);
+  return run;
+}
+
+PlainTurn::PlainTurn(std::string_view caller, std::string_view empire, TurnChoices choices)
     : name_prompt_("Name your Dominion, " + std::string(caller) + ": "),
       empire_keys_(std::string(empire) + "\r"),
       confirm_prompt_("Name Your Empire " + std::string(empire) + "? (Y/n) ") {
@@ -305,7 +351,7 @@ PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
       {"Do you want Special Effects? (Y/n) ", "n"},
       {name_prompt_, empire_keys_},
       {confirm_prompt_, "y"},
-      {"Would you like Instructions? (y/N) ", "\r"},
+      {"Would you like Instructions? (y/N) ", choices.instructions},
       {"-=<Paused>=-", " "},
       {"Your choice? ", "0"},  // the treaty menu
       {"Change Production? (y/N) ", "\r"},
@@ -315,12 +361,13 @@ PlainTurn::PlainTurn(std::string_view caller, std::string_view empire)
       {"ontinue? ", "C"},
       {"[D,W,I,L,Q] ", "Q"},
       {"Your Choice? ", "0"},
-      {"Choice> ", "Q"},  // the attack menu: no attack
+      {"Choice> ", choices.attack},  // the attack menu
       {"Do you wish to do any trading? (y/N) ", "\r"},
       {"Do you wish to send a message? (y/N) ", "\r"},
       {"Do you wish to continue? (Y/n) ", "n"},
       {"Enter Choice [", ""},  // answered from the menu keys
   };
+  answers_.insert(answers_.end(), choices.more.begin(), choices.more.end());
 }
 
 }  // namespace cts::e2e

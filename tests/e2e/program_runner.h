@@ -7,7 +7,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -131,13 +133,28 @@ struct Answer {
 // (nothing once they are used up). Returns how many main-menu prompts came.
 size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
                      std::span<const std::string_view> menu_keys, Seconds limit);
+// The same, and the steps of a script besides, answered strictly in their
+// order (the same prompt may want other keys each time it comes): the next
+// step is answered when its prompt has arrived and none of the others came
+// before it. *script_done: how many steps were answered.
+size_t AnswerPrompts(Running& program, CallerEnd& modem, std::span<const Answer> answers,
+                     std::span<const std::string_view> menu_keys, Seconds limit,
+                     std::span<const Answer> script, size_t* script_done);
 
-// What a plain-text caller answers who founds `empire` and plays one turn
-// without special effects, instructions or an attack (the caller's name as
-// the game writes it, upper-cased).
+// Where a visit's turn is not quite the plain one.
+struct TurnChoices {
+  std::string_view instructions = "\r";  // to "Would you like Instructions?"
+  std::string_view attack = "Q";         // at the attack menu: no attack
+  std::vector<Answer> more = {};         // prompts of this visit only (an attack's)
+};
+
+// What a plain-text caller answers who founds `empire` (or plays it again:
+// the founding prompts then never come) and plays one turn without special
+// effects, instructions or an attack, unless `choices` say otherwise (the
+// caller's name as the game writes it, upper-cased).
 class PlainTurn {
  public:
-  PlainTurn(std::string_view caller, std::string_view empire);
+  PlainTurn(std::string_view caller, std::string_view empire, TurnChoices choices = {});
   PlainTurn(const PlainTurn&) = delete;
   PlainTurn& operator=(const PlainTurn&) = delete;
   std::span<const Answer> Answers() const { return answers_; }
@@ -149,6 +166,25 @@ class PlainTurn {
 
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
+
+// The file's bytes (nothing when it cannot be read).
+std::vector<uint8_t> ReadBytes(const fs::path& p);
+
+// DOORFILE.QH in the game directory for a caller: the name, the graphics
+// mode (on two lines), 25 screen lines, the rate, the COM port and the
+// minutes left.
+void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics = 0, int baud = 2400,
+                   int port = 1, int minutes = 60);
+
+// CTS RESET in dir with every default answer (Enter at each question).
+ProgramRun DefaultReset(const fs::path& dir);
+
+// Copies the named files the game comes with (data/) into dir.
+void CopyShippedFiles(const fs::path& dir, std::initializer_list<const char*> names);
+
+// The game started in dir for the caller on the modem (as COM1), with a
+// clock days_later days ahead when that is more than 0 (see RunDaysLater).
+ProgramRun ModemCall(const fs::path& dir, const CallerModem& modem, int days_later = 0);
 
 // The library that fakes the clock for one run (Debian's faketime); empty
 // when it is not installed.

@@ -17,8 +17,7 @@ class QhDoorThenGame : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
   // SETUP.QH as INSTALL writes it for a drop file among the fixtures.
   void Setup(const std::string& drop_file, const install::DropLayout& layout) {
@@ -54,7 +53,7 @@ TEST_F(QhDoorThenGame, DorInfoCallerIsAskedAboutAnsi) {
   std::string out;
   ASSERT_EQ(RunToEnd({"QHDOOR", {}, game_.Path(), ""}, &out), 0) << out;
   CallerModem modem;
-  Running cts({"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}});
+  Running cts(ModemCall(game_.Path(), modem));
   ASSERT_TRUE(modem.WaitFor("Do you want ANSI Graphics? (Y/n) ")) << modem.Received() << cts.Screen();
   EXPECT_NE(ReadFile(game_ / "INUSE.FLG").find("\r\nJOHN SMITH\r\n"), std::string::npos);
   modem.Type("n");
@@ -69,7 +68,7 @@ TEST_F(QhDoorThenGame, DorInfoCallerIsAskedAboutAnsi) {
 
 TEST_F(QhDoorThenGame, ShortDropFileLeavesTheGameWithoutADoorFile) {
   // The last caller's door file is still there; it must not be used for this one.
-  WriteFile(game_ / "DOORFILE.QH", "Last Caller\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n30\r\n");
+  WriteDoorFile(game_.Path(), "Last Caller", 1, 2400, 0, 30);
   Setup("DOOR_SHORT.SYS", {10, 0, 20, 0, 21, 2, 1, 19});
   std::string out;
   EXPECT_NE(RunToEnd({"QHDOOR", {}, game_.Path(), ""}, &out), 0);

@@ -50,18 +50,14 @@ class SessionE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
-    for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST"})
-      fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game_ / name);
-    WriteFile(game_ / "DOORFILE.QH", "John Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n60\r\n");
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
+    CopyShippedFiles(game_.Path(), {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST"});
+    WriteDoorFile(game_.Path(), "John Smith", 1);
   }
 
   // A caller on the modem; days_later fakes the clock that many days ahead.
   ProgramRun Caller(const CallerModem& modem, int days_later = 0) {
-    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) RunDaysLater(run, days_later);
-    return run;
+    return ModemCall(game_.Path(), modem, days_later);
   }
 
   // The first menu prompt after entering, then "Quit Game".

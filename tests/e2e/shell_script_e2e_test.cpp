@@ -19,7 +19,7 @@ class ShellScriptE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     for (const char* program : {"CTS", "QHDOOR", "QHLOCK"})
       fs::create_symlink(ProgramPath(program), game_ / program);
     // A board directory whose name needs quoting in a shell.

@@ -20,14 +20,13 @@ class StandardLineE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     // The door file names COM1; the standard line takes its place.
-    WriteFile(game_ / "DOORFILE.QH", "Pty Caller\r\n0\r\n0\r\n25\r\n38400\r\n1\r\n60\r\n");
+    WriteDoorFile(game_.Path(), "Pty Caller", 0, 38400);
   }
   EmpireRecord Empire(int slot) {
     EmpireTable empires;
-    const std::string bytes = ReadFile(game_ / "EMPIRES.CT");
-    EXPECT_TRUE(DecodeEmpireTable(std::vector<uint8_t>(bytes.begin(), bytes.end()), empires));
+    EXPECT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), empires));
     return empires[static_cast<size_t>(slot)];
   }
   TempDir game_{"stdio"};
@@ -87,7 +86,7 @@ TEST_F(StandardLineE2eTest, AnotherLineSwitchKeepsTheSysopsScreen) {
 // A UTF-8 terminal: the door's CP437 arrives as UTF-8 (the dividers' box
 // characters, the pause's dots and blocks), never as CP437 bytes.
 TEST_F(StandardLineE2eTest, AUtf8CallerGetsBoxAndBlockCharactersAsUtf8) {
-  WriteFile(game_ / "DOORFILE.QH", "Pty Caller\r\n1\r\n1\r\n25\r\n38400\r\n1\r\n60\r\n");
+  WriteDoorFile(game_.Path(), "Pty Caller", 1, 38400);
   CallerModem terminal;
   Running cts({"CTS", {"/STDIO", "/UTF8"}, game_.Path(), "", {}, terminal.DeviceName()});
   ASSERT_TRUE(terminal.WaitFor("Special Effects?", Seconds(20))) << terminal.Received();

@@ -66,8 +66,8 @@ TEST(StartupFaultsE2eTest, EachShowsItsLineAndKeepsItsExitCode) {
     SCOPED_TRACE(c.what);
     TempDir game("startup");
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
-    WriteFile(game / "DOORFILE.QH", "John Smith\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n60\r\n");
+    ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
+    WriteDoorFile(game.Path(), "John Smith", 1, 2400, 0);
     ::chmod(game.Path().c_str(), 0755);  // the unprivileged run may look into it
     c.spoil(game.Path());
 

@@ -155,7 +155,7 @@ class TelnetE2eTest : public ::testing::Test {
     if (!Installed("telnet") || !Installed("tmux"))
       GTEST_SKIP() << "telnet or tmux is not installed (scripts/setup.sh installs them)";
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     for (const char* program : {"CTS", "QHDOOR"})
       fs::create_symlink(ProgramPath(program), game_ / program);
     WriteFile(game_ / "cts-door32.sh", kDoorScript);
@@ -208,8 +208,7 @@ TEST_F(TelnetE2eTest, ACallerPlaysATurnAndTheConnectionEndsCleanly) {
   EXPECT_FALSE(caller.ClientRunning()) << "the client did not end";
 
   EmpireTable empires;
-  const std::string bytes = ReadFile(game_ / "EMPIRES.CT");
-  ASSERT_TRUE(DecodeEmpireTable(std::vector<uint8_t>(bytes.begin(), bytes.end()), empires));
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), empires));
   EXPECT_EQ(empires[0].EmpireName, "Netland");
   EXPECT_EQ(empires[0].PlayerName, "TELNET CALLER");
   EXPECT_EQ(empires[0].TurnsLeft, 4);  // the turn was played and saved

@@ -4,10 +4,7 @@
 // settled by the next day's first caller, and both owners read its reports.
 #include <gtest/gtest.h>
 
-#include <glob.h>
-
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,28 +18,6 @@
 
 namespace cts::e2e {
 namespace {
-
-// The library that fakes the clock for one run (Debian's faketime).
-std::string FaketimeLibrary() {
-  glob_t found{};
-  std::string path;
-  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-    path = found.gl_pathv[0];
-  globfree(&found);
-  return path;
-}
-
-// A sanitized program needs its sanitizer runtime loaded before faketime.
-std::string SanitizerRuntime() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    size_t at = line.find('/');
-    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
-      return line.substr(at);
-  }
-  return "";
-}
 
 // A prompt and the keys typed each time it comes: the next of the list, the
 // last one again once the list is used up.
@@ -98,33 +73,20 @@ std::vector<Reply> TurnReplies() {
   };
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 class TreatyCovertE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string screen;
-    ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game_.Path(), std::string(40, '\r')}, &screen), 0)
-        << screen;
-    for (const char* name : {"CTS.ANS", "CTS.MSG", "CTTREATY.HLP", "CTCOVERT.HLP"})
-      fs::copy_file(fs::path(CTS_SOURCE_DIR) / "data" / name, game_ / name);
+    ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
+    CopyShippedFiles(game_.Path(), {"CTS.ANS", "CTS.MSG", "CTTREATY.HLP", "CTCOVERT.HLP"});
   }
 
   // One call of the named caller, days_later days after the reset, answering
   // the turn's prompts and the given ones; returns what the caller received.
   std::string Call(std::string_view caller, int days_later, std::vector<Reply> replies) {
-    WriteFile(game_ / "DOORFILE.QH",
-              std::string(caller) + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
+    WriteDoorFile(game_.Path(), caller);
     CallerModem modem;
-    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) {
-      std::string preload = SanitizerRuntime();
-      if (!preload.empty()) preload += " ";
-      run.env.push_back("LD_PRELOAD=" + preload + FaketimeLibrary());
-      run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
-      run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-    }
-    Running cts(run);
+    Running cts(ModemCall(game_.Path(), modem, days_later));
     std::vector<Reply> all = TurnReplies();
     all.insert(all.end(), replies.begin(), replies.end());
     Converse(cts, modem, all, Seconds(90));
@@ -145,7 +107,7 @@ class TreatyCovertE2eTest : public ::testing::Test {
 
   EmpireTable Empires() {
     EmpireTable t;
-    EXPECT_TRUE(DecodeEmpireTable(Bytes(ReadFile(game_ / "EMPIRES.CT")), t));
+    EXPECT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), t));
     return t;
   }
 
@@ -165,7 +127,7 @@ TEST_F(TreatyCovertE2eTest, AProposalIsAcceptedAtTheOtherOwnersNextVisit) {
                                 {"Choose a Target [", {"A"}}});
   EXPECT_NE(bob.find("PEACE TREATY"), std::string::npos) << "the help section";
   EXPECT_NE(bob.find("proposed to "), std::string::npos) << bob;
-  ASSERT_EQ(DecodeTreatyFile(Bytes(ReadFile(game_ / "TREATY.CT"))).size(), 1u);
+  ASSERT_EQ(DecodeTreatyFile(ReadBytes(game_ / "TREATY.CT")).size(), 1u);
   EXPECT_EQ(Empires()[0].Relation[1], RelationNone);
 
   // The next day Anne is asked and accepts.
@@ -179,7 +141,7 @@ TEST_F(TreatyCovertE2eTest, AProposalIsAcceptedAtTheOtherOwnersNextVisit) {
   EXPECT_EQ(empires[0].EmpireName, "Avalon");
   EXPECT_EQ(empires[0].Relation[1], RelationPeaceTreaty);
   EXPECT_EQ(empires[1].Relation[0], RelationPeaceTreaty);
-  EXPECT_EQ(DecodeTreatyFile(Bytes(ReadFile(game_ / "TREATY.CT"))),
+  EXPECT_EQ(DecodeTreatyFile(ReadBytes(game_ / "TREATY.CT")),
             (std::vector<TreatyRecord>{TreatyRecord{}}));
 
   // And Bob learns of it on his next visit.
@@ -208,7 +170,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
                                 {"Turns left.\r\nChoice> ", {"2", "0"}},  // the covert menu
                                 {"Choose a Target [", {"A"}}});
   EXPECT_NE(bob.find("Covert Agent Sent out"), std::string::npos) << bob;
-  const auto filed = DecodeCovertFile(Bytes(ReadFile(game_ / "COVERT.CT")));
+  const auto filed = DecodeCovertFile(ReadBytes(game_ / "COVERT.CT"));
   ASSERT_EQ(filed.size(), 1u);
   EXPECT_EQ(filed[0].Operation, CovertStirRevolts);
   EXPECT_EQ(filed[0].TargetLetter, 'A');

@@ -13,33 +13,6 @@
 namespace cts::e2e {
 namespace {
 
-// The prompts of one visit: the door's questions, a whole turn at its
-// defaults with the given attack-menu key, no second turn; more prompts
-// (founding, the attack) come first.
-std::vector<Answer> Visit(std::string_view attack_key, std::vector<Answer> more = {}) {
-  std::vector<Answer> all = {
-      {"Do you want ANSI Graphics? (Y/n) ", "n"},
-      {"Do you want Special Effects? (Y/n) ", "n"},
-      {"Would you like Instructions? (y/N) ", "\r"},
-      {"-=<Paused>=-", " "},
-      {"Your choice? ", "0"},  // the treaty menu
-      {"Change Production? (y/N) ", "\r"},
-      {"Do you wish to visit the Bank? (y/N) ", "\r"},
-      {"How much will you give? ", "\r"},
-      {"Would you like to reconsider? (Y/n) ", "n"},
-      {"ontinue? ", "C"},
-      {"[D,W,I,L,Q] ", "Q"},
-      {"Your Choice? ", "0"},
-      {"Choice> ", attack_key},
-      {"Do you wish to do any trading? (y/N) ", "\r"},
-      {"Do you wish to send a message? (y/N) ", "\r"},
-      {"Do you wish to continue? (Y/n) ", "n"},
-      {"Enter Choice [", ""},  // answered from the menu keys
-  };
-  all.insert(all.end(), more.begin(), more.end());
-  return all;
-}
-
 class WarfareE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,10 +24,8 @@ class WarfareE2eTest : public ::testing::Test {
   }
 
   ProgramRun Caller(const CallerModem& modem, std::string_view name, int days_later = 0) {
-    WriteFile(game_ / "DOORFILE.QH", std::string(name) + "\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n60\r\n");
-    ProgramRun run{"CTS", {}, game_.Path(), "", {"CTS_COM1=" + modem.DeviceName()}};
-    if (days_later > 0) RunDaysLater(run, days_later);
-    return run;
+    WriteDoorFile(game_.Path(), name);
+    return ModemCall(game_.Path(), modem, days_later);
   }
 
   TempDir game_{"warfare"};
@@ -67,11 +38,9 @@ TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
   {
     CallerModem modem;
     Running cts(Caller(modem, "Alice Defender"));
+    const PlainTurn visit("ALICE DEFENDER", "Aland");
     const std::string_view menu_keys[] = {"0"};
-    AnswerPrompts(cts, modem,
-                  Visit("Q", {{"Name your Dominion, ALICE DEFENDER: ", "Aland\r"},
-                              {"Name Your Empire Aland? (Y/n) ", "y"}}),
-                  menu_keys, Seconds(60));
+    AnswerPrompts(cts, modem, visit.Answers(), menu_keys, Seconds(60));
     ASSERT_EQ(cts.Wait(Seconds(20)), 0) << modem.Received();
   }
 
@@ -80,18 +49,16 @@ TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
   {
     CallerModem modem;
     Running cts(Caller(modem, "Bob Attacker"));
+    const PlainTurn visit("BOB ATTACKER", "Bland",
+                          {.attack = "R",
+                           .more = {{"RETURN to Abort] ", "A"},
+                                    {"Send how many Soldiers? ", "\r"},
+                                    {"Send how many Jets? ", "\r"},
+                                    {"Send how many Tanks? ", "\r"},
+                                    {"Regions left] Your choice? ", "M"},  // a won region becomes a mountain
+                                    {"regions? [MAX=", "1\r"}}});
     const std::string_view menu_keys[] = {"1", "0"};
-    const size_t menus = AnswerPrompts(
-        cts, modem,
-        Visit("R", {{"Name your Dominion, BOB ATTACKER: ", "Bland\r"},
-                    {"Name Your Empire Bland? (Y/n) ", "y"},
-                    {"RETURN to Abort] ", "A"},
-                    {"Send how many Soldiers? ", "\r"},
-                    {"Send how many Jets? ", "\r"},
-                    {"Send how many Tanks? ", "\r"},
-                    {"Regions left] Your choice? ", "M"},  // a won region becomes a mountain
-                    {"regions? [MAX=", "1\r"}}),
-        menu_keys, Seconds(90));
+    const size_t menus = AnswerPrompts(cts, modem, visit.Answers(), menu_keys, Seconds(90));
     ASSERT_EQ(cts.Wait(Seconds(20)), 0) << modem.Received();
     EXPECT_EQ(menus, 2u) << modem.Received();
     attack = modem.Received();
@@ -113,8 +80,9 @@ TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
   {
     CallerModem modem;
     Running cts(Caller(modem, "Alice Defender", 1));
+    const PlainTurn visit("ALICE DEFENDER", "Aland");
     const std::string_view menu_keys[] = {"1", "0"};
-    AnswerPrompts(cts, modem, Visit("Q"), menu_keys, Seconds(90));
+    AnswerPrompts(cts, modem, visit.Answers(), menu_keys, Seconds(90));
     ASSERT_EQ(cts.Wait(Seconds(20)), 0) << modem.Received();
     const std::string& sent = modem.Received();
     const size_t since = sent.find("The following has happened since your last game...");

@@ -127,59 +127,14 @@ TEST_F(AtTheLimits, ALoanUnderADamagedInterestRateAsksNothing) {
 
 // --- menu rows for a caller on the line ---
 
-// The caller's line with keys that arrive one at a time: a key is only in
-// the receive ring once the game has begun to wait for it (the clock moved
-// since the last key was read), as when a caller reads each prompt before
-// answering it. Ahead() puts every key in the ring at once.
-class PacedLine final : public CallerLine {
- public:
-  explicit PacedLine(Clock& clock) : clock_(clock) {}
-  void Type(std::string_view bytes) {
-    for (char c : bytes) keys_.push_back(static_cast<uint8_t>(c));
-  }
-  void Ahead() { ahead_ = true; }
-  bool CharWaiting() override {
-    return !keys_.empty() && (ahead_ || clock_.MonotonicMs() > last_read_ms_);
-  }
-  uint8_t ReadChar() override {
-    if (keys_.empty()) return 0;
-    const uint8_t k = keys_.front();
-    keys_.pop_front();
-    last_read_ms_ = clock_.MonotonicMs();
-    return k;
-  }
-  void WriteChar(uint8_t byte) override { sent_.push_back(static_cast<char>(byte)); }
-  bool CarrierDetect() override { return true; }
-  void HangUp() override {}
-  void Close() override {}
-
-  std::string TakeSent() {
-    std::string s;
-    s.swap(sent_);
-    return s;
-  }
-  size_t Left() const { return keys_.size(); }
-
- private:
-  Clock& clock_;
-  std::deque<uint8_t> keys_;
-  std::string sent_;
-  int64_t last_read_ms_ = 0;
-  bool ahead_ = false;
-};
-
 class LineRows : public ::testing::Test {
  protected:
   LineRows() : g(Platform{console, keyboard, clock, rng}, scratch_.Path()) {
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<PacedLine>(clock);
-      line = l.get();
-      return std::unique_ptr<CallerLine>(std::move(l));
-    });
-    g.door.AssignDoor(1, 2400);
-    g.door.OpenForOutput();
+    // The caller's keys arrive one at a time, as when the caller reads each
+    // prompt before answering it; Ahead() types them all ahead.
+    test::OpenDoorOnLine(g, line, clock);
     g.rec.Data.MarketLand = 1000;
     g.CurrentLetter = 'A';
     EmpireRecord& e = g.CurrentEmpire();
@@ -198,7 +153,7 @@ class LineRows : public ::testing::Test {
   ScriptedKeyboard keyboard;  // the sysop types nothing
   ScriptedClock clock;
   ScriptedRandom rng;
-  PacedLine* line = nullptr;
+  test::PacedLine* line = nullptr;
   Game g;
 };
 

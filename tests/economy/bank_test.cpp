@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "econ_dialogue.h"
+#include "tests/economy/investment_dialogue.h"
 #include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/investments.h"
@@ -250,19 +251,7 @@ TEST_F(Bank, EveryRegionKindCountsTowardsCredit) {
 
 // --- the investments file ---
 
-class Investments : public EconDialogue {
- protected:
-  InvestmentRecord Record(int32_t id, char letter, int32_t payback, double due) {
-    InvestmentRecord r;
-    r.OwnerId = id;
-    r.OwnerLetter = static_cast<uint8_t>(letter);
-    r.Amount = 1000;
-    r.Payback = payback;
-    r.DueTime = due;
-    return r;
-  }
-  std::vector<InvestmentRecord> OnDisk() { return DecodeInvestmentFile(ReadBytes("INVEST.CT")); }
-};
+using Investments = InvestmentDialogue;
 
 TEST_F(Investments, MissingFileIsNoInvestments) {
   PayInvestments(g);

@@ -8,29 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "econ_dialogue.h"
 #include "game/records/codec.h"
 #include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/investments.h"
 #include "game/session/turn_sequence.h"
+#include "tests/economy/investment_dialogue.h"
 
 namespace cts::econ_test {
 namespace {
 
-class InvestSave : public EconDialogue {
+class InvestSave : public InvestmentDialogue {
  protected:
-  InvestmentRecord Record(int32_t id, char letter, int32_t payback, double due) {
-    InvestmentRecord r;
-    r.OwnerId = id;
-    r.OwnerLetter = static_cast<uint8_t>(letter);
-    r.Amount = 1000;
-    r.Payback = payback;
-    r.DueTime = due;
-    return r;
-  }
-  std::vector<InvestmentRecord> OnDisk() { return DecodeInvestmentFile(ReadBytes("INVEST.CT")); }
-
   // Slot A of EMPIRES.CT as the last save left it.
   EmpireRecord SavedEmpire() {
     EmpireTable table;

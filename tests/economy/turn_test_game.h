@@ -11,6 +11,7 @@
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "platform/line/line.h"
+#include "tests/support/dialogue_fixture.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::testing {
@@ -20,13 +21,7 @@ class TurnTestGame {
   explicit TurnTestGame(bool ansi = false) : g(Platform{console, keys, clock, rng}, scratch.Path()) {
     g.door_settings.AnsiEnabled = ansi;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<ScriptedLine>();
-      line = l.get();
-      return std::unique_ptr<CallerLine>(std::move(l));
-    });
-    g.door.AssignDoor(1, 2400);
-    g.door.OpenForOutput();
+    test::OpenDoorOnLine(g, line);
     GameData& d = g.rec.Data;
     d.TurnsPerDay = 5;
     d.ProtectionTurns = 20;

@@ -8,6 +8,8 @@
 #include "install/batch.h"
 #include "install/state.h"
 #include "kit_test_support.h"
+#include "setup_qh_text.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::install {
@@ -55,17 +57,7 @@ TEST(ChangeDirLines, DriveAndDirectoryForms) {
 TEST(BatchText, TelegardExample) {
   EXPECT_EQ(ConverterBatchText(TelegardDos(), kDos5, "QHDOOR"),
             "@Echo Off\nC:\nCD \\DOORS\\CTS\nQHDOOR\nCTS %1\nC:\nCD \\TG\n");
-  EXPECT_EQ(SetupQhText(TelegardDos()),
-            "C:\\TG\\DOOR.SYS\n"
-            "10   <- Line # of Username or First name\n"
-            "0   <- Line # of Last name (0 if previous line was entire name)\n"
-            "20   <- Line # of IBM characters (1 or Y or G = yes)\n"
-            "0   <- Line # of ANSI support (1 or Y or G or C = yes)\n"
-            "21   <- Line # of number of lines on the screen\n"
-            "2   <- Line # of baud rate\n"
-            "1   <- Line # of COM port\n"
-            "19   <- Line # of time left, in minutes\n"
-            "Enter 0 for any value not supported.\n");
+  EXPECT_EQ(SetupQhText(TelegardDos()), testing::DoorSysSetupQh("C:\\TG\\DOOR.SYS"));
 }
 
 TEST(BatchText, LockedRateScoreFilesFourDosAndOldDos) {
@@ -175,12 +167,7 @@ class BatchFiles : public ::testing::Test {
     s_.BbsDir = root_ + "/tg/";
     s_.WorkDir = s_.GameDir;
   }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& path) { return cts::test::ReadText(path); }
   std::string root_;
   InstallerState s_;
   Rig rig_;
@@ -191,17 +178,7 @@ TEST_F(BatchFiles, TelegardOnThisMachine) {
   EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
   EXPECT_EQ(Read(root_ + "/tg/CTS.BAT"), "@Echo Off\nCD " + root_ + "/doors/cts\nQHDOOR\nCTS %1\nCD " +
                                              root_ + "/tg\n");
-  EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"),
-            root_ + "/tg/DOOR.SYS\n"
-                    "10   <- Line # of Username or First name\n"
-                    "0   <- Line # of Last name (0 if previous line was entire name)\n"
-                    "20   <- Line # of IBM characters (1 or Y or G = yes)\n"
-                    "0   <- Line # of ANSI support (1 or Y or G or C = yes)\n"
-                    "21   <- Line # of number of lines on the screen\n"
-                    "2   <- Line # of baud rate\n"
-                    "1   <- Line # of COM port\n"
-                    "19   <- Line # of time left, in minutes\n"
-                    "Enter 0 for any value not supported.\n");
+  EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"), testing::DoorSysSetupQh(root_ + "/tg/DOOR.SYS"));
   EXPECT_FALSE(fs::exists(s_.GameDir + "RESOURCE.DAT"));
   // The result window names the batch file, centred on one line.
   const std::string text = "Batch file written to " + root_ + "/tg/CTS.BAT.";

@@ -10,6 +10,7 @@
 #include "install/installer.h"
 #include "install/screens.h"
 #include "kit_test_support.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::install {
@@ -176,12 +177,7 @@ class Wizard : public ::testing::Test {
     std::ofstream(path) << "x";
     chmod(path.c_str(), mode);
   }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& path) { return cts::test::ReadText(path); }
   int Run(std::vector<std::string> args) {
     return RunInstall(r_.screen, args, game_, root_ + "/game", SystemBatchEnvironment());
   }

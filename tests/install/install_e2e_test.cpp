@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "pty_screen.h"
+#include "setup_qh_text.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -39,12 +41,7 @@ class InstallE2e : public ::testing::Test {
     std::ofstream(path) << "#!/bin/sh\n";
     chmod(path.c_str(), 0755);
   }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& path) { return cts::test::ReadText(path); }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (auto& e : fs::recursive_directory_iterator(root_))
@@ -94,17 +91,7 @@ TEST_F(InstallE2e, LowerCaseGameCodeWritesCtsBat) {
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(Read(bbs_ + "/CTS.BAT"),
             "@Echo Off\nCD " + game_ + "\nQHDOOR\nCTS %1\nCD " + bbs_ + "\n");
-  EXPECT_EQ(Read(game_ + "/SETUP.QH"),
-            bbs_ + "/DOOR.SYS\n"
-                   "10   <- Line # of Username or First name\n"
-                   "0   <- Line # of Last name (0 if previous line was entire name)\n"
-                   "20   <- Line # of IBM characters (1 or Y or G = yes)\n"
-                   "0   <- Line # of ANSI support (1 or Y or G or C = yes)\n"
-                   "21   <- Line # of number of lines on the screen\n"
-                   "2   <- Line # of baud rate\n"
-                   "1   <- Line # of COM port\n"
-                   "19   <- Line # of time left, in minutes\n"
-                   "Enter 0 for any value not supported.\n");
+  EXPECT_EQ(Read(game_ + "/SETUP.QH"), cts::install::testing::DoorSysSetupQh(bbs_ + "/DOOR.SYS"));
   // For CTS no RESOURCE.DAT is touched.
   EXPECT_EQ(Files(), (std::vector<std::string>{"doors/cts/CTS", "doors/cts/SETUP.QH", "tg/CTS.BAT",
                                                "tg/CTS.sh"}));

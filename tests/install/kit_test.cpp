@@ -12,6 +12,7 @@
 #include "install/kit/kit.h"
 #include "kit_test_support.h"
 #include "platform/exit.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::kit {
@@ -437,12 +438,7 @@ class KitFiles : public ::testing::Test {
   void SetUp() override {
     dir_ = scratch_.Path().string();
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& name) { return cts::test::ReadText(dir_ + "/" + name); }
   std::string dir_;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "install/resource.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::install {
@@ -23,12 +24,7 @@ class ResourceDat : public ::testing::Test {
     std::ofstream out(dir_ + name, std::ios::binary);
     out << bytes;
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& name) { return cts::test::ReadText(dir_ + name); }
   std::string dir_;
 };
 

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts {
@@ -14,19 +13,12 @@ namespace {
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-std::string Get(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using test::ReadText;
+using test::WriteText;
 
 TEST(RecordFileEdits, ReplacementsByContentsThenAppendsInOrder) {
   test::ScratchDir dir("cts_edits");
-  Put(dir / "A.CT", "aaabbbaaaxx");  // a torn record at the end
+  WriteText(dir / "A.CT", "aaabbbaaaxx");  // a torn record at the end
   RecordFileEdits edits;
   edits.Append("A.CT", 3, Bytes("new"));
   edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("aaa"), Bytes("AAA"));
@@ -35,15 +27,15 @@ TEST(RecordFileEdits, ReplacementsByContentsThenAppendsInOrder) {
   edits.Append("B.CT", 2, Bytes("b1"));
   edits.Append("A.CT", 3, Bytes("end"));
   ASSERT_TRUE(CarryOutRecordEdits(dir.Path(), edits.List).ok());
-  EXPECT_EQ(Get(dir / "A.CT"), "AAAbbbAAanewend");
-  EXPECT_EQ(Get(dir / "B.CT"), "b1");
+  EXPECT_EQ(ReadText(dir / "A.CT"), "AAAbbbAAanewend");
+  EXPECT_EQ(ReadText(dir / "B.CT"), "b1");
   EXPECT_FALSE(std::filesystem::exists(dir / "A.PAK"));
 }
 
 TEST(RecordFileEdits, EqualRecordsTakeTheirReplacementsInTheOrderQueuedPerFile) {
   test::ScratchDir dir("cts_edits");
-  Put(dir / "A.CT", "xxxyyyxxxxxxyyy");
-  Put(dir / "C.CT", "xxxxxx");
+  WriteText(dir / "A.CT", "xxxyyyxxxxxxyyy");
+  WriteText(dir / "C.CT", "xxxxxx");
   RecordFileEdits edits;
   edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x1x"));
   edits.ReplaceFirst("C.CT", "C.PAK", 3, Bytes("xxx"), Bytes("c1c"));
@@ -53,8 +45,8 @@ TEST(RecordFileEdits, EqualRecordsTakeTheirReplacementsInTheOrderQueuedPerFile) 
   edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x3x"));
   edits.ReplaceFirst("A.CT", "A.PAK", 3, Bytes("xxx"), Bytes("x4x"));  // one more than there are
   ASSERT_TRUE(CarryOutRecordEdits(dir.Path(), edits.List).ok());
-  EXPECT_EQ(Get(dir / "A.CT"), "x1xy1yx2xx3xyyy");
-  EXPECT_EQ(Get(dir / "C.CT"), "c1cxxx");
+  EXPECT_EQ(ReadText(dir / "A.CT"), "x1xy1yx2xx3xyyy");
+  EXPECT_EQ(ReadText(dir / "C.CT"), "c1cxxx");
 }
 
 TEST(RecordFileEdits, AMissingFileTakesNoReplacementAndAFailureHasAReason) {

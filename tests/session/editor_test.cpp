@@ -191,12 +191,6 @@ TEST_F(SettingsStoreTest, DamagedStoreStopsWithAMessage) {
   EXPECT_EQ(ReadText(Path("CTSETUP.DAT")), "BankName=Ok\r\nInactiveDays=lots\r\n");
 }
 
-}  // namespace
-}  // namespace cts::test
-
-namespace cts::test {
-namespace {
-
 TEST_F(SettingsStoreTest, AStoreThatCannotBeOpenedIsNotReplacedByTheDefaults) {
   std::filesystem::create_directory(Path("CTSETUP.DAT"));
   EXPECT_EQ(ExitCodeOf([&] { LoadExtraSettings(game_); }), 5);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/economy/turn_test_game.h"
+#include "tests/support/divider.h"
 
 namespace cts {
 namespace {
@@ -14,10 +15,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TurnTestGame;
 
-std::string Divider(int width) {
-  return std::string(5, '\xC4') + std::string(static_cast<size_t>(width / 5), '\xCD') +
-         std::string(static_cast<size_t>(width - width / 5 - 5), '\xC4') + "\n";
-}
+// The divider as TurnTestGame's screen shows it, its line end as "\n".
+std::string Divider(int width) { return test::Divider(width, "\n"); }
 
 TEST(EndOfTurnStatistics, NewEmpireShrinksTowardItsCapacity) {
   TurnTestGame t;

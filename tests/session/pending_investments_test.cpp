@@ -17,9 +17,7 @@ namespace {
 class PendingInvestmentsTest : public SessionTest {
  protected:
   std::vector<InvestmentRecord> OnDisk() {
-    const std::string raw = ReadFileBytes(File("INVEST.CT"));
-    const std::vector<uint8_t> bytes(raw.begin(), raw.end());
-    return DecodeInvestmentFile(bytes);
+    return DecodeInvestmentFile(ReadBytes(File("INVEST.CT")));
   }
   static InvestmentRecord Investment(const EmpireRecord& owner, char letter, int32_t amount,
                                      int32_t payback, double due) {
@@ -75,7 +73,7 @@ TEST_F(PendingInvestmentsTest, AVisitWithTurnsSettlesThePaybackBeforeTheReports)
   e.TurnsLeft = 4;
   e.Coins = 10000000;
   e.Food = 10000000;
-  for (int i = 0; i < 2000; ++i) keys_.Remote("\r");
+  PressEnter(2000);
   bool seen_before_turn = false;
   on_poll_ = [&] {
     // The payback is in the bank by the time the first prompt of the visit waits.

@@ -14,14 +14,20 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "game/context.h"
 #include "game/files/game_files.h"
+#include "game/session/turn_sequence.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
+#include "tests/support/divider.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::test {
@@ -99,23 +105,11 @@ class ScriptLine final : public CallerLine {
   std::function<void()>* on_poll_;
 };
 
-inline std::string ReadFileBytes(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+inline std::string ReadFileBytes(const std::filesystem::path& p) { return ReadText(p); }
 
 inline void WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The divider the door writes for a width, without colour.
-inline std::string Divider(int width) {
-  std::string s;
-  for (int i = 0; i < 5; ++i) s += '\xC4';
-  for (int i = 0; i < width / 5; ++i) s += '\xCD';
-  for (int i = 0; i < width - width / 5 - 5; ++i) s += '\xC4';
-  return s + "\r\n";
 }
 
 // Runs the statement and expects it to end the program with the code.
@@ -197,6 +191,65 @@ class SessionTest : public ::testing::Test {
   }
 
   std::filesystem::path File(const char* name) { return dir_ / name; }
+
+  // The caller's empire Avalon in slot A, rich enough that Enter takes every
+  // phase's default and no phase finds anything unpaid or unfed (or asks to
+  // reconsider).
+  EmpireRecord& FoundRichCaller() {
+    EmpireRecord& e = Found('A', "JOHN SMITH", "Avalon");
+    e.Coins = 10000000;
+    e.Food = 10000000;
+    g().CurrentLetter = 'A';
+    return e;
+  }
+
+  // The caller presses Enter this many times, typed ahead.
+  void PressEnter(int times) {
+    for (int i = 0; i < times; ++i) keys_.Remote("\r");
+  }
+
+  static constexpr std::string_view kContinue = "Do you wish to continue? (Y/n) ";
+
+  // Runs then() each time what the caller has received ends with text (it is
+  // looked at whenever the door looks for a key from the caller).
+  void WhenSentEndsWith(std::string_view text, std::function<void()> then) {
+    on_poll_ = [this, text = std::string(text), then = std::move(then), checked = size_t{0}]() mutable {
+      if (sent_.size() == checked || sent_.size() < text.size()) return;
+      checked = sent_.size();
+      if (sent_.compare(sent_.size() - text.size(), text.size(), text) == 0) then();
+    };
+  }
+
+  // The caller answers No at the nth "Do you wish to continue?", dropping
+  // the keys typed ahead.
+  void NoAtContinue(int nth = 1) {
+    WhenSentEndsWith(kContinue, [this, nth, asked = 0]() mutable {
+      if (++asked != nth) return;
+      keys_ = KeyScript();
+      keys_.Remote("n");
+    });
+  }
+
+  // Plays the visit, answering Enter everywhere and No at the first
+  // "Do you wish to continue?"; gives what the caller received.
+  std::string PlayOneTurnOfAVisit() {
+    NoAtContinue();
+    PressEnter(2000);
+    PlayTurns(g());
+    on_poll_ = nullptr;
+    return Sent();
+  }
+
+  // Each text is found after the one before it.
+  static void ExpectInOrder(const std::string& out, const std::vector<std::string_view>& texts) {
+    size_t at = 0;
+    for (std::string_view t : texts) {
+      const size_t found = out.find(t, at);
+      ASSERT_NE(found, std::string::npos) << "\"" << t << "\" not found after position " << at
+                                          << " of:\n" << out;
+      at = found + t.size();
+    }
+  }
 
   LocalConsole console_;
   KeyScript keys_;

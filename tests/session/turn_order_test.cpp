@@ -16,43 +16,7 @@ namespace {
 
 class TurnOrderTest : public SessionTest {
  protected:
-  TurnOrderTest() {
-    // Rich enough that Enter takes every phase's default and nothing is unpaid.
-    EmpireRecord& e = Found('A', "JOHN SMITH", "Avalon");
-    e.Coins = 10000000;
-    e.Food = 10000000;
-    g().CurrentLetter = 'A';
-  }
-
-  // Plays the visit, answering Enter everywhere and No at the first
-  // "Do you wish to continue?"; gives what the caller received.
-  std::string PlayOneTurnOfAVisit() {
-    const std::string ask = "Do you wish to continue? (Y/n) ";
-    size_t checked = 0;
-    on_poll_ = [&] {
-      if (sent_.size() == checked || sent_.size() < ask.size()) return;
-      checked = sent_.size();
-      if (sent_.compare(sent_.size() - ask.size(), ask.size(), ask) == 0) {
-        keys_ = KeyScript();
-        keys_.Remote("n");
-      }
-    };
-    for (int i = 0; i < 2000; ++i) keys_.Remote("\r");
-    PlayTurns(g());
-    on_poll_ = nullptr;
-    return Sent();
-  }
-
-  // Each text is found after the one before it.
-  static void ExpectInOrder(const std::string& out, const std::vector<std::string_view>& texts) {
-    size_t at = 0;
-    for (std::string_view t : texts) {
-      const size_t found = out.find(t, at);
-      ASSERT_NE(found, std::string::npos) << "\"" << t << "\" not found after position " << at
-                                          << " of:\n" << out;
-      at = found + t.size();
-    }
-  }
+  TurnOrderTest() { FoundRichCaller(); }
 };
 
 TEST_F(TurnOrderTest, TheFirstVisitOfADayRunsEveryStepInItsPlace) {

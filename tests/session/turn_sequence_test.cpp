@@ -16,25 +16,11 @@ namespace {
 
 class TurnTest : public SessionTest {
  protected:
-  TurnTest() {
-    // Rich enough that no phase finds anything unpaid or unfed, so that
-    // Enter takes every phase's default and no phase asks to reconsider.
-    EmpireRecord& e = Found('A', "JOHN SMITH", "Avalon");
-    e.Coins = 10000000;
-    e.Food = 10000000;
-    g().CurrentLetter = 'A';
-  }
-
-  void PressEnter(int times) {
-    for (int i = 0; i < times; ++i) keys_.Remote("\r");
-  }
+  TurnTest() { FoundRichCaller(); }
 
   EmpireRecord OnDisk() {
-    std::vector<uint8_t> bytes;
-    std::string raw = ReadFileBytes(File("EMPIRES.CT"));
-    bytes.assign(raw.begin(), raw.end());
     EmpireTable table;
-    EXPECT_TRUE(DecodeEmpireTable(bytes, table));
+    EXPECT_TRUE(DecodeEmpireTable(ReadBytes(File("EMPIRES.CT")), table));
     return table[0];
   }
 };
@@ -45,15 +31,10 @@ TEST_F(TurnTest, EveryTurnAddsScoreAndYearAndIsSavedAtItsEnd) {
     int32_t score, year;
   };
   std::vector<Seen> seen;
-  size_t checked = 0;
-  const std::string ask = "Do you wish to continue? (Y/n) ";
-  on_poll_ = [&] {
-    if (sent_.size() == checked || sent_.size() < ask.size()) return;
-    checked = sent_.size();
-    if (sent_.compare(sent_.size() - ask.size(), ask.size(), ask) != 0) return;
+  WhenSentEndsWith(kContinue, [&] {
     EmpireRecord e = OnDisk();
     seen.push_back({e.TurnsLeft, e.Score, e.Year});
-  };
+  });
   PressEnter(2000);
   PlayTurns(g());
   on_poll_ = nullptr;
@@ -66,7 +47,7 @@ TEST_F(TurnTest, EveryTurnAddsScoreAndYearAndIsSavedAtItsEnd) {
     EXPECT_EQ(s.year, -20 + k);
   }
   const std::string out = Sent();
-  EXPECT_NE(out.find(ask + "Yes\r\nSorry, you have used all of your turns today.\r\n"),
+  EXPECT_NE(out.find(std::string(kContinue) + "Yes\r\nSorry, you have used all of your turns today.\r\n"),
             std::string::npos);
   EXPECT_EQ(g().CurrentEmpire().TurnsLeft, 0);
 }
@@ -118,17 +99,7 @@ TEST_F(TurnTest, WithinTheTimeLimitTheTurnsGoOn) {
 
 TEST_F(TurnTest, NoAtTheContinueQuestionStops) {
   g().CurrentEmpire().TurnsLeft = 4;
-  const std::string ask = "Do you wish to continue? (Y/n) ";
-  size_t checked = 0;
-  on_poll_ = [&] {
-    if (sent_.size() == checked || sent_.size() < ask.size()) return;
-    checked = sent_.size();
-    if (sent_.compare(sent_.size() - ask.size(), ask.size(), ask) == 0) {
-      KeyScript fresh;
-      keys_ = fresh;  // drop the rest of the Enter keys
-      keys_.Remote("n");
-    }
-  };
+  NoAtContinue();
   PressEnter(2000);
   PlayTurns(g());
   on_poll_ = nullptr;
@@ -139,18 +110,7 @@ TEST_F(TurnTest, NoAtTheContinueQuestionStops) {
 TEST_F(TurnTest, UnlimitedTurnsCountBelowZero) {
   g().UnlimitedTurns = true;
   g().CurrentEmpire().TurnsLeft = 1;
-  const std::string ask = "Do you wish to continue? (Y/n) ";
-  size_t checked = 0;
-  int asked = 0;
-  on_poll_ = [&] {
-    if (sent_.size() == checked || sent_.size() < ask.size()) return;
-    checked = sent_.size();
-    if (sent_.compare(sent_.size() - ask.size(), ask.size(), ask) == 0 && ++asked == 3) {
-      KeyScript fresh;
-      keys_ = fresh;
-      keys_.Remote("n");
-    }
-  };
+  NoAtContinue(3);
   PressEnter(3000);
   PlayTurns(g());
   on_poll_ = nullptr;

@@ -8,10 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/context.h"
@@ -21,29 +20,11 @@
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
+#include "tests/support/dialogue_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::test {
-
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string ReadText(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-inline void WriteText(const std::filesystem::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << s;
-}
 
 class GameDirTest : public ::testing::Test {
  protected:
@@ -73,13 +54,7 @@ class GameDirTest : public ::testing::Test {
   void OpenRemote(bool ansi) {
     game_.door_settings.AnsiEnabled = ansi;
     game_.door_settings.SpecialEffects = false;
-    game_.door.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<ScriptedLine>();
-      line_ = l.get();
-      return l;
-    });
-    game_.door.AssignDoor(1, 2400);
-    game_.door.OpenForOutput();
+    OpenDoorOnLine(game_, line_);
   }
   // Everything the caller received since the last call.
   std::string Sent() { return line_ ? line_->TakeSent() : std::string(); }
@@ -88,12 +63,7 @@ class GameDirTest : public ::testing::Test {
   // Runs f and gives the exit code it ended the program with (-1: it returned).
   template <class F>
   static int ExitCodeOf(F&& f) {
-    try {
-      f();
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
+    return test::ExitCodeOf(std::forward<F>(f));
   }
 
   ScriptedLine* line_ = nullptr;

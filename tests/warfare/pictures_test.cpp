@@ -5,8 +5,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,8 +20,7 @@ constexpr const char* kPictures[] = {"WINATTAC.ANS", "LOSATTAC.ANS", "CTCRUSH.DS
                                      "CTPIRATE.DSP", "CTRAID.DSP"};
 
 std::string Shipped(const std::string& name) {
-  std::ifstream in(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test::ReadText(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name);
 }
 
 TEST(WarPictures, SmallCp437PicturesInColourThatFitTheScreen) {

@@ -11,15 +11,11 @@
 #include "game/records/codec.h"
 #include "game/files/news.h"
 #include "tests/economy/econ_dialogue.h"
+#include "tests/support/divider.h"
 
 namespace cts::war_test {
 
-// The divider of a width as the door draws it without colour.
-inline std::string Divider(int width) {
-  const int fifth = width / 5;
-  return std::string(5, '\xC4') + std::string(static_cast<size_t>(fifth), '\xCD') +
-         std::string(static_cast<size_t>(width - fifth - 5), '\xC4') + "\r\n";
-}
+using test::Divider;
 
 class WarDialogue : public econ_test::EconDialogue {
  protected:
@@ -30,17 +26,7 @@ class WarDialogue : public econ_test::EconDialogue {
   }
   EmpireRecord& Foe() { return g.rec.Empire('B'); }
 
-  // The reports queued in REPORTS.CT, in file order.
-  std::vector<ReportRecord> Reports() const {
-    const std::vector<uint8_t> bytes = ReadBytes("REPORTS.CT");
-    std::vector<ReportRecord> out;
-    for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
-      ReportRecord r;
-      EXPECT_TRUE(DecodeReportRecord(std::span(bytes).subspan(at, kReportRecordSize), r));
-      out.push_back(r);
-    }
-    return out;
-  }
+  std::vector<ReportRecord> Reports() const { return ReportsOnDisk(); }
   std::string News() const {
     const std::vector<uint8_t> bytes = ReadBytes("CTNEWS.TOD");
     return std::string(bytes.begin(), bytes.end());

@@ -1,0 +1,110 @@
+// A game for dialogue tests: a fresh scratch directory, a scripted console,
+// clock and random source, the caller's keys paced one at a time, and the
+// door open on COM1 with a scripted caller's line that keeps every byte
+// sent (no ANSI, no special effects). Every test types exactly the keys its
+// dialogue reads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/context.h"
+#include "game/records/fields.h"
+#include "game/records/report_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/line/line.h"
+#include "platform/random.h"
+#include "tests/support/files.h"
+#include "tests/support/paced_keys.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cts::test {
+
+// Opens the door on COM1 at 2400 baud; each time it opens its line, that is
+// a new L made of args, and *line points at it.
+template <class L = ScriptedLine, class... Args>
+void OpenDoorOnLine(Game& g, L*& line, Args&... args) {
+  g.door.SetLineOpener([&line, &args...](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+    auto l = std::make_unique<L>(args...);
+    line = l.get();
+    return l;
+  });
+  g.door.AssignDoor(1, 2400);
+  g.door.OpenForOutput();
+}
+
+// Runs f and gives the exit code it ended the program with (-1: it returned).
+template <typename F>
+int ExitCodeOf(F&& f) {
+  try {
+    f();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+// How often needle occurs in hay.
+inline int Count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+class DialogueTest : public ::testing::Test {
+ protected:
+  // tag names the scratch directory.
+  explicit DialogueTest(std::string_view tag)
+      : scratch_(tag), keys(clock), g(Platform{console, keys, clock, rng}, scratch_.Path()) {
+    g.door_settings.AnsiEnabled = false;
+    g.door_settings.SpecialEffects = false;
+    OpenDoorOnLine(g, line);
+  }
+  void TearDown() override { EXPECT_EQ(keys.Left(), 0u) << "keys left unread"; }
+
+  // Slot letter cleared and given to the empire name (player "PLAYER
+  // name") with the id.
+  EmpireRecord& NamedEmpire(char letter, int32_t id, const std::string& name) {
+    EmpireRecord& e = g.rec.Empire(letter);
+    e = EmpireRecord{};
+    e.PlayerName = "PLAYER " + name;
+    e.EmpireName = name;
+    e.EmpireId = id;
+    return e;
+  }
+
+  // Everything the caller received since the last call.
+  std::string Sent() { return line->TakeSent(); }
+
+  std::filesystem::path File(const std::string& name) const { return scratch_ / name; }
+  std::vector<uint8_t> ReadBytes(const std::string& name) const { return test::ReadBytes(File(name)); }
+  void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    test::WriteBytes(File(name), bytes);
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+  // The reports queued in REPORTS.CT, in file order.
+  std::vector<ReportRecord> ReportsOnDisk() const {
+    return DecodeRecords<ReportRecord>(ReadBytes("REPORTS.CT"), kReportRecordSize);
+  }
+
+ private:
+  ScratchDir scratch_;  // before g, which works in it
+
+ protected:
+  LocalConsole console;
+  ScriptedClock clock;
+  ScriptedRandom rng;
+  PacedKeyboard keys;
+  Game g;
+  ScriptedLine* line = nullptr;
+};
+
+}  // namespace cts::test

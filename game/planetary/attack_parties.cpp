@@ -385,6 +385,14 @@ PlanetaryStop CompactParties(Game& g) {
     return p.Kind > 0;
   });
   if (!st) return PlanetaryStop::End(st.code, st.reason);
+  const double oldest = std::trunc(g.Today) - kSentPartyKeepDays;
+  const RecordFile sent(g.File(kSentPartiesFile), kAttackPartyRecordSize);
+  const Status kept = sent.Compact(g.File("SENTATCK.PAK"), [oldest](std::span<const uint8_t> rec) {
+    AttackPartyRecord p;
+    DecodeRecord(rec, p);
+    return p.DepartureDay >= oldest;
+  });
+  if (!kept) return PlanetaryStop::End(kept.code, kept.reason);
   return {};
 }
 

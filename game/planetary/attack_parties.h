@@ -20,6 +20,10 @@ inline constexpr std::string_view kPartiesFile = "SENDATCK.CT";
 // as it left (group and individual strikes): a result is taken only for one
 // of them, and the party is then dropped from the file.
 inline constexpr std::string_view kSentPartiesFile = "SENTATCK.CT";
+// A sent party whose result has not come back this many days after it left
+// is taken for lost: CompactParties drops it, so the file stays bounded and
+// a result arriving after that is refused like any unknown one.
+inline constexpr double kSentPartyKeepDays = 30;
 
 int32_t PartyStrength(const ParticipantEntry& e);
 // What an empire sets against an invasion from another kingdom.
@@ -48,7 +52,8 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view);
 PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view);
 
 // The PLANETARY run: the group strikes whose day has come are queued and
-// cleared in SENDATCK.CT (together), then the cleared ones are dropped.
+// cleared in SENDATCK.CT (together), then the cleared ones are dropped, and
+// so are the sent parties of SENTATCK.CT older than kSentPartyKeepDays.
 PlanetaryStop LaunchDueParties(Game& g);
 PlanetaryStop CompactParties(Game& g);
 

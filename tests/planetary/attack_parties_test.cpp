@@ -125,6 +125,24 @@ TEST_F(PartyTest, AGroupStrikeWaitsItsDaysAndLeavesOnce) {
   EXPECT_EQ(Decoded<AttackPartyRecord>(q[0].Body).Entries[0].Soldiers, 50);
 }
 
+TEST_F(PartyTest, ASentPartyWhoseResultNeverCameIsDroppedAfterItsDays) {
+  const double today = std::trunc(g().Today);
+  std::vector<AttackPartyRecord> sent;
+  for (double age : {kSentPartyKeepDays + 1, kSentPartyKeepDays, 2.0}) {
+    AttackPartyRecord p = Invaders(0, false, 50);
+    p.DepartureDay = today - age;
+    sent.push_back(p);
+  }
+  const std::vector<uint8_t> bytes = EncodeParties(sent);
+  WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+  ASSERT_FALSE(CompactParties(g()));
+  std::vector<AttackPartyRecord> kept;
+  ASSERT_TRUE(ReadSentParties(g(), kept));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].DepartureDay, today - kSentPartyKeepDays);
+  EXPECT_EQ(kept[1].DepartureDay, today - 2);
+}
+
 TEST_F(PartyTest, JoiningTwiceAddsUp) {
   AttackPartyRecord p = Invaders(1, false, 0);
   p.OriginKingdom = 2;

@@ -146,11 +146,15 @@ void ReportMissing(Game& g, std::string_view first, std::string_view second, std
 
 }  // namespace
 
-void RecoverGameFiles(Game& g) { RecoverRecordFiles(g.dir); }
+void RecoverGameFiles(Game& g) {
+  RecoverRecordFiles(g.dir);
+  // Changes a run that died left half carried out are completed, then a
+  // save cut short after EMPIRES.CT was written is finished.
+  if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
+  RecoverSavedTogether(g);
+}
 
 void LoadGameFiles(Game& g) {
-  // Changes a run that died left half carried out are completed first.
-  if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
   GameRecords& rec = g.rec;
   FileRead read = ReadGameDataFile(g.File("GAMEDATA.CT"), rec.Data);
   if (read.missing())
@@ -166,8 +170,6 @@ void LoadGameFiles(Game& g) {
                   "CTS RESET and reset the game.",
                   "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset");
   if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
-  // A save cut short after EMPIRES.CT was written is finished first.
-  RecoverSavedTogether(g);
 
   read = ReadPiratesFile(g.File("PIRATES.CT"), rec.Pirates);
   if (read.missing()) {

@@ -57,9 +57,12 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 // recreated. A short or unreadable file ends the program with the run-time
 // error (100 for a file too short for its record).
 void LoadGameFiles(Game& g);
-// Undoes a save that a crash cut short (RecoverRecordFiles). Only for a
-// program that has the game directory to itself: the caller holding the
-// node lock, or a sysop job.
+// Undoes or finishes what a run that died left half done: a save cut short
+// (RecoverRecordFiles), a journalled commit (COMMIT.JNL) and the files saved
+// with the records (SAVE.NEW). Only for a program that has the game directory
+// to itself: the caller holding the node lock, or a job; LoadGameFiles only
+// reads, since a caller loads the files before its lock is claimed and must
+// not touch what another node is in the middle of saving.
 void RecoverGameFiles(Game& g);
 // Rewrites EMPIRES.CT, GAMEDATA.CT and PIRATES.CT, in that order, together
 // with the pending-file changes waiting in g.AfterSave, all or none of them

@@ -360,7 +360,13 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     }
     g.SavedTogether.clear();  // the program ended: what it held in memory is gone
 
-    LoadGameFiles(g);  // the next caller
+    // Another caller's start reads the files before its node lock is
+    // claimed, and leaves what a save in progress may still need alone.
+    LoadGameFiles(g);
+    const bool journal_left = end == EndsAfter::Journal || end == EndsAfter::EmpiresFile;
+    EXPECT_EQ(Exists("SAVE.NEW"), journal_left);
+    RecoverGameFiles(g);  // the next caller, its node lock held
+    LoadGameFiles(g);
     Sent();
     int32_t soldiers = g.rec.Empire('A').Soldiers;
     int deals_open = 0;
@@ -407,6 +413,7 @@ TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
   WriteBytes("SAVE.NEW", w.Take());
   g.SavedTogether.clear();
 
+  RecoverGameFiles(g);
   LoadGameFiles(g);
   EXPECT_FALSE(Exists("SAVE.NEW"));
   EXPECT_FALSE(std::filesystem::exists(File("..") / "ESCAPE.CT"));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "game/planetary/packets.h"
 
@@ -21,6 +22,8 @@ int32_t InvasionDefence(const EmpireRecord& e);
 // The price of sending forces for an empire of total_regions regions.
 int32_t ForcesCost(int32_t total_regions, int32_t soldiers, int32_t jets, int32_t tanks);
 AttackPartyRecord EmptyParty();
+// The whole records of a SENDATCK.CT image (a torn end is left out).
+std::vector<AttackPartyRecord> DecodePartyFile(std::span<const uint8_t> bytes);
 
 // Asks for the forces of the current empire's entry in the party and charges
 // them; true when forces were committed (the party and the empire changed).

@@ -501,13 +501,34 @@ PlanetaryReport SplitOutbound(Game& g) {
   PacketEntry recon;
   recon.Type = "RECON_UPDATE";
   recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
+  // Today's packet files, their netmail messages and the emptied queue reach
+  // the disk as one commit: a run that fails on the way leaves the old files
+  // (or the journal the next start carries out), so no entry is sent twice
+  // and none is lost. Only the flow files of a mailer's outbound, which it
+  // reads while we write, are written after the commit.
+  const bool by_netmail = g.planet.Settings.FlowOutbound.empty();
+  FileCommit commit;
+  std::set<fs::path> announced;
+  int message_number = by_netmail ? NextMessageNumber(g.planet.Settings.Netmail) : 0;
   for (int k = 1; k <= kKingdomCount; ++k) {
-    const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
-    if ((err = DeleteFileIfExists(file)) != 0) {
-      report.Stop = PlanetaryStop::End(err, file.string() + " could not be deleted");
-      return report;
+    const std::string name = PacketFileName(game, k, now.DayOfWeek);
+    const fs::path file = outbound / name;
+    if (!destinations.count(k)) {
+      // Last week's file of this day goes.
+      std::vector<uint8_t> old;
+      switch (ReadWholeFile(file, old, &err)) {
+        case ReadStatus::Ok:
+          commit.Remove(file, old);
+          break;
+        case ReadStatus::Missing:
+          if (IsNotThere(err)) break;
+          [[fallthrough]];
+        case ReadStatus::Failed:
+          report.Stop = PlanetaryStop::End(err, file.string() + " could not be read");
+          return report;
+      }
+      continue;
     }
-    if (!destinations.count(k)) continue;
     recon.Destination = static_cast<int16_t>(k);
     std::vector<uint8_t> bytes = EncodePacketEntry(recon);
     for (const PacketEntry& e : scan.Entries) {
@@ -515,13 +536,20 @@ PlanetaryReport SplitOutbound(Game& g) {
       const auto encoded = EncodePacketEntry(e);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
-    if ((err = WriteFileAtomically(file, bytes)) != 0) {
-      report.Stop = PlanetaryStop::End(err, file.string() + " could not be written");
-      return report;
+    commit.Put("OUTBOUND/" + name, std::move(bytes));
+    if (!by_netmail) continue;
+    NetmailMessage m = ComposeNetmail(g, file, k, message_number);
+    if (!m.Refusal.empty()) {
+      report.Problems.push_back(m.Refusal);
+    } else {
+      commit.Put(fs::absolute(m.Path).string(), std::move(m.Bytes));
+      ++message_number;
     }
+    announced.insert(file);
   }
-  if ((err = DeleteFileIfExists(g.File(kQueueFile))) != 0) {
-    report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
+  commit.Remove(g.File(kQueueFile), queue);
+  if (Status st = CarryOutCommit(g.dir, commit); !st) {
+    report.Stop = PlanetaryStop::End(st.code, st.reason);
     return report;
   }
 
@@ -532,6 +560,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   };
   TidySpool(g);
   for (const fs::path& file : FilesIn(outbound, today)) {
+    if (announced.count(file)) continue;
     int32_t k = 0;
     const std::string name = file.filename().string();
     if (!TextToInt(name.substr(prefix.size(), 2), k) || k == 0) continue;

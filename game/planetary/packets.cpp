@@ -362,6 +362,9 @@ void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& ent
 void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body) {
   ReconRequestBody req;
   if (!DecodeRecord(body, req)) return;
+  // A requester that is no kingdom of the planet has nowhere to be answered
+  // (nor may a number past 16 bits be taken for a smaller one).
+  if (!IsKingdomNumber(req.Requester)) return;
   PacketEntry answer;
   answer.Type = "RECON_UPDATE";
   answer.Destination = static_cast<int16_t>(req.Requester);

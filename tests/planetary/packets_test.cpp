@@ -133,6 +133,18 @@ TEST_F(PacketTest, AReconRequestFromNineQueuesOurCurrentEmpiresForNine) {
   EXPECT_EQ(own.Score[0], 5000);
 }
 
+TEST_F(PacketTest, AReconRequestFromNoKingdomOfThePlanetIsNotAnswered) {
+  for (int32_t requester : {0, -3, 51, 2304, 65536 + 9}) {
+    ReconRequestBody req;
+    req.Requester = requester;
+    req.Requested = 2;
+    Deliver("007CTS$$.023", Entry("RECON_REQUEST", 2, EncodeRecord(req)));
+    ASSERT_FALSE(ProcessInbound(g()).Stop);
+    EXPECT_FALSE(fs::exists(File("CTS.LOC"))) << requester;
+    EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.023")) << "handled: " << requester;
+  }
+}
+
 TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
   ConfigUpdateBody c;
   c.StartDate = DateTime7{2027, 1, 4, 1, 0, 0, 0};

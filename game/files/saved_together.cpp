@@ -67,14 +67,8 @@ void KeepSavedTogether(Game& g, std::string_view name, std::vector<uint8_t> imag
 
 void PrepareSavedTogether(Game& g, std::span<const uint8_t> empires_image) {
   if (g.SavedTogether.empty()) return;
-  ByteWriter w;
-  PutFingerprint(w, empires_image);
-  for (const auto& [name, image] : g.SavedTogether) {
-    w.ShortString(name, 12);
-    w.U32(static_cast<uint32_t>(image.size()));
-    w.Bytes(image);
-  }
-  WriteFileAtomicallyOrEnd(g.File(kJournal), w.Data());
+  JournalFiles files(g.SavedTogether.begin(), g.SavedTogether.end());
+  WriteFileAtomicallyOrEnd(g.File(kJournal), EncodeJournal(empires_image, files));
 }
 
 void FinishSavedTogether(Game& g) {
@@ -85,33 +79,53 @@ void FinishSavedTogether(Game& g) {
   DeleteJournal(g);
 }
 
+std::vector<uint8_t> EncodeJournal(std::span<const uint8_t> empires_image, const JournalFiles& files) {
+  ByteWriter w;
+  PutFingerprint(w, empires_image);
+  for (const auto& [name, image] : files) {
+    w.ShortString(name, 12);
+    w.U32(static_cast<uint32_t>(image.size()));
+    w.Bytes(image);
+  }
+  const std::vector<uint8_t> body = w.Data();
+  PutFingerprint(w, body);
+  return w.Take();
+}
+
+std::optional<JournalFiles> DecodeJournal(std::span<const uint8_t> journal,
+                                          std::span<const uint8_t> empires_image) {
+  if (journal.size() < 2 * kFingerprintSize) return std::nullopt;
+  const auto body = journal.first(journal.size() - kFingerprintSize);
+  ByteWriter expected;
+  PutFingerprint(expected, empires_image);
+  PutFingerprint(expected, body);
+  const auto& e = expected.Data();
+  // Written for the records on disk, and whole: the closing fingerprint
+  // covers everything before it, so a cut or a changed byte refuses it.
+  if (!std::equal(e.begin(), e.begin() + kFingerprintSize, journal.begin()) ||
+      !std::equal(e.begin() + kFingerprintSize, e.end(), journal.end() - kFingerprintSize))
+    return std::nullopt;
+  JournalFiles files;
+  ByteReader r(body.subspan(kFingerprintSize));
+  while (r.Remaining() > 0) {
+    std::string name = r.ShortString(12);
+    const uint32_t size = r.U32();
+    if (!r.Ok() || !PlainName(name) || size > r.Remaining()) return std::nullopt;
+    std::vector<uint8_t> image(size);
+    r.Bytes(image);
+    files.emplace_back(std::move(name), std::move(image));
+  }
+  if (!r.Ok()) return std::nullopt;
+  return files;
+}
+
 void RecoverSavedTogether(Game& g) {
   const auto journal = ReadPendingFile(g.File(kJournal));
   if (!journal) return;
   const auto empires = ReadPendingFile(g.File("EMPIRES.CT"));
-  ByteWriter expected;
-  PutFingerprint(expected, empires.value_or(std::vector<uint8_t>{}));
-  const bool ours = journal->size() >= kFingerprintSize &&
-                    std::equal(expected.Data().begin(), expected.Data().end(), journal->begin());
-  if (ours) {
-    // Read whole before anything is replaced: a damaged journal changes nothing.
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    ByteReader r(std::span<const uint8_t>(*journal).subspan(kFingerprintSize));
-    bool sound = true;
-    while (sound && r.Remaining() > 0) {
-      std::string name = r.ShortString(12);
-      const uint32_t size = r.U32();
-      if (!r.Ok() || !PlainName(name) || size > r.Remaining()) {
-        sound = false;
-        break;
-      }
-      std::vector<uint8_t> image(size);
-      r.Bytes(image);
-      files.emplace_back(std::move(name), std::move(image));
-    }
-    if (sound && r.Ok()) {
-      for (const auto& [name, image] : files) PutInPlace(g, name, image);
-    }
+  // Read whole before anything is replaced: a damaged journal changes nothing.
+  if (const auto files = DecodeJournal(*journal, empires.value_or(std::vector<uint8_t>{}))) {
+    for (const auto& [name, image] : *files) PutInPlace(g, name, image);
   }
   DeleteJournal(g);
 }

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cts {
@@ -36,5 +38,15 @@ void KeepSavedTogether(Game& g, std::string_view name, std::vector<uint8_t> imag
 void PrepareSavedTogether(Game& g, std::span<const uint8_t> empires_image);
 void FinishSavedTogether(Game& g);
 void RecoverSavedTogether(Game& g);
+
+// SAVE.NEW: the fingerprint of the EMPIRES.CT it was written for, each file's
+// name (ShortString[12]), size (U32) and image, and a fingerprint of all that.
+using JournalFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+std::vector<uint8_t> EncodeJournal(std::span<const uint8_t> empires_image, const JournalFiles& files);
+// The files of a journal written for empires_image; nothing when it was
+// written for other records, is cut or changed anywhere, or names a file
+// outside the game directory.
+std::optional<JournalFiles> DecodeJournal(std::span<const uint8_t> journal,
+                                          std::span<const uint8_t> empires_image);
 
 }  // namespace cts

@@ -39,15 +39,6 @@ int64_t TotalStrength(const AttackPartyRecord& p) {
   return total;
 }
 
-std::vector<AttackPartyRecord> DecodeParties(const std::vector<uint8_t>& bytes) {
-  std::vector<AttackPartyRecord> out;
-  for (size_t at = 0; at + kAttackPartyRecordSize <= bytes.size(); at += kAttackPartyRecordSize) {
-    AttackPartyRecord p;
-    DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kAttackPartyRecordSize), p);
-    out.push_back(p);
-  }
-  return out;
-}
 
 // The whole records of a file of parties; none when it is missing.
 Status ReadPartyFile(Game& g, std::string_view name, std::vector<uint8_t>& bytes) {
@@ -103,7 +94,7 @@ int32_t RemoveRegions(EmpireRecord& e, int32_t count, RandomSource& rng) {
 Status ReadSentParties(Game& g, std::vector<AttackPartyRecord>& out) {
   std::vector<uint8_t> bytes;
   if (Status st = ReadPartyFile(g, kSentPartiesFile, bytes); !st) return st;
-  out = DecodeParties(bytes);
+  out = DecodePartyFile(bytes);
   return Status::Ok();
 }
 
@@ -254,7 +245,7 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
   Door& d = g.door;
   std::vector<uint8_t> file;
   if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
-  const std::vector<AttackPartyRecord> parties = DecodeParties(file);
+  const std::vector<AttackPartyRecord> parties = DecodePartyFile(file);
   if (parties.empty()) {
     d.WriteLine("There are not any attack parties at this time.");
     return {};
@@ -346,11 +337,21 @@ PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
   return CommitPlayerAction(g, std::move(c));
 }
 
+std::vector<AttackPartyRecord> DecodePartyFile(std::span<const uint8_t> bytes) {
+  std::vector<AttackPartyRecord> out;
+  for (size_t at = 0; at + kAttackPartyRecordSize <= bytes.size(); at += kAttackPartyRecordSize) {
+    AttackPartyRecord p;
+    DecodeRecord(bytes.subspan(at, kAttackPartyRecordSize), p);
+    out.push_back(p);
+  }
+  return out;
+}
+
 PlanetaryStop LaunchDueParties(Game& g) {
   std::vector<uint8_t> file;
   if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
   if (file.empty()) return {};
-  std::vector<AttackPartyRecord> parties = DecodeParties(file);
+  std::vector<AttackPartyRecord> parties = DecodePartyFile(file);
   std::vector<PacketEntry> due;
   std::vector<AttackPartyRecord> leaving;
   for (AttackPartyRecord& p : parties) {

@@ -31,6 +31,8 @@ int32_t InvasionDefence(const EmpireRecord& e);
 // The price of sending forces for an empire of total_regions regions.
 int32_t ForcesCost(int32_t total_regions, int32_t soldiers, int32_t jets, int32_t tanks);
 AttackPartyRecord EmptyParty();
+// The whole records of a SENDATCK.CT image (a torn end is left out).
+std::vector<AttackPartyRecord> DecodePartyFile(std::span<const uint8_t> bytes);
 
 // The forces a player chose to send, and their price.
 struct ChosenForces {

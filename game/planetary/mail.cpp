@@ -100,20 +100,39 @@ std::string MailPath(const fs::path& file) {
   return fs::absolute(file).lexically_normal().string();
 }
 
-SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
+NetmailMessage ComposeNetmail(Game& g, const fs::path& file, int kingdom, int number) {
+  NetmailMessage m;
   const std::string path = MailPath(file);
-  if (path.size() > kSubjectLength)
-    return Refused("The path " + path + " is longer than the " + IntToText(kSubjectLength) +
-                   " characters a netmail subject holds; move the game to a directory with a "
-                   "shorter path, or name the mailer's outbound on line 7 of PLANDATA.BBS");
-  if (HasControlBytes(path)) return Refused("The path " + path + " holds control characters");
+  if (path.size() > kSubjectLength) {
+    m.Refusal = "The path " + path + " is longer than the " + IntToText(kSubjectLength) +
+                " characters a netmail subject holds; move the game to a directory with a "
+                "shorter path, or name the mailer's outbound on line 7 of PLANDATA.BBS";
+    return m;
+  }
+  if (HasControlBytes(path)) {
+    m.Refusal = "The path " + path + " holds control characters";
+    return m;
+  }
   const std::string& dir = g.planet.Settings.Netmail;
-  if (dir.empty()) return Refused("PLANDATA.BBS names no netmail directory (line 5)");
+  if (dir.empty()) {
+    m.Refusal = "PLANDATA.BBS names no netmail directory (line 5)";
+    return m;
+  }
+  // The message goes into a journalled commit: a directory that is not
+  // there would stop every later run at the same place, so it is refused
+  // here and what it was to announce waits for the next run.
+  if (std::error_code ec; !fs::is_directory(dir, ec)) {
+    m.Refusal = "The netmail message for " + path + " could not be written: " + dir +
+                " (line 5 of PLANDATA.BBS) is not a directory";
+    return m;
+  }
   int32_t onet = 0, onode = 0, dnet = 0, dnode = 0;
   std::string why;
   if (!AddressOf(g, g.planet.Settings.OwnKingdom, 32767, onet, onode, why) ||
-      !AddressOf(g, kingdom, 32767, dnet, dnode, why))
-    return Refused("No netmail for " + path + ": " + why);
+      !AddressOf(g, kingdom, 32767, dnet, dnode, why)) {
+    m.Refusal = "No netmail for " + path + ": " + why;
+    return m;
+  }
 
   NetmailHeader h;
   h.FromName = ZeroPadded<36>("CTS System");
@@ -125,14 +144,20 @@ SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
   h.DestNet = static_cast<uint16_t>(dnet);
   h.DestNode = static_cast<uint16_t>(dnode);
   h.Attribute = kFileAttachAttributes;
+  m.Path = fs::path(dir) / (IntToText(number) + ".msg");
+  m.Bytes = EncodeNetmail(h);
+  return m;
+}
 
-  const fs::path msg = fs::path(dir) / (IntToText(NextMessageNumber(dir)) + ".msg");
-  if (int err = WriteFileAtomically(msg, EncodeNetmail(h)); err != 0)
-    return Refused("The netmail message " + msg.string() + " could not be written (error " +
+SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
+  const NetmailMessage m = ComposeNetmail(g, file, kingdom, NextMessageNumber(g.planet.Settings.Netmail));
+  if (!m.Refusal.empty()) return Refused(m.Refusal);
+  if (int err = WriteFileAtomically(m.Path, m.Bytes); err != 0)
+    return Refused("The netmail message " + m.Path.string() + " could not be written (error " +
                    IntToText(err) + ")");
   SendOutcome o;
   o.Sent = true;
-  o.Written = msg;
+  o.Written = m.Path;
   return o;
 }
 

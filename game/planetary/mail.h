@@ -38,6 +38,15 @@ struct SendOutcome {
   std::filesystem::path Written;  // the message or flow file written
 };
 
+// The file-attach message asking for the file to be sent to the kingdom, as
+// number.msg of the netmail directory (lower case: the tosser on this system
+// opens only that): its path and bytes, or why none can be written.
+struct NetmailMessage {
+  std::filesystem::path Path;
+  std::vector<uint8_t> Bytes;
+  std::string Refusal;
+};
+NetmailMessage ComposeNetmail(Game& g, const std::filesystem::path& file, int kingdom, int number);
 // Writes n.msg into the netmail directory (lower case: the tosser on this
 // system opens only that), put in place whole.
 SendOutcome SendFileByNetmail(Game& g, const std::filesystem::path& file, int kingdom);

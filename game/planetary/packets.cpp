@@ -482,6 +482,9 @@ void HandlePacketEntries(PacketContext& ctx, const std::vector<PacketEntry>& ent
 void HandleReconRequest(PacketContext& ctx, std::span<const uint8_t> body) {
   ReconRequestBody req;
   if (!DecodeRecord(body, req)) return;
+  // A requester that is no kingdom of the planet has nowhere to be answered
+  // (nor may a number past 16 bits be taken for a smaller one).
+  if (!IsKingdomNumber(req.Requester)) return;
   PacketEntry answer;
   answer.Type = "RECON_UPDATE";
   answer.Destination = static_cast<int16_t>(req.Requester);
@@ -634,23 +637,18 @@ PlanetaryReport SplitOutbound(Game& g) {
     destinations.insert(e.Destination);
     waiting.push_back(e);
   }
-  auto store_queue = [&]() -> bool {
-    if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
-    if (waiting.empty()) {
-      err = DeleteFileIfExists(g.File(kQueueFile));
-      if (err != 0) report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be deleted");
-    } else {
-      std::vector<uint8_t> bytes;
-      for (const PacketEntry& e : waiting) {
-        const auto encoded = EncodePacketEntry(e);
-        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-      }
-      err = WriteFileAtomically(g.File(kQueueFile), bytes);
-      if (err != 0) report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be written");
+  auto queue_bytes = [&] {
+    std::vector<uint8_t> bytes;
+    for (const PacketEntry& e : waiting) {
+      const auto encoded = EncodePacketEntry(e);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
-    return !report.Stop;
+    return bytes;
   };
-  if (waiting.size() != scan.Entries.size() && !store_queue()) return report;
+  auto keep_for_next_run = [&](int k, const std::string& refusal) {
+    report.Problems.push_back(refusal + " (what is queued for kingdom " + IntToText(k) +
+                              " stays in CTS.LOC for the next run)");
+  };
 
   const DateTime7 now = Now(g);
   const int16_t own = g.planet.Settings.OwnKingdom;
@@ -658,14 +656,35 @@ PlanetaryReport SplitOutbound(Game& g) {
   PacketEntry recon;
   recon.Type = "RECON_UPDATE";
   recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
-  TidySpool(g);
+  // Today's packet files, their netmail messages and what stays queued reach
+  // the disk as one commit: a run that fails on the way leaves the old files
+  // (or the journal the next run carries out), so no entry is sent twice and
+  // none is lost. The flow files of a mailer's outbound, which it reads while
+  // we write, cannot be part of it: with them the entries of a kingdom leave
+  // CTS.LOC right after its file was handed over.
+  const bool by_netmail = g.planet.Settings.FlowOutbound.empty();
+  FileCommit commit;
+  std::set<fs::path> announced;
+  int message_number = by_netmail ? NextMessageNumber(g.planet.Settings.Netmail) : 0;
   for (int k = 1; k <= kKingdomCount; ++k) {
-    const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
-    if ((err = DeleteFileIfExists(file)) != 0) {
-      report.Stop = PlanetaryStop::End(err, file.string() + " could not be deleted");
-      return report;
+    const std::string name = PacketFileName(game, k, now.DayOfWeek);
+    const fs::path file = outbound / name;
+    if (!destinations.count(k)) {
+      // Last week's file of this day goes.
+      std::vector<uint8_t> old;
+      switch (ReadWholeFile(file, old, &err)) {
+        case ReadStatus::Ok:
+          commit.Remove(file, old);
+          break;
+        case ReadStatus::Missing:
+          if (IsNotThere(err)) break;
+          [[fallthrough]];
+        case ReadStatus::Failed:
+          report.Stop = PlanetaryStop::End(err, file.string() + " could not be read");
+          return report;
+      }
+      continue;
     }
-    if (!destinations.count(k)) continue;
     recon.Destination = static_cast<int16_t>(k);
     std::vector<uint8_t> bytes = EncodePacketEntry(recon);
     for (const PacketEntry& e : waiting) {
@@ -673,19 +692,47 @@ PlanetaryReport SplitOutbound(Game& g) {
       const auto encoded = EncodePacketEntry(e);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
-    if ((err = WriteFileAtomically(file, bytes)) != 0) {
-      report.Stop = PlanetaryStop::End(err, file.string() + " could not be written");
-      return report;
+    commit.Put("OUTBOUND/" + name, std::move(bytes));
+    if (!by_netmail) continue;
+    NetmailMessage m = ComposeNetmail(g, file, k, message_number);
+    if (!m.Refusal.empty()) {
+      keep_for_next_run(k, m.Refusal);
+      continue;
     }
+    commit.Put(fs::absolute(m.Path).string(), std::move(m.Bytes));
+    ++message_number;
+    announced.insert(file);
+    // Announced in this commit: its entries leave the queue with it.
+    std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
+  }
+  if (waiting.empty())
+    commit.Remove(g.File(kQueueFile), queue);
+  else if (waiting.size() != scan.Entries.size())
+    commit.Put(std::string(kQueueFile), queue_bytes());
+  if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
+  if (Status st = CarryOutCommit(g.dir, commit); !st) {
+    report.Stop = PlanetaryStop::End(st.code, st.reason);
+    return report;
+  }
+  TidySpool(g);
+  if (by_netmail) return report;
+
+  for (int k : destinations) {
+    const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
     const SendOutcome sent = SendFileToKingdom(g, file, k);
     if (!sent.Sent) {
-      report.Problems.push_back(sent.Refusal + " (what is queued for kingdom " + IntToText(k) +
-                                " stays in CTS.LOC for the next run)");
+      keep_for_next_run(k, sent.Refusal);
       continue;
     }
     // Handed over: its entries leave the queue at once.
     std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
-    if (!store_queue()) return report;
+    if (g.BeforeSave) g.BeforeSave();
+    err = waiting.empty() ? DeleteFileIfExists(g.File(kQueueFile))
+                          : WriteFileAtomically(g.File(kQueueFile), queue_bytes());
+    if (err != 0) {
+      report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be written");
+      return report;
+    }
   }
   return report;
 }

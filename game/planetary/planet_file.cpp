@@ -64,16 +64,20 @@ PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
 PlanetaryStop ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out) {
   std::vector<uint8_t> bytes;
   if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
-  out.clear();
+  out = DecodePlanetFile(bytes);
+  return {};
+}
+
+std::vector<PlanetRecord> DecodePlanetFile(std::span<const uint8_t> bytes) {
+  std::vector<PlanetRecord> out;
   for (int k = 1; k <= kKingdomCount; ++k) {
     const size_t at = static_cast<size_t>(k - 1) * kPlanetRecordSize;
     PlanetRecord r;
-    if (bytes.size() < at + kPlanetRecordSize ||
-        !DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), r))
+    if (bytes.size() < at + kPlanetRecordSize || !DecodeRecord(bytes.subspan(at, kPlanetRecordSize), r))
       r = EmptyPlanetRecord(k);
     out.push_back(std::move(r));
   }
-  return {};
+  return out;
 }
 
 std::vector<uint8_t> EncodePlanetFile(const std::vector<PlanetRecord>& planets) {

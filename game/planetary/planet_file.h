@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "game/records/records.h"
@@ -25,6 +26,9 @@ PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record);
 // Every record of PLANET.CTS, kingdom k at [k-1]; records missing from a
 // file cut short read as P_SETUP writes them. Stops as ReadPlanet does.
 PlanetaryStop ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out);
+// The 50 records of a PLANET.CTS image, kingdom k at [k-1]; those the image
+// is too short for read as P_SETUP writes them.
+std::vector<PlanetRecord> DecodePlanetFile(std::span<const uint8_t> bytes);
 // The 50 records as PLANET.CTS holds them.
 std::vector<uint8_t> EncodePlanetFile(const std::vector<PlanetRecord>& planets);
 

@@ -23,7 +23,9 @@ void PutU64(ByteWriter& w, uint64_t v) {
   w.U32(static_cast<uint32_t>(v >> 32));
 }
 
-std::vector<uint8_t> EncodeJournal(const FileCommit& c) {
+}  // namespace
+
+std::vector<uint8_t> EncodeCommitJournal(const FileCommit& c) {
   ByteWriter w;
   PutText(w, kMagic);
   w.U32(static_cast<uint32_t>(c.Writes.size()));
@@ -45,6 +47,8 @@ std::vector<uint8_t> EncodeJournal(const FileCommit& c) {
   bytes.insert(bytes.end(), t.begin(), t.end());
   return bytes;
 }
+
+namespace {
 
 // A journal reader that refuses anything but a whole journal.
 class JournalReader {
@@ -85,10 +89,14 @@ class JournalReader {
   bool ok_ = true;
 };
 
-bool DecodeJournal(const std::vector<uint8_t>& bytes, FileCommit& out) {
+}  // namespace
+
+bool DecodeCommitJournal(std::span<const uint8_t> bytes, FileCommit& out) {
+  out = FileCommit{};
+  FileCommit c;
   if (bytes.size() < 8) return false;
   const std::vector<uint8_t> body(bytes.begin(), bytes.end() - 8);
-  JournalReader tail(std::span<const uint8_t>(bytes).last(8));
+  JournalReader tail(bytes.last(8));
   if (tail.U64() != ContentHash(body)) return false;
   JournalReader r(body);
   if (r.Text() != kMagic) return false;
@@ -97,7 +105,7 @@ bool DecodeJournal(const std::vector<uint8_t>& bytes, FileCommit& out) {
     FileCommit::Write w;
     w.Name = r.Text();
     w.Bytes = r.Bytes(r.U32());
-    out.Writes.push_back(std::move(w));
+    c.Writes.push_back(std::move(w));
   }
   const uint32_t removals = r.U32();
   for (uint32_t i = 0; i < removals && r.Ok(); ++i) {
@@ -105,10 +113,14 @@ bool DecodeJournal(const std::vector<uint8_t>& bytes, FileCommit& out) {
     m.Path = r.Text();
     m.Size = r.U64();
     m.Hash = r.U64();
-    out.Removals.push_back(std::move(m));
+    c.Removals.push_back(std::move(m));
   }
-  return r.Ok() && r.At() == body.size();
+  if (!r.Ok() || r.At() != body.size()) return false;
+  out = std::move(c);
+  return true;
 }
+
+namespace {
 
 Status Apply(const fs::path& dir, const FileCommit& c) {
   for (const auto& w : c.Writes)
@@ -164,7 +176,7 @@ uint64_t ContentHash(const std::vector<uint8_t>& bytes) {
 Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
   if (commit.Empty()) return Status::Ok();
   const fs::path journal = dir / std::string(kCommitJournalFile);
-  if (Status st = ReplaceFile(journal, EncodeJournal(commit)); !st) return st;
+  if (Status st = ReplaceFile(journal, EncodeCommitJournal(commit)); !st) return st;
   if (Status st = Apply(dir, commit); !st) return st;
   if (int err = DeleteFileIfExists(journal); err != 0) return Status::Error(err, "cannot delete " + journal.string());
   return Status::Ok();
@@ -184,7 +196,7 @@ Status FinishInterruptedCommit(const fs::path& dir) {
       break;
   }
   FileCommit commit;
-  if (!DecodeJournal(bytes, commit)) {
+  if (!DecodeCommitJournal(bytes, commit)) {
     std::error_code ec;
     fs::rename(journal, dir / "COMMIT.BAD", ec);
     if (ec) return Status::Error(kErrDiskWrite, "cannot set aside " + journal.string() + ": " + ec.message());

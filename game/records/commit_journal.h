@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct FileCommit {
 };
 
 uint64_t ContentHash(const std::vector<uint8_t>& bytes);
+
+// COMMIT.JNL: "CTSCOMMIT1", the writes (name, size, bytes) and the removals
+// (path, size, hash), each count, length and number little-endian, and the
+// hash of all that at the end.
+std::vector<uint8_t> EncodeCommitJournal(const FileCommit& commit);
+// The commit of a whole journal; false (and an empty commit) for anything
+// else: cut short, changed anywhere, or with bytes after its end.
+bool DecodeCommitJournal(std::span<const uint8_t> bytes, FileCommit& out);
 
 // Journal, carry out, remove the journal.
 Status CarryOutCommit(const std::filesystem::path& dir, const FileCommit& commit);

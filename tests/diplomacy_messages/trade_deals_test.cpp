@@ -401,16 +401,10 @@ using SavedTogetherTest = MessagesTest;
 TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
   SaveGameFiles(g);
   const auto empires = ReadBytes("EMPIRES.CT");
-  ByteWriter w;
-  // The fingerprint of the records on disk, taken from a journal of our own.
-  KeepSavedTogether(g, "TRADE.CT", {1, 2, 3});
-  PrepareSavedTogether(g, empires);
-  const auto own = ReadBytes("SAVE.NEW");
-  w.Bytes(std::span<const uint8_t>(own).first(8));
-  w.ShortString("../ESCAPE.CT", 12);
-  w.U32(3);
-  w.Bytes(std::vector<uint8_t>{1, 2, 3});
-  WriteBytes("SAVE.NEW", w.Take());
+  // Whole, and written for the records on disk: only the name is wrong.
+  WriteBytes("SAVE.NEW", EncodeJournal(empires, {{"../ESCAPE.CT", {1, 2, 3}}}));
+  ASSERT_FALSE(DecodeJournal(ReadBytes("SAVE.NEW"), empires));
+  ASSERT_TRUE(DecodeJournal(EncodeJournal(empires, {{"ESCAPE.CT", {1, 2, 3}}}), empires));
   g.SavedTogether.clear();
 
   RecoverGameFiles(g);

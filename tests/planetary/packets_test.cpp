@@ -166,24 +166,28 @@ TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTw
   fs::create_directories(Out(12) / "in the way");  // twelve's file cannot be made
   PlanetaryReport report = SplitOutbound(g());
   ASSERT_TRUE(report.Stop);
-  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg"})) << "three's file was handed over";
-  const auto three = FileEntries(Out(3));
-  ASSERT_EQ(three.size(), 2u);
-  EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "for three");
-  const auto left = FileEntries(File("CTS.LOC"));
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].Destination, 12);
+  // Whatever of the commit reached the disk, the queue is still whole and
+  // the journal says how the run ends.
+  EXPECT_EQ(FileEntries(File("CTS.LOC")).size(), 2u);
+  ASSERT_TRUE(fs::exists(File("COMMIT.JNL")));
 
+  // The next run that holds the game finishes it first; the split then
+  // finds nothing left to send.
   fs::remove_all(Out(12));
+  RecoverGameFiles(g());
+  EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
+  EXPECT_FALSE(fs::exists(File("CTS.LOC")));
   report = SplitOutbound(g());
   ASSERT_FALSE(report.Stop);
   EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
   const std::string msg = ReadFileBytes(Netmail() / "3.msg");
   EXPECT_EQ(msg.substr(72, msg.find('\0', 72) - 72), fs::absolute(Out(12)).string());
+  const auto three = FileEntries(Out(3));
+  ASSERT_EQ(three.size(), 2u);
+  EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "for three");
   const auto twelve = FileEntries(Out(12));
   ASSERT_EQ(twelve.size(), 2u);
   EXPECT_EQ(std::string(twelve[1].Body.begin(), twelve[1].Body.end()), "for twelve");
-  EXPECT_FALSE(fs::exists(File("CTS.LOC")));
 }
 
 // Control bytes, as another board (or kingdom 1's node list) may hold them.
@@ -321,6 +325,18 @@ TEST_F(PacketTest, AReconRequestFromNineQueuesOurCurrentEmpiresForNine) {
   EXPECT_EQ(own.Kingdom, 2);
   EXPECT_EQ(own.EmpireName(2), "Southwatch");
   EXPECT_EQ(own.Score[0], 5000);
+}
+
+TEST_F(PacketTest, AReconRequestFromNoKingdomOfThePlanetIsNotAnswered) {
+  for (int32_t requester : {0, -3, 51, 2304, 65536 + 9}) {
+    ReconRequestBody req;
+    req.Requester = requester;
+    req.Requested = 2;
+    Deliver("007CTS$$.023", Entry("RECON_REQUEST", 2, EncodeRecord(req)));
+    ASSERT_FALSE(ProcessInbound(g()).Stop);
+    EXPECT_FALSE(fs::exists(File("CTS.LOC"))) << requester;
+    EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.023")) << "handled: " << requester;
+  }
 }
 
 TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {

@@ -1,0 +1,220 @@
+// Every write, sync, rename and link of a PLANETARY run is made to fail in
+// turn, with a full disk and with a failing one. The run launches a group
+// strike, handles a packet file from another kingdom (a recon, an invasion,
+// a message and a recon request: PLANET.CTS, the records, REPORTS.CT,
+// CTNEWS.TOD, MESSAGES.CTF and the queue change together through COMMIT.JNL)
+// and splits the queue into packet files announced by netmail. After each
+// failure every file is whole (as before the run, or as the run leaves it,
+// or the journal that completes it), the run ends with a run-time error and
+// its reason, and a second run leaves exactly what one run without a
+// failure leaves: nothing lost, nothing done twice.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_jobs.h"
+#include "game/records/commit_journal.h"
+#include "tests/planetary/ops_fixture.h"
+
+namespace cts::test {
+namespace {
+
+using TreeImage = std::map<std::string, std::vector<uint8_t>>;
+
+constexpr FileOp kOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
+const char* OpName(FileOp op) {
+  switch (op) {
+    case FileOp::Write: return "write";
+    case FileOp::Sync: return "sync";
+    case FileOp::Rename: return "rename";
+    case FileOp::Link: return "link";
+  }
+  return "?";
+}
+
+// The files that differ between two images ("" when none).
+std::string Differences(const TreeImage& a, const TreeImage& b) {
+  std::string out;
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    if (it == b.end()) out += name + " is new; ";
+    else if (it->second != bytes) out += name + " changed; ";
+  }
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) out += name + " is gone; ";
+  return out;
+}
+
+// A file as a finished step of the run leaves it.
+bool WholeStep(const std::string& name, const std::vector<uint8_t>& bytes) {
+  if (name == "CTS.LOC" || name.rfind("OUTBOUND/", 0) == 0) return !ScanPackets(bytes).Damaged;
+  if (name == "SENDATCK.CT") return bytes.size() % kAttackPartyRecordSize == 0;
+  return false;
+}
+
+class PacketWalkTest : public OpsTest {
+ protected:
+  ~PacketWalkTest() override { ClearFileFault(); }
+
+  void SetUp() override {
+    OpsTest::SetUp();
+    EmpireRecord& a = g().rec.Empire('A');
+    a.Soldiers = a.MissileBases = a.Tanks = 0;
+    SetRegions(a, 47);
+    SaveGameFiles(g());
+
+    // Kingdom 3's packet file: its recon, an invasion of A, a message to A
+    // and kingdom 3's request for our recon (answered through the queue).
+    AttackPartyRecord strike;
+    strike.OriginKingdom = 3;
+    strike.TargetKingdom = 2;
+    strike.TargetLetter = 'A';
+    strike.TargetId = static_cast<int16_t>(a.EmpireId);
+    strike.SenderLetter = 'A';
+    strike.Kind = 2;
+    strike.Entries[0].Soldiers = 1000;
+    PlanetMessageBody message;
+    message.SenderKingdom = 3;
+    message.DestinationKingdom = 2;
+    message.Message = ClearedMessage();
+    message.Message.Sender = 'A';
+    message.Message.SenderId = 17;
+    message.Message.Recipients[0] = a.EmpireId;
+    message.Message.Lines[0] = "Surrender, Northmark.";
+    ReconRequestBody request;
+    request.Requester = 3;
+    request.Requested = 2;
+    WriteFileBytes(Inbound() / "007CTS$$.021",
+                   ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(strike)) +
+                       Entry("MESSAGE", 2, EncodeRecord(message)) +
+                       Entry("RECON_REQUEST", 2, EncodeRecord(request)));
+
+    // A's group strike on kingdom 3, due today, and a message A queued.
+    AttackPartyRecord party;
+    party.OriginKingdom = 2;
+    party.TargetKingdom = 3;
+    party.TargetLetter = 'C';
+    party.TargetId = 23;
+    party.Kind = 1;
+    party.DepartureDay = g().Today - 1;
+    party.Entries[0].Soldiers = 10;
+    const auto p = EncodeRecord(party);
+    WriteFileBytes(File("SENDATCK.CT"), std::string(p.begin(), p.end()));
+    message.SenderKingdom = 2;
+    message.DestinationKingdom = 3;
+    message.Message.Recipients[0] = 17;
+    ASSERT_EQ(QueuePacket(g(), EncodeRecord(message), "MESSAGE", 3), 0);
+  }
+
+  // Every file below the game directory, by its path there.
+  TreeImage Image() const {
+    TreeImage image;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+      if (entry.is_regular_file())
+        image[fs::relative(entry.path(), dir_).string()] = ReadBytes(entry.path());
+    return image;
+  }
+  static std::vector<uint8_t> ReadBytes(const fs::path& p) {
+    const std::string s = ReadFileBytes(p);
+    return {s.begin(), s.end()};
+  }
+  void Restore(const TreeImage& image) {
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    for (const auto& [name, bytes] : image) {
+      fs::create_directories((dir_ / name).parent_path());
+      WriteFileBytes(dir_ / name, std::string(bytes.begin(), bytes.end()));
+    }
+    // The folders the run works in, empty ones too.
+    fs::create_directories(Inbound());
+    fs::create_directories(Netmail());
+  }
+
+  // The run as the program makes it: the exit code and the sysop's line.
+  struct Outcome {
+    int Code = 0;
+    std::string Line;
+  };
+  Outcome Run() {
+    try {
+      const PlanetaryStop stop = RunJob(RunPlanetaryJob);
+      return {stop ? stop.ExitCode : 0, stop.Message};
+    } catch (const ProgramExit& e) {
+      return {e.code, e.fault};
+    }
+  }
+};
+
+TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacketOnce) {
+  const TreeImage before = Image();
+  ClearFileFault();
+  const Outcome clean = Run();
+  ASSERT_EQ(clean.Code, 0) << clean.Line;
+  int counts[4];
+  for (FileOp op : kOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+  TreeImage after = Image();
+  // What one run does: the invasion taken, the answers queued and sent.
+  ASSERT_FALSE(after.count("mail/in/007CTS$$.021"));
+  ASSERT_FALSE(after.count("CTS.LOC"));
+  ASSERT_TRUE(after.count("MESSAGES.CTF"));
+  ASSERT_NE(after["EMPIRES.CT"], before.at("EMPIRES.CT"));
+  ASSERT_NE(after["PLANET.CTS"], before.at("PLANET.CTS"));
+  const std::vector<PacketEntry> to_3 = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
+  // The recon, the group strike, the message, the invasion's results and
+  // the answer to the request.
+  ASSERT_EQ(to_3.size(), 5u);
+  ASSERT_EQ(FilesOf(Netmail()).size(), 1u);
+  ASSERT_FALSE(after.count("ERRORS.LOG"));
+
+  int walked = 0;
+  for (FileOp op : kOps) {
+    for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
+      for (int error : {ENOSPC, EIO}) {
+        const std::string where = std::string(OpName(op)) + " " + std::to_string(nth) +
+                                  (error == ENOSPC ? " (disk full)" : " (i/o error)");
+        Restore(before);
+        ArrangeFileFault(op, nth, error);
+        const Outcome failed = Run();
+        ClearFileFault();
+        ++walked;
+        EXPECT_NE(failed.Code, 0) << where << ": the run ended as if all was done";
+        EXPECT_FALSE(failed.Line.empty()) << where << ": no reason given";
+
+        const TreeImage now = Image();
+        for (const auto& [name, bytes] : now) {
+          if (name == "COMMIT.JNL") {
+            FileCommit commit;
+            EXPECT_TRUE(DecodeCommitJournal(bytes, commit)) << where << ": the journal is not whole";
+            continue;
+          }
+          if (name == "ERRORS.LOG") continue;
+          const auto old = before.find(name);
+          const auto done = std::as_const(after).find(name);
+          if ((old != before.end() && old->second == bytes) || (done != after.end() && done->second == bytes))
+            continue;
+          // A step of the run finished before the failure (the queue after
+          // the launch, say): whole records or entries.
+          EXPECT_TRUE(WholeStep(name, bytes)) << where << ": " << name << " is not whole";
+        }
+
+        // The rerun: the journal carried out, the run done once more.
+        const Outcome rerun = Run();
+        EXPECT_EQ(rerun.Code, 0) << where << ": " << rerun.Line;
+        TreeImage again = Image();
+        again.erase("ERRORS.LOG");
+        EXPECT_EQ(Differences(again, after), "") << where;
+      }
+    }
+  }
+  // The launch, the packet file's commit, the compactions, the packet file,
+  // its netmail message and the save: dozens of points.
+  EXPECT_GE(walked, 2 * 30);
+}
+
+}  // namespace
+}  // namespace cts::test

@@ -31,6 +31,10 @@ class ConsolePresenter {
   // the change for its next frame.
   virtual void PresentSoon(const LocalConsole& console) { Present(console); }
   virtual void Tone(int hz, int ms) = 0;
+  // A descriptor that turns readable when the presenter has to draw again
+  // by itself (its terminal was resized), for a program that sleeps in a
+  // wait to watch; -1 when there is none.
+  virtual int WakeDescriptor() const { return -1; }
 };
 
 class LocalConsole {
@@ -88,6 +92,8 @@ class LocalConsole {
   // (at most a few tens a second), or at the next Present().
   void PresentSoon();
   void SetPresenter(ConsolePresenter* p) { presenter_ = p; }
+  // The presenter's WakeDescriptor(), -1 without a presenter.
+  int PresenterWakeDescriptor() const { return presenter_ ? presenter_->WakeDescriptor() : -1; }
   ConsolePresenter* Presenter() const { return presenter_; }
   int Tones() const { return tones_; }
   // Grows by one with every change of a cell, so a presenter can tell at once

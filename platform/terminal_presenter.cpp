@@ -1,5 +1,6 @@
 #include "platform/terminal_presenter.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,15 +19,27 @@ namespace {
 // PC colour numbers run blue-green-red in bits 0-2; ANSI runs red-green-blue.
 int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-// SIGWINCH: the terminal's size changed. The handler only counts; the next
-// frame asks for the new size.
+// SIGWINCH: the terminal's size changed. The handler counts, and writes a
+// byte into a pipe that a waiting program watches (WakeDescriptor), so the
+// next frame, which asks for the new size, comes at once even while the
+// program sleeps in a wait. Both must be reachable from the handler.
 std::atomic<unsigned> g_resizes{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
+int g_resize_pipe[2] = {-1, -1};
 
-extern "C" void CountResize(int) { g_resizes.fetch_add(1, std::memory_order_relaxed); }
+extern "C" void CountResize(int) {
+  g_resizes.fetch_add(1, std::memory_order_relaxed);
+  if (g_resize_pipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t n = write(g_resize_pipe[1], &byte, 1);
+    errno = saved;
+  }
+}
 
 void WatchResizes() {
   static const bool installed = [] {
+    if (pipe2(g_resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_resize_pipe[0] = g_resize_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = CountResize;
     sigemptyset(&sa.sa_mask);
@@ -35,6 +48,14 @@ void WatchResizes() {
     return true;
   }();
   (void)installed;
+}
+
+// Empties the resize pipe: the size is about to be asked.
+void DrainResizePipe() {
+  if (g_resize_pipe[0] < 0) return;
+  char buf[64];
+  while (read(g_resize_pipe[0], buf, sizeof buf) > 0) {
+  }
 }
 
 }  // namespace
@@ -130,6 +151,7 @@ void TerminalPresenter::PresentSoon(const LocalConsole& console) {
 void TerminalPresenter::Present(const LocalConsole& console) {
   const unsigned resizes = g_resizes.load(std::memory_order_relaxed);
   if (!size_known_ || resizes != resizes_seen_) {
+    if (resizes != resizes_seen_) DrainResizePipe();
     resizes_seen_ = resizes;
     size_known_ = true;
     int cols, rows;
@@ -188,6 +210,8 @@ void TerminalPresenter::Present(const LocalConsole& console) {
 }
 
 void TerminalPresenter::Tone(int, int) { Emit("\a"); }
+
+int TerminalPresenter::WakeDescriptor() const { return sink_ ? -1 : g_resize_pipe[0]; }
 
 void TerminalPresenter::Restore() {
   if (!started_) return;

@@ -7,7 +7,8 @@
 // drawn by the next frame that is due, or by the next Present() (before
 // every key wait and at the end), so the sysop sees the same picture without
 // a redraw per write. The terminal's size is asked once and again after each
-// SIGWINCH (a handler that only counts is installed for it).
+// SIGWINCH (a handler that counts, and wakes a waiting program through
+// WakeDescriptor, is installed for it).
 //
 // A program sets it up once, at start:
 //   TerminalPresenter presenter(STDOUT_FILENO);   // when isatty(STDOUT_FILENO)
@@ -50,6 +51,8 @@ class TerminalPresenter final : public ConsolePresenter {
   void SetFrameClock(Clock* clock) { frame_clock_ = clock; }
   // A tone is the terminal's bell.
   void Tone(int hz, int ms) override;
+  // Readable after a SIGWINCH, until the next Present().
+  int WakeDescriptor() const override;
 
   // Puts the terminal back as the program found it: default colours, line
   // wrapping on, the cursor shown on the line below the picture's last row.

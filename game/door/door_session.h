@@ -54,6 +54,9 @@ void ClaimNodeLock(Game& g);
 // no longer this run's (another node took it over) ends the program with
 // exit code 0, telling the caller, without writing anything.
 void KeepNodeLock(Game& g, bool before_save);
+// How many ms until KeepNodeLock next rewrites the lock (0: now); a key
+// wait that sleeps wakes for it then.
+int64_t NodeLockDueInMs(Game& g);
 // INUSE.FLG still holds what this run last wrote into it.
 bool NodeLockStillOurs(Game& g);
 // Deletes INUSE.FLG while it is still this run's own; a failure is ignored.

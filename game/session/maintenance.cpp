@@ -86,6 +86,7 @@ void EnterGame(Game& g) {
   const int32_t own_id = g.CurrentEmpire().EmpireId;
   if (new_day) {
     g.door.WriteLine("Please wait...Running Daily Maintainance");
+    g.door.Flush();  // the caller reads it while the work goes on
     RunDailyMaintenance(g);
   }
   g.rec.Data.LastMaintenanceDay = g.Today;

@@ -2,9 +2,9 @@
 // yes/no questions, line and number input, the pause prompt and the numbered
 // item menu.
 #include <algorithm>
-#include <span>
 #include <cctype>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "base/keys.h"
@@ -77,6 +77,7 @@ void Door::WaitForKeySources(const WaitSet& set, int64_t ms) {
 uint8_t Door::GetKeySince(int64_t since_ms) {
   Flush();
   console_.Present();  // the sysop sees everything before the wait
+  no_key_until_ = kNoKeyUnknown;  // a key taken now may have company
   WaitSet set;
   if (!WatchKeySources(&set)) return GetKeyInSteps(since_ms);
   int64_t keep_due = clock_.MonotonicMs();  // WhileWaiting runs at once, then when it asks

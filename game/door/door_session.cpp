@@ -237,9 +237,8 @@ bool NodeLockStillOurs(Game& g) {
 void KeepNodeLock(Game& g, bool before_save) {
   if (!g.NodeLock.Held) return;
   const double now = DayNumber(ReadClock(g.GetClock()));
-  if (!before_save && now - g.NodeLock.WrittenAt < kNodeLockRefreshDays &&
-      now >= g.NodeLock.WrittenAt)
-    return;
+  const bool due = now - g.NodeLock.WrittenAt >= kNodeLockRefreshDays || now < g.NodeLock.WrittenAt;
+  if (!before_save && !due) return;
   if (!NodeLockStillOurs(g)) {
     // Another node found the lock stale and took the game over (this run
     // was stopped or stalled for an hour): its records are on disk now, and
@@ -252,7 +251,9 @@ void KeepNodeLock(Game& g, bool before_save) {
     g.door.WriteLine("the last save cannot be kept.  Please call again later.");
     EndProgram(0);
   }
-  WriteNodeLock(g, now);
+  // Before a save the lock is always checked; a lock written less than a
+  // minute ago is young enough as it is.
+  if (due) WriteNodeLock(g, now);
 }
 
 int64_t NodeLockDueInMs(Game& g) {

@@ -49,10 +49,11 @@ inline constexpr double kNodeLockRefreshDays = 1.0 / 1440.0;
 // ReleaseNodeLock as an exit handler, keeps the lock fresh while the door
 // waits for keys and checks it before every save of the records.
 void ClaimNodeLock(Game& g);
-// While the lock is held: at least every kNodeLockRefreshDays (and always
-// before a save) the lock is checked and its time rewritten. A lock that is
-// no longer this run's (another node took it over) ends the program with
-// exit code 0, telling the caller, without writing anything.
+// While the lock is held: every kNodeLockRefreshDays the lock is checked and
+// its time rewritten; before a save it is always checked, and rewritten when
+// that much time has passed. A lock that is no longer this run's (another
+// node took it over) ends the program with exit code 0, telling the caller,
+// without writing anything.
 void KeepNodeLock(Game& g, bool before_save);
 // How many ms until KeepNodeLock next rewrites the lock (0: now); a key
 // wait that sleeps wakes for it then.

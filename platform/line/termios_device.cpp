@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -114,8 +115,11 @@ class TermiosDevice final : public SerialDevice {
       return m;
     }
     // No modem-control lines: the carrier is the far side holding the
-    // pseudo-terminal open. Once it has closed, it stays lost.
-    if (!gone_) {
+    // pseudo-terminal open. Once it has closed, it stays lost. Reads and
+    // writes see it go (EIO) as they happen; between them it is asked at
+    // most every kHangUpLookMs.
+    if (!gone_ && SteadyMs() - hang_up_looked_at_ >= kHangUpLookMs) {
+      hang_up_looked_at_ = SteadyMs();
       pollfd p{fd_, 0, 0};
       if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) gone_ = true;
     }
@@ -188,6 +192,8 @@ class TermiosDevice final : public SerialDevice {
   bool modem_lines_;
   uint32_t rate_;  // the line speed, bits a second
   bool gone_ = false;
+  static constexpr int64_t kHangUpLookMs = 100;
+  int64_t hang_up_looked_at_ = INT64_MIN / 2;
   double reckoned_ = 0;  // bytes
   int64_t reckoned_at_ = 0;
 };

@@ -314,6 +314,28 @@ TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
   EXPECT_EQ(second.substr(17), first.substr(17));
 }
 
+// Before a save the lock is checked; its time is written again only once a
+// minute has passed, as while waiting for a key.
+TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
+  clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
+  game_.Today = DayNumber(ReadClock(clock_));
+  ASSERT_TRUE(Claim("SMITH"));
+  ASSERT_TRUE(game_.BeforeSave);
+  const fs::path lock = File("INUSE.FLG");
+  const std::string first = ReadFile(lock);
+  // A copy with the same bytes is still ours, and is left as it is.
+  fs::remove(lock);
+  WriteFile(lock, first);
+  const auto written = fs::last_write_time(lock);
+  clock_.AdvanceMs(30000);
+  game_.BeforeSave();
+  EXPECT_EQ(ReadFile(lock), first);
+  EXPECT_EQ(fs::last_write_time(lock), written);
+  clock_.AdvanceMs(31000);
+  game_.BeforeSave();
+  EXPECT_NE(ReadFile(lock).substr(0, 17), first.substr(0, 17));
+}
+
 TEST_F(NodeLockTest, ReleaseIgnoresAMissingLock) {
   ASSERT_TRUE(Claim("SMITH"));
   fs::remove(File("INUSE.FLG"));

@@ -99,6 +99,11 @@ class LocalConsole {
   // Grows by one with every change of a cell, so a presenter can tell at once
   // that nothing needs drawing.
   uint64_t Version() const { return version_; }
+  // Grows by one with every scroll of the window by a row.
+  uint64_t Scrolls() const { return scrolls_; }
+  // The window every scroll after the first `since` of them happened in
+  // (screen coordinates); false when they were not all in one window.
+  bool ScrolledWindow(uint64_t since, int* x1, int* y1, int* x2, int* y2) const;
 
  private:
   void NewLine();
@@ -112,6 +117,11 @@ class LocalConsole {
   ConsolePresenter* presenter_ = nullptr;
   int tones_ = 0;
   uint64_t version_ = 0;
+  uint64_t scrolls_ = 0;
+  // The window of the latest scrolls, and the count of scrolls before the
+  // first of them.
+  std::array<int, 4> scroll_window_{};
+  uint64_t scroll_window_since_ = 0;
 };
 
 }  // namespace cts

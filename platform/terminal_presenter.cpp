@@ -180,12 +180,16 @@ void TerminalPresenter::Present(const LocalConsole& console) {
     term_attr_ = -1;
   } else {
     out += "\x1b[?25l";
+    ScrollAsTheConsoleDid(console, &out);
   }
+  shown_scrolls_ = console.Scrolls();
   for (int row = 1; row <= rows_; ++row) {
+    const bool unknown = row_unknown_[row - 1];
+    row_unknown_[row - 1] = false;
     for (int col = 1; col <= cols_; ++col) {
       const Cell& c = console.At(col, row);
       Cell& was = shown_[row - 1][col - 1];
-      if (started_ && c == was) continue;
+      if (started_ && !unknown && c == was) continue;
       MoveTo(col, row, &out);
       SetAttr(c.attr, &out);
       AppendUtf8(Cp437ToUnicode(c.ch), &out);
@@ -207,6 +211,31 @@ void TerminalPresenter::Present(const LocalConsole& console) {
   shown_cursor_row_ = cursor_row;
   shown_cursor_on_ = cursor_on;
   Emit(out);
+}
+
+void TerminalPresenter::ScrollAsTheConsoleDid(const LocalConsole& console, std::string* out) {
+  const uint64_t rows = console.Scrolls() - shown_scrolls_;
+  int x1, y1, x2, y2;
+  if (rows == 0 || !console.ScrolledWindow(shown_scrolls_, &x1, &y1, &x2, &y2)) return;
+  // The terminal scrolls whole rows: only a window as wide as the picture,
+  // all of it on the terminal, and more than a row left of it.
+  const int height = y2 - y1 + 1;
+  if (x1 != 1 || x2 != kScreenCols || y2 > rows_ || rows >= static_cast<uint64_t>(height)) return;
+  const int n = static_cast<int>(rows);
+  // A scrolling region of the window's rows, n line feeds on its last row,
+  // and the region back to the whole screen (which homes the cursor).
+  *out += "\x1b[" + std::to_string(y1) + ";" + std::to_string(y2) + "r";
+  *out += "\x1b[" + std::to_string(y2) + ";1H";
+  out->append(static_cast<size_t>(n), '\n');
+  *out += "\x1b[r";
+  term_col_ = term_row_ = 0;
+  // The rows moved up with it; the new ones at the bottom are blank in
+  // whatever colour the terminal chose, so they are drawn whole.
+  for (int row = y1; row <= y2 - n; ++row) {
+    shown_[row - 1] = shown_[row - 1 + n];
+    row_unknown_[row - 1] = row_unknown_[row - 1 + n];
+  }
+  for (int row = y2 - n + 1; row <= y2; ++row) row_unknown_[row - 1] = true;
 }
 
 void TerminalPresenter::Tone(int, int) { Emit("\a"); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,8 +60,10 @@ class WakingClock final : public Clock {
       return;
     }
     inner.AdvanceMs(ms);
+    if (after_wait) after_wait(inner.MonotonicMs());
   }
   void At(int64_t ms, int fd, std::string bytes) { arrivals.push_back({ms, fd, std::move(bytes)}); }
+  std::function<void(int64_t)> after_wait;  // run after a wait that delivered nothing
 
   struct Arrival {
     int64_t at;
@@ -95,13 +98,16 @@ class PipeLine final : public CallerLine {
     return c;
   }
   void WriteChar(uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
-  bool CarrierDetect() override { return !gone_; }
+  bool CarrierDetect() override { return !gone_ && carrier; }
   void HangUp() override { ++hangups; }
   void Close() override {}
   int WaitDescriptor() override { return gone_ ? kNothingComes : fd_; }
+  int CarrierCheckMs() override { return carrier_check_ms; }
 
   std::string sent;
   int hangups = 0;
+  bool carrier = true;       // a modem's carrier line, which the descriptor does not show
+  int carrier_check_ms = 0;
 
  private:
   int fd_;
@@ -167,6 +173,29 @@ TEST_F(WaitTest, ACallerWhoGoesAwayEndsTheWaitAtOnce) {
   EXPECT_EQ(clock.MonotonicMs(), 0);
   EXPECT_TRUE(clock.waits.empty());
   EXPECT_EQ(line->hangups, 1);
+}
+
+TEST_F(WaitTest, AModemsCarrierIsReadAtItsIntervalWhileTheWaitSleeps) {
+  OpenRemote();
+  line->carrier_check_ms = 250;
+  clock.after_wait = [&](int64_t now) {
+    if (now >= 1000) line->carrier = false;
+  };
+  EXPECT_EQ(ExitCodeOf([&] { door.GetKey(); }), 1);
+  EXPECT_EQ(clock.waits, std::vector<int>(4, 250));
+  EXPECT_EQ(clock.MonotonicMs(), 1000);
+}
+
+TEST_F(WaitTest, AnEscapeFromTheCallerIsAKeyOnceTheRestOfASequenceFailsToCome) {
+  OpenRemote();
+  ASSERT_EQ(write(caller.write_end, "\x1b", 1), 1);
+  EXPECT_EQ(door.GetKey(), 27);
+  EXPECT_EQ(clock.waits, std::vector<int>{static_cast<int>(RemoteKeyDecoder::kEscapeWaitMs)});
+  // An arrow key's bytes that come together are one key, with no wait.
+  clock.waits.clear();
+  ASSERT_EQ(write(caller.write_end, "\x1b[A", 3), 3);
+  EXPECT_EQ(door.GetKey(), 0);
+  EXPECT_TRUE(clock.waits.empty());
 }
 
 TEST_F(WaitTest, AnAnimationStepEndsWhenTheKeyComes) {

@@ -31,7 +31,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.DestinationKingdom);
   DescribeFields(f, r.Message);
 }
-static_assert(RecordSize<PlanetMessageBody>() == kPlanetMessageSize);
+CTS_CHECK_RECORD_SIZE(PlanetMessageBody, kPlanetMessageSize);
 
 // Menu item 6 of the planetary operations.
 PlanetaryStop SendPlanetMessage(Game& g, const PlanetView& view);

@@ -140,7 +140,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.Kind);
 }
 constexpr size_t kTerroristOpSize = 20;
-static_assert(RecordSize<TerroristOpBody>() == kTerroristOpSize);
+CTS_CHECK_RECORD_SIZE(TerroristOpBody, kTerroristOpSize);
 
 struct TerroristResultBody {
   std::string Title;   // ShortString[255]
@@ -168,7 +168,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.SenderKingdom);
 }
 constexpr size_t kTerroristResultSize = 532;
-static_assert(RecordSize<TerroristResultBody>() == kTerroristResultSize);
+CTS_CHECK_RECORD_SIZE(TerroristResultBody, kTerroristResultSize);
 
 // What one empire of the origin board put into an attack party; in a
 // returned party Soldiers, Jets and Tanks are the survivors.
@@ -199,7 +199,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I32(r.TanksLost);
   f.I16(r.Zero2);
 }
-static_assert(RecordSize<ParticipantEntry>() == 36);
+CTS_CHECK_RECORD_SIZE(ParticipantEntry, 36);
 
 inline constexpr uint8_t kEntirePlanet = 'Z';
 
@@ -231,7 +231,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.U8(r.Zero);
 }
 constexpr size_t kAttackPartyRecordSize = 917;
-static_assert(RecordSize<AttackPartyRecord>() == kAttackPartyRecordSize);
+CTS_CHECK_RECORD_SIZE(AttackPartyRecord, kAttackPartyRecordSize);
 
 // A party come back from its target: the party, then what happened.
 struct AttackResultsBody {
@@ -254,7 +254,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I32(r.RegionsTaken);
 }
 constexpr size_t kAttackResultsSize = 935;
-static_assert(RecordSize<AttackResultsBody>() == kAttackResultsSize);
+CTS_CHECK_RECORD_SIZE(AttackResultsBody, kAttackResultsSize);
 
 // A message between kingdoms (the MESSAGE body and a record of MESSAGES.CTF):
 // the sender's kingdom, the destination kingdom and a message record.

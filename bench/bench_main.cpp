@@ -328,6 +328,8 @@ VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& d
       {"Choice> ", "\r"},
       {"Your choice? ", "\r"},
       {"Do you wish to continue? ", "\r"},
+      {"Do you wish to do any trading? ", "\r"},
+      {"Do you wish to send a message? ", "\r"},
       {"Enter Choice [", ""},
   };
   size_t menu_next = 0;

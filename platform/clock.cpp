@@ -1,9 +1,11 @@
 #include "platform/clock.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 namespace cts {
 
@@ -91,6 +93,36 @@ void SystemClock::SleepMs(int ms) {
   timespec rem{};
   while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
 }
+
+bool PollFor(int ms, std::span<const int> fds, short events, int extra) {
+  // A handful of descriptors at most: the line, the keyboard, a wake-up pipe.
+  pollfd stack[8];
+  std::vector<pollfd> heap;
+  pollfd* set = stack;
+  const size_t most = fds.size() + 1;
+  if (most > std::size(stack)) {
+    heap.resize(most);
+    set = heap.data();
+  }
+  nfds_t n = 0;
+  for (int fd : fds)
+    if (fd >= 0) set[n++] = pollfd{fd, events, 0};
+  const nfds_t extra_at = n;
+  if (extra >= 0) set[n++] = pollfd{extra, POLLIN, 0};
+  if (n == 0) {
+    // Nothing to watch: a plain wait.
+    timespec req{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    if (ms > 0) nanosleep(&req, nullptr);
+    return false;
+  }
+  // EINTR (a signal's handler ran) ends the wait like input does.
+  const int r = poll(set, n, ms < 0 ? 0 : ms);
+  return r > 0 && extra >= 0 && set[extra_at].revents != 0;
+}
+
+void SystemClock::WaitForInput(int ms, std::span<const int> fds) { PollFor(ms, fds, POLLIN, -1); }
+
+void SystemClock::WaitForOutput(int ms, int fd) { PollFor(ms, std::span<const int>(&fd, 1), POLLOUT, -1); }
 
 int64_t SystemClock::MonotonicMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(

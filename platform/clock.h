@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "platform/input_watch.h"
 
 namespace cts {
 
@@ -25,6 +28,20 @@ class Clock {
   virtual void SleepMs(int ms) = 0;
   // Milliseconds since an arbitrary start; never goes backwards.
   virtual int64_t MonotonicMs() = 0;
+  // Waits up to ms, and less once one of the descriptors turns readable (or
+  // hangs up, or fails) or a signal arrives; negative entries are passed
+  // over. A clock that cannot watch descriptors waits the whole time (a
+  // scripted clock just advances).
+  virtual void WaitForInput(int ms, std::span<const int> fds) {
+    (void)fds;
+    SleepMs(ms);
+  }
+  // The same for one descriptor that should turn writable (a full
+  // transmitter, a peer that reads slowly).
+  virtual void WaitForOutput(int ms, int fd) {
+    (void)fd;
+    SleepMs(ms);
+  }
 };
 
 // The machine's local time; SleepMs really waits.
@@ -33,7 +50,15 @@ class SystemClock final : public Clock {
   WallTime Now() override;
   void SleepMs(int ms) override;
   int64_t MonotonicMs() override;
+  // One poll() of the descriptors; a signal ends it early.
+  void WaitForInput(int ms, std::span<const int> fds) override;
+  void WaitForOutput(int ms, int fd) override;
 };
+
+// One poll() for up to ms of the descriptors, each for `events` (POLLIN,
+// POLLOUT), and of `extra`, when 0 or more, for input; returns whether
+// `extra` turned readable. A signal ends it early.
+bool PollFor(int ms, std::span<const int> fds, short events, int extra);
 
 // A clock for tests: it stands still until told to move, and every SleepMs
 // advances it by exactly that much instead of waiting.

@@ -51,7 +51,22 @@ void LocalConsole::ClrEol() {
   ++version_;
 }
 
+bool LocalConsole::ScrolledWindow(uint64_t since, int* x1, int* y1, int* x2, int* y2) const {
+  if (since < scroll_window_since_) return false;
+  *x1 = scroll_window_[0];
+  *y1 = scroll_window_[1];
+  *x2 = scroll_window_[2];
+  *y2 = scroll_window_[3];
+  return true;
+}
+
 void LocalConsole::ScrollWindowUp() {
+  const std::array<int, 4> window{win_x1_, win_y1_, win_x2_, win_y2_};
+  if (window != scroll_window_) {
+    scroll_window_ = window;
+    scroll_window_since_ = scrolls_;
+  }
+  ++scrolls_;
   for (int r = win_y1_; r < win_y2_; ++r)
     for (int c = win_x1_; c <= win_x2_; ++c) cells_[r - 1][c - 1] = cells_[r][c - 1];
   for (int c = win_x1_; c <= win_x2_; ++c) cells_[win_y2_ - 1][c - 1] = Cell{' ', attr_};

@@ -31,6 +31,10 @@ class ConsolePresenter {
   // the change for its next frame.
   virtual void PresentSoon(const LocalConsole& console) { Present(console); }
   virtual void Tone(int hz, int ms) = 0;
+  // A descriptor that turns readable when the presenter has to draw again
+  // by itself (its terminal was resized), for a program that sleeps in a
+  // wait to watch; -1 when there is none.
+  virtual int WakeDescriptor() const { return -1; }
 };
 
 class LocalConsole {
@@ -88,11 +92,18 @@ class LocalConsole {
   // (at most a few tens a second), or at the next Present().
   void PresentSoon();
   void SetPresenter(ConsolePresenter* p) { presenter_ = p; }
+  // The presenter's WakeDescriptor(), -1 without a presenter.
+  int PresenterWakeDescriptor() const { return presenter_ ? presenter_->WakeDescriptor() : -1; }
   ConsolePresenter* Presenter() const { return presenter_; }
   int Tones() const { return tones_; }
   // Grows by one with every change of a cell, so a presenter can tell at once
   // that nothing needs drawing.
   uint64_t Version() const { return version_; }
+  // Grows by one with every scroll of the window by a row.
+  uint64_t Scrolls() const { return scrolls_; }
+  // The window every scroll after the first `since` of them happened in
+  // (screen coordinates); false when they were not all in one window.
+  bool ScrolledWindow(uint64_t since, int* x1, int* y1, int* x2, int* y2) const;
 
  private:
   void NewLine();
@@ -106,6 +117,11 @@ class LocalConsole {
   ConsolePresenter* presenter_ = nullptr;
   int tones_ = 0;
   uint64_t version_ = 0;
+  uint64_t scrolls_ = 0;
+  // The window of the latest scrolls, and the count of scrolls before the
+  // first of them.
+  std::array<int, 4> scroll_window_{};
+  uint64_t scroll_window_since_ = 0;
 };
 
 }  // namespace cts

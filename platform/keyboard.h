@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/keys.h"
+#include "platform/input_watch.h"
 
 namespace cts {
 
@@ -22,6 +23,9 @@ class Keyboard {
   // The input has ended (its file or pipe is at its end, the terminal hung
   // up) and every key it gave has been read: no key will ever come.
   virtual bool InputEnded() { return false; }
+  // What a wait watches for the next key: a descriptor, kAskInSteps or
+  // kNothingComes (platform/input_watch.h).
+  virtual int WaitDescriptor() { return kAskInSteps; }
 };
 
 // Keys pushed by a test (or nothing at all: a sysop who never types).

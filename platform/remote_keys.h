@@ -37,6 +37,8 @@ class RemoteKeyDecoder {
   RemoteKey TakeKey();
   // Bytes of an unfinished sequence are held.
   bool Holding() const { return !in_.empty(); }
+  // When the last byte came (what a held sequence's wait counts from).
+  int64_t LastByteMs() const { return last_byte_ms_; }
 
  private:
   // Decodes one key at the front of the held bytes; false when more bytes

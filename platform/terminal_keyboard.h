@@ -45,6 +45,9 @@ class TerminalKeyboard final : public Keyboard {
   // The descriptor reached its end (a file or pipe, /dev/null) or the
   // terminal hung up, and every key read before has been taken.
   bool InputEnded() override;
+  // The terminal's descriptor; once its input has ended, or without one
+  // (keys come only through Feed), nothing comes.
+  int WaitDescriptor() override { return fd_ >= 0 && !ended_ ? fd_ : kNothingComes; }
 
   // Takes bytes as if the terminal had sent them (tests and the fuzzer give
   // a keyboard of descriptor -1 its input this way).

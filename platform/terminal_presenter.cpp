@@ -1,5 +1,6 @@
 #include "platform/terminal_presenter.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,15 +19,27 @@ namespace {
 // PC colour numbers run blue-green-red in bits 0-2; ANSI runs red-green-blue.
 int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-// SIGWINCH: the terminal's size changed. The handler only counts; the next
-// frame asks for the new size.
+// SIGWINCH: the terminal's size changed. The handler counts, and writes a
+// byte into a pipe that a waiting program watches (WakeDescriptor), so the
+// next frame, which asks for the new size, comes at once even while the
+// program sleeps in a wait. Both must be reachable from the handler.
 std::atomic<unsigned> g_resizes{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
+int g_resize_pipe[2] = {-1, -1};
 
-extern "C" void CountResize(int) { g_resizes.fetch_add(1, std::memory_order_relaxed); }
+extern "C" void CountResize(int) {
+  g_resizes.fetch_add(1, std::memory_order_relaxed);
+  if (g_resize_pipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t n = write(g_resize_pipe[1], &byte, 1);
+    errno = saved;
+  }
+}
 
 void WatchResizes() {
   static const bool installed = [] {
+    if (pipe2(g_resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_resize_pipe[0] = g_resize_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = CountResize;
     sigemptyset(&sa.sa_mask);
@@ -35,6 +48,14 @@ void WatchResizes() {
     return true;
   }();
   (void)installed;
+}
+
+// Empties the resize pipe: the size is about to be asked.
+void DrainResizePipe() {
+  if (g_resize_pipe[0] < 0) return;
+  char buf[64];
+  while (read(g_resize_pipe[0], buf, sizeof buf) > 0) {
+  }
 }
 
 }  // namespace
@@ -130,6 +151,7 @@ void TerminalPresenter::PresentSoon(const LocalConsole& console) {
 void TerminalPresenter::Present(const LocalConsole& console) {
   const unsigned resizes = g_resizes.load(std::memory_order_relaxed);
   if (!size_known_ || resizes != resizes_seen_) {
+    if (resizes != resizes_seen_) DrainResizePipe();
     resizes_seen_ = resizes;
     size_known_ = true;
     int cols, rows;
@@ -158,12 +180,16 @@ void TerminalPresenter::Present(const LocalConsole& console) {
     term_attr_ = -1;
   } else {
     out += "\x1b[?25l";
+    ScrollAsTheConsoleDid(console, &out);
   }
+  shown_scrolls_ = console.Scrolls();
   for (int row = 1; row <= rows_; ++row) {
+    const bool unknown = row_unknown_[row - 1];
+    row_unknown_[row - 1] = false;
     for (int col = 1; col <= cols_; ++col) {
       const Cell& c = console.At(col, row);
       Cell& was = shown_[row - 1][col - 1];
-      if (started_ && c == was) continue;
+      if (started_ && !unknown && c == was) continue;
       MoveTo(col, row, &out);
       SetAttr(c.attr, &out);
       AppendUtf8(Cp437ToUnicode(c.ch), &out);
@@ -187,7 +213,34 @@ void TerminalPresenter::Present(const LocalConsole& console) {
   Emit(out);
 }
 
+void TerminalPresenter::ScrollAsTheConsoleDid(const LocalConsole& console, std::string* out) {
+  const uint64_t rows = console.Scrolls() - shown_scrolls_;
+  int x1, y1, x2, y2;
+  if (rows == 0 || !console.ScrolledWindow(shown_scrolls_, &x1, &y1, &x2, &y2)) return;
+  // The terminal scrolls whole rows: only a window as wide as the picture,
+  // all of it on the terminal, and more than a row left of it.
+  const int height = y2 - y1 + 1;
+  if (x1 != 1 || x2 != kScreenCols || y2 > rows_ || rows >= static_cast<uint64_t>(height)) return;
+  const int n = static_cast<int>(rows);
+  // A scrolling region of the window's rows, n line feeds on its last row,
+  // and the region back to the whole screen (which homes the cursor).
+  *out += "\x1b[" + std::to_string(y1) + ";" + std::to_string(y2) + "r";
+  *out += "\x1b[" + std::to_string(y2) + ";1H";
+  out->append(static_cast<size_t>(n), '\n');
+  *out += "\x1b[r";
+  term_col_ = term_row_ = 0;
+  // The rows moved up with it; the new ones at the bottom are blank in
+  // whatever colour the terminal chose, so they are drawn whole.
+  for (int row = y1; row <= y2 - n; ++row) {
+    shown_[row - 1] = shown_[row - 1 + n];
+    row_unknown_[row - 1] = row_unknown_[row - 1 + n];
+  }
+  for (int row = y2 - n + 1; row <= y2; ++row) row_unknown_[row - 1] = true;
+}
+
 void TerminalPresenter::Tone(int, int) { Emit("\a"); }
+
+int TerminalPresenter::WakeDescriptor() const { return sink_ ? -1 : g_resize_pipe[0]; }
 
 void TerminalPresenter::Restore() {
   if (!started_) return;

@@ -6,8 +6,11 @@
 // each write, draws at most kFrameMs apart: a change that comes sooner is
 // drawn by the next frame that is due, or by the next Present() (before
 // every key wait and at the end), so the sysop sees the same picture without
-// a redraw per write. The terminal's size is asked once and again after each
-// SIGWINCH (a handler that only counts is installed for it).
+// a redraw per write. When the console's window scrolled, the terminal is
+// made to scroll the same rows first, so a scrolling text costs its new rows
+// only. The terminal's size is asked once and again after each
+// SIGWINCH (a handler that counts, and wakes a waiting program through
+// WakeDescriptor, is installed for it).
 //
 // A program sets it up once, at start:
 //   TerminalPresenter presenter(STDOUT_FILENO);   // when isatty(STDOUT_FILENO)
@@ -50,6 +53,8 @@ class TerminalPresenter final : public ConsolePresenter {
   void SetFrameClock(Clock* clock) { frame_clock_ = clock; }
   // A tone is the terminal's bell.
   void Tone(int hz, int ms) override;
+  // Readable after a SIGWINCH, until the next Present().
+  int WakeDescriptor() const override;
 
   // Puts the terminal back as the program found it: default colours, line
   // wrapping on, the cursor shown on the line below the picture's last row.
@@ -58,6 +63,10 @@ class TerminalPresenter final : public ConsolePresenter {
 
  private:
   void Emit(std::string_view bytes);
+  // The window's scrolls since the last frame, done by the terminal too
+  // (a scrolling region and line feeds), so that only what then differs is
+  // drawn; what the terminal shows is moved the same way.
+  void ScrollAsTheConsoleDid(const LocalConsole& console, std::string* out);
   void MoveTo(int col, int row, std::string* out);
   void SetAttr(uint8_t attr, std::string* out);
   // The terminal's size, limited to the console's; 80 x 25 when unknown.
@@ -76,8 +85,10 @@ class TerminalPresenter final : public ConsolePresenter {
   Clock* frame_clock_ = nullptr;
   int64_t last_frame_ms_ = 0;
   bool drawn_once_ = false;
-  // What the terminal shows now.
+  // What the terminal shows now, and the console's scrolls it has followed.
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
+  uint64_t shown_scrolls_ = 0;
+  std::array<bool, kScreenRows> row_unknown_{};  // blank in a colour not known: drawn whole
   // The terminal's own cursor and colour while drawing; 0 / -1 = unknown.
   int term_col_ = 0, term_row_ = 0;
   int term_attr_ = -1;

@@ -5,11 +5,20 @@
 // Output: every byte written goes to the caller's line (when a port is open;
 // each CR is followed by LF there, and LF alone is never sent) and to the
 // local screen through the local ANSI interpreter. A new line is CR LF.
+// What is written to the caller's line is gathered there and sent before
+// every wait of the door (a key, a delay, an animation step), when the line
+// is hung up or closed, on Flush(), and at the first write that finds it
+// kGatherMs old.
 // Input: keys come from the local keyboard first, then from the line; five
 // minutes without a key, or a lost carrier, ends the program with exit code 1.
+// Where the keyboard and the line have descriptors, a key wait sleeps in one
+// blocking wait on them until a key may have come or the next thing is due
+// (the time limit, WhileWaiting, a modem's carrier); a source without one (a
+// test's script) is asked every kPollMs instead.
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +88,12 @@ class Door {
   void WriteNumber(int32_t n);
   void NewLine();                          // CR LF
   void WriteLine(std::string_view bytes);  // bytes, then CR LF
+  // What was written goes out to the caller now (before a long piece of
+  // work that the caller should see the text of first).
+  void Flush();
+  // Output written to the line and not yet flushed goes out at the first
+  // write that finds it this old.
+  static constexpr int kGatherMs = 20;
 
   // --- colour and screen of the caller's terminal ---
   std::string ColourCode(uint8_t colour);
@@ -120,6 +135,13 @@ class Door {
   int32_t ReadNumber(int32_t default_value);
   void Pause();
   void Delay(int ms);
+  // One step of an animation that waits for a key: ms, or less when a key
+  // comes (or the caller goes). Where the sources cannot be watched it is
+  // Delay(ms).
+  void AnimationStep(int ms);
+  // The caller's line still holds output it has not sent: an animation's
+  // next frame is skipped rather than queued behind it. Never in local mode.
+  bool LineBusy();
   char ItemMenu(std::string_view title, const MenuColours& colours, char count, bool with_help,
                 const MenuStatus* status, const std::array<MenuItem, 9>& items);
   void DrawMenuItem(char key, const MenuItem& item, const MenuColours& colours);
@@ -129,8 +151,10 @@ class Door {
   // Run when the sysop presses F10 (the chat).
   std::function<void()> ChatHook = [] {};
   // Run now and then while the door waits for a key (the node lock is kept
-  // fresh there); it may end the program.
-  std::function<void()> WhileWaiting;
+  // fresh there); it may end the program. It returns how many ms may pass
+  // before it wants to run again (a key wait that sleeps wakes for it then;
+  // the other waits run it at every step).
+  std::function<int64_t()> WhileWaiting;
 
   LocalConsole& Console() { return console_; }
   Keyboard& LocalKeyboard() { return keyboard_; }
@@ -142,6 +166,21 @@ class Door {
   // GetKey for a wait that began at `since_ms` (monotonic clock): animated
   // prompts that wait for a key count towards the same five minutes.
   uint8_t GetKeySince(int64_t since_ms);
+  // The same, asking the sources every kPollMs (a source has no descriptor).
+  uint8_t GetKeyInSteps(int64_t since_ms);
+  // The local key (an extended key's second byte read too, F10 runs the chat).
+  uint8_t TakeLocalKey();
+  // The descriptors a wait for a key watches: the keyboard's, the line's
+  // (in remote mode) and the sysop's screen's wake-up; false when a source
+  // has none and must be asked in steps.
+  struct WaitSet {
+    std::array<int, 3> fds{};
+    size_t count = 0;
+    bool silent = false;  // the caller's source said nothing can come: its input may have ended
+  };
+  bool WatchKeySources(WaitSet* set);
+  // One blocking wait on them, for at most ms.
+  void WaitForKeySources(const WaitSet& set, int64_t ms);
   // Local mode, or the caller is still on the line.
   bool Connected();
   // The wait of an animated prompt is over: a key, the time limit or carrier loss.
@@ -172,6 +211,11 @@ class Door {
   // LineKeyWaiting.
   RemoteKeyDecoder line_keys_;
   int line_key_ = -1;
+  // KeyWaiting found no key and need not look again before this moment.
+  static constexpr int64_t kNoKeyUnknown = INT64_MIN;
+  int64_t no_key_until_ = kNoKeyUnknown;
+  // When the output not yet flushed was first written; -1: none.
+  int64_t unflushed_since_ = -1;
 };
 
 }  // namespace cts

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "base/keys.h"
@@ -43,25 +44,85 @@ void Door::KeyTimeOut() {
   console_.SetTextAttr(207);
   WriteLocalOnly("5 MIN TIMEOUT\r\n");
   console_.SetTextAttr(7);
+  Flush();
   if (!local_mode_ && line_) line_->HangUp();
   EndProgram(1);
 }
 
 uint8_t Door::GetKey() { return GetKeySince(clock_.MonotonicMs()); }
 
+bool Door::WatchKeySources(WaitSet* set) {
+  set->count = 0;
+  set->silent = false;
+  const auto add = [set](int source, bool callers) {
+    if (source == kAskInSteps) return false;
+    if (source >= 0) set->fds[set->count++] = source;
+    if (source == kNothingComes && callers) set->silent = true;
+    return true;
+  };
+  if (!add(keyboard_.WaitDescriptor(), local_mode_)) return false;
+  if (!local_mode_ && line_ && !add(line_->WaitDescriptor(), true)) return false;
+  const int wake = console_.PresenterWakeDescriptor();
+  if (wake >= 0) set->fds[set->count++] = wake;
+  return true;
+}
+
+void Door::WaitForKeySources(const WaitSet& set, int64_t ms) {
+  if (ms < 1) ms = 1;
+  if (ms > kKeyTimeoutMs) ms = kKeyTimeoutMs;
+  clock_.WaitForInput(static_cast<int>(ms), std::span<const int>(set.fds.data(), set.count));
+  no_key_until_ = kNoKeyUnknown;  // whatever came is looked at afresh
+}
+
 uint8_t Door::GetKeySince(int64_t since_ms) {
+  Flush();
   console_.Present();  // the sysop sees everything before the wait
+  no_key_until_ = kNoKeyUnknown;  // a key taken now may have company
+  WaitSet set;
+  if (!WatchKeySources(&set)) return GetKeyInSteps(since_ms);
+  int64_t keep_due = clock_.MonotonicMs();  // WhileWaiting runs at once, then when it asks
+  for (;;) {
+    if (!Connected()) break;
+    if (keyboard_.KeyPressed()) return TakeLocalKey();
+    if (!local_mode_ && line_ && LineKeyWaiting()) {
+      last_key_remote_ = true;
+      return TakeLineKey();
+    }
+    // A key that is there is taken even at the last moment.
+    int64_t now = clock_.MonotonicMs();
+    if (now - since_ms >= kKeyTimeoutMs) break;
+    if (WhileWaiting && now >= keep_due) {
+      keep_due = now + std::max<int64_t>(1, WhileWaiting());
+      now = clock_.MonotonicMs();
+    }
+    // One wait, until a key may have come or the next thing is due: the
+    // time limit, the node lock, a look at a modem's carrier, the end of an
+    // escape sequence's wait.
+    int64_t wait = since_ms + kKeyTimeoutMs - now;
+    if (WhileWaiting) wait = std::min(wait, keep_due - now);
+    if (!local_mode_ && line_) {
+      if (const int carrier = line_->CarrierCheckMs(); carrier > 0) wait = std::min<int64_t>(wait, carrier);
+      if (line_keys_.Holding())
+        wait = std::min(wait, line_keys_.LastByteMs() + RemoteKeyDecoder::kEscapeWaitMs - now);
+    }
+    if (!WatchKeySources(&set)) {
+      clock_.SleepMs(kPollMs);  // a source that lost its descriptor: asked in steps
+    } else {
+      // The caller's source fell silent (its input ended, the line went
+      // away): no wait for what cannot come.
+      if (set.silent && !Connected()) break;
+      WaitForKeySources(set, wait);
+    }
+    // A resized terminal is drawn again.
+    console_.Present();
+  }
+  KeyTimeOut();
+}
+
+uint8_t Door::GetKeyInSteps(int64_t since_ms) {
   for (int polls = 0; polls < kKeyPolls; ++polls) {
     if (!Connected()) break;
-    if (keyboard_.KeyPressed()) {
-      const uint8_t first = keyboard_.ReadKey();
-      if (first == 0 && keyboard_.KeyPressed()) {
-        const uint8_t second = keyboard_.ReadKey();
-        if (second == scan::F10 && ChatHook) ChatHook();
-      }
-      last_key_remote_ = false;
-      return first;
-    }
+    if (keyboard_.KeyPressed()) return TakeLocalKey();
     if (!local_mode_ && line_ && LineKeyWaiting()) {
       last_key_remote_ = true;
       return TakeLineKey();
@@ -79,9 +140,26 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
   KeyTimeOut();
 }
 
+uint8_t Door::TakeLocalKey() {
+  const uint8_t first = keyboard_.ReadKey();
+  if (first == 0 && keyboard_.KeyPressed()) {
+    const uint8_t second = keyboard_.ReadKey();
+    if (second == scan::F10 && ChatHook) ChatHook();
+  }
+  last_key_remote_ = false;
+  return first;
+}
+
 bool Door::KeyWaiting() {
-  if (local_mode_ || !line_ || !LineKeyWaiting()) return keyboard_.KeyPressed();
-  return true;
+  // Where every source has a descriptor, a look that found nothing stands
+  // for kPollMs (the step of a key wait): a menu that asks before each of
+  // its rows looks at the line once, not once a row. Every wait ends it.
+  const int64_t now = clock_.MonotonicMs();
+  if (no_key_until_ != kNoKeyUnknown && now < no_key_until_) return false;
+  const bool waiting = local_mode_ || !line_ || !LineKeyWaiting() ? keyboard_.KeyPressed() : true;
+  WaitSet set;
+  no_key_until_ = !waiting && WatchKeySources(&set) ? now + kPollMs : kNoKeyUnknown;
+  return waiting;
 }
 
 bool Door::LineKeyWaiting() {
@@ -115,6 +193,7 @@ bool Door::StopWaiting(int64_t since_ms) {
 }
 
 void Door::Delay(int ms) {
+  Flush();
   // A wait long enough to be seen shows the sysop everything first; the
   // short steps of an animation leave it to the frame rate.
   if (ms >= kShownWaitMs) {
@@ -125,6 +204,39 @@ void Door::Delay(int ms) {
   clock_.SleepMs(ms);
 }
 
+void Door::AnimationStep(int ms) {
+  WaitSet set;
+  if (!WatchKeySources(&set)) {
+    Delay(ms);
+    return;
+  }
+  Flush();
+  if (ms >= kShownWaitMs) {
+    console_.Present();
+  } else {
+    console_.PresentSoon();
+  }
+  const int64_t until = clock_.MonotonicMs() + ms;
+  for (int64_t left = ms; left > 0; left = until - clock_.MonotonicMs()) {
+    WaitForKeySources(set, left);
+    if (clock_.MonotonicMs() >= until) return;
+    // Woken early: a key ends the step; anything else (bytes that are no
+    // key, a resized terminal) does not.
+    if (KeyWaiting() || !Connected()) return;
+    console_.Present();
+    if (!WatchKeySources(&set)) {
+      Delay(static_cast<int>(until - clock_.MonotonicMs()));
+      return;
+    }
+  }
+}
+
+bool Door::LineBusy() {
+  if (local_mode_ || !line_) return false;
+  Flush();
+  return line_->OutputQueued() > 0;
+}
+
 char Door::GetChoice(std::string_view allowed, char default_choice) {
   const int64_t since = clock_.MonotonicMs();
   bool spun = false;
@@ -132,12 +244,17 @@ char Door::GetChoice(std::string_view allowed, char default_choice) {
     spun = true;
     // The spinner turns until a key arrives (or the wait runs out: GetKey
     // then ends the program as for any other prompt).
+    // A frame the caller's line could not send yet is skipped, so frames
+    // never pile up on a slow line.
     for (int step = 0; !StopWaiting(since); step = (step + 1) % 4) {
-      std::string s = ColourCode(kSpinner[step].colour);
-      s += kSpinner[step].ch;
-      Write(s);
-      Delay(60);
-      Write('\b');
+      const bool shown = !LineBusy();
+      if (shown) {
+        std::string s = ColourCode(kSpinner[step].colour);
+        s += kSpinner[step].ch;
+        Write(s);
+      }
+      AnimationStep(60);
+      if (shown) Write('\b');
     }
   }
   char c;
@@ -238,25 +355,29 @@ void Door::Pause() {
     const std::string to_column_8 = to_column_1 + "\x1B[7C";
     const std::string clear_line = to_column_1 + "\x1B[K";
     const int64_t since = clock_.MonotonicMs();
+    // As for the spinner, a frame is skipped while the line still holds
+    // the earlier ones.
     for (int i = 1; i <= 6 && !KeyWaiting(); ++i) {
-      Write(" " + std::string(static_cast<size_t>(i), '\xFA'));
-      Write(clear_line);
-      Delay(10);
+      if (!LineBusy()) {
+        Write(" " + std::string(static_cast<size_t>(i), '\xFA'));
+        Write(clear_line);
+      }
+      AnimationStep(10);
     }
     if (!KeyWaiting()) {
       SetColour(15);
       Write(" Paused ");
       SetColour(4);
+      std::string frame;
+      for (char c : {'\xFA', '\xFE', '*'}) {
+        frame += to_column_1;
+        frame += c;
+        frame += to_column_8;
+        frame += c;
+      }
       while (!StopWaiting(since)) {
-        std::string frame;
-        for (char c : {'\xFA', '\xFE', '*'}) {
-          frame += to_column_1;
-          frame += c;
-          frame += to_column_8;
-          frame += c;
-        }
-        Write(frame);
-        Delay(10);
+        if (!LineBusy()) Write(frame);
+        AnimationStep(10);
       }
     }
     GetKeySince(since);

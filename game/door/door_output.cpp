@@ -65,6 +65,7 @@ void Door::Close() {
 
 void Door::CloseLine() {
   if (line_) {
+    Flush();
     line_->Close();
     line_.reset();
   }
@@ -89,11 +90,23 @@ void Door::Write(std::string_view bytes) {
       if (b != kLf) piece += c;
       if (b == kCr) piece += static_cast<char>(kLf);
     }
-    if (!piece.empty()) line_->Write(piece);
-    line_->Flush();
+    if (!piece.empty()) {
+      line_->Write(piece);
+      const int64_t now = clock_.MonotonicMs();
+      if (unflushed_since_ < 0) {
+        unflushed_since_ = now;
+      } else if (now - unflushed_since_ >= kGatherMs) {
+        Flush();
+      }
+    }
   }
   for (char c : bytes) local_.LocalAnsiWrite(static_cast<uint8_t>(c));
   console_.PresentSoon();  // the sysop's screen follows at its frame rate
+}
+
+void Door::Flush() {
+  if (line_) line_->Flush();
+  unflushed_since_ = -1;
 }
 
 void Door::Write(char c) { Write(std::string_view(&c, 1)); }

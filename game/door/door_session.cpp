@@ -1,6 +1,7 @@
 #include "game/door/door_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -214,8 +215,15 @@ std::optional<std::string> LiveNodeLockHolder(Game& g) {
 
 void TakeNodeLock(Game& g) {
   WriteNodeLock(g, g.Today);
-  g.door.WhileWaiting = [&g] { KeepNodeLock(g, false); };
-  g.BeforeSave = [&g] { KeepNodeLock(g, true); };
+  g.door.WhileWaiting = [&g] {
+    KeepNodeLock(g, false);
+    return NodeLockDueInMs(g);
+  };
+  // The caller sees what was written before the save's work begins.
+  g.BeforeSave = [&g] {
+    g.door.Flush();
+    KeepNodeLock(g, true);
+  };
   g.exits.Push([&g] { ReleaseNodeLock(g); });
 }
 
@@ -260,10 +268,10 @@ bool NodeLockDeleted(Game& g) {
 void KeepNodeLock(Game& g, bool before_save) {
   if (!g.NodeLock.Held) return;
   const double now = DayNumber(ReadClock(g.GetClock()));
-  if (!before_save && now - g.NodeLock.WrittenAt < kNodeLockRefreshDays &&
-      now >= g.NodeLock.WrittenAt)
-    return;
-  if (!NodeLockStillOurs(g) && !NodeLockDeleted(g)) {
+  const bool due = now - g.NodeLock.WrittenAt >= kNodeLockRefreshDays || now < g.NodeLock.WrittenAt;
+  if (!before_save && !due) return;
+  bool deleted = false;
+  if (!NodeLockStillOurs(g) && !(deleted = NodeLockDeleted(g))) {
     // Another node found the lock stale and took the game over (this run
     // was stopped or stalled for an hour): its records are on disk now, and
     // writing ours would wipe out what its caller did.
@@ -275,7 +283,20 @@ void KeepNodeLock(Game& g, bool before_save) {
     g.door.WriteLine("the last save cannot be kept.  Please call again later.");
     EndProgram(0);
   }
-  WriteNodeLock(g, now);
+  // Before a save the lock is always checked; a lock written less than a
+  // minute ago is young enough as it is, unless it is gone.
+  if (due || deleted) WriteNodeLock(g, now);
+}
+
+int64_t NodeLockDueInMs(Game& g) {
+  constexpr int64_t kRefreshMs = 60 * 1000;
+  if (!g.NodeLock.Held) return kRefreshMs;
+  const double now = DayNumber(ReadClock(g.GetClock()));
+  const double due_days = g.NodeLock.WrittenAt + kNodeLockRefreshDays - now;
+  if (now < g.NodeLock.WrittenAt || due_days <= 0) return 0;
+  // The clock's hundredths and the day number's rounding: a little late
+  // rather than early (an early look finds nothing to do and asks again).
+  return std::min(kRefreshMs, static_cast<int64_t>(std::ceil(due_days * 86400000.0)) + 10);
 }
 
 void ReleaseNodeLock(Game& g) {

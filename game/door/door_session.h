@@ -64,12 +64,16 @@ std::optional<std::string> LiveNodeLockHolder(Game& g);
 // Writes INUSE.FLG for this run under the door settings' user name, without
 // looking at what was there, and keeps it as ClaimNodeLock does.
 void TakeNodeLock(Game& g);
-// While the lock is held: at least every kNodeLockRefreshDays (and always
-// before a save) the lock is checked and its time rewritten. A lock that is
-// no longer this run's (another node took it over) ends the program with
-// exit code 0, telling the caller, without writing anything; a lock that is
-// not there at all (the sysop deleted it) is simply written again.
+// While the lock is held: every kNodeLockRefreshDays the lock is checked and
+// its time rewritten; before a save it is always checked, and rewritten when
+// that much time has passed. A lock that is no longer this run's (another
+// node took it over) ends the program with exit code 0, telling the caller,
+// without writing anything; a lock that is not there at all (the sysop
+// deleted it) is simply written again.
 void KeepNodeLock(Game& g, bool before_save);
+// How many ms until KeepNodeLock next rewrites the lock (0: now); a key
+// wait that sleeps wakes for it then.
+int64_t NodeLockDueInMs(Game& g);
 // INUSE.FLG still holds what this run last wrote into it.
 bool NodeLockStillOurs(Game& g);
 // Deletes INUSE.FLG while it is still this run's own; a failure is ignored.

@@ -97,6 +97,7 @@ void EnterGame(Game& g) {
   const Removal own_removal = RemovalOf(g.CurrentEmpire(), g.Today, g.extra.InactiveDays);
   if (new_day) {
     g.door.WriteLine("Please wait...Running Daily Maintainance");
+    g.door.Flush();  // the caller reads it while the work goes on
     RunDailyMaintenance(g);
   }
   g.rec.Data.LastMaintenanceDay = g.Today;

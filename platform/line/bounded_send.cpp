@@ -22,7 +22,7 @@ SendEnd SendBounded(int fd, bool socket, std::string_view bytes, Clock& clock, i
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (clock.MonotonicMs() - since >= limit_ms) return SendEnd::Stalled;
-      clock.SleepMs(kWaitMs);
+      clock.WaitForOutput(kWaitMs, fd);  // ends as soon as the peer reads
       continue;
     }
     return SendEnd::Failed;

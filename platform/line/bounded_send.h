@@ -13,8 +13,8 @@ namespace cts {
 enum class SendEnd { Sent, Stalled, Failed };
 
 // Writes all of `bytes` to fd (with send() on a socket, write() otherwise),
-// waiting 10 ms at a time on the clock while the peer takes nothing, for at
-// most limit_ms in all.
+// waiting up to 10 ms at a time on the clock (less once fd is writable again)
+// while the peer takes nothing, for at most limit_ms in all.
 SendEnd SendBounded(int fd, bool socket, std::string_view bytes, Clock& clock, int64_t limit_ms);
 
 }  // namespace cts

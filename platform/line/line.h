@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input_watch.h"
+
 namespace cts {
 
 class CallerLine {
@@ -29,11 +31,24 @@ class CallerLine {
   virtual void Write(std::string_view bytes) {
     for (char c : bytes) WriteChar(static_cast<uint8_t>(c));
   }
-  // The end of one write operation: a line that gathers its output sends it
-  // now.
+  // What was written so far goes out now: a line that gathers its output
+  // sends it (the door calls this before every wait and when its output
+  // should be seen).
   virtual void Flush() {}
   // The far side is still there.
   virtual bool CarrierDetect() = 0;
+  // What a wait watches for the caller's next byte: a descriptor that turns
+  // readable when bytes arrive or the far side goes away, or kAskInSteps /
+  // kNothingComes (platform/input_watch.h).
+  virtual int WaitDescriptor() { return kAskInSteps; }
+  // How often (ms) a wait must ask CarrierDetect because a lost carrier does
+  // not show on the descriptor (a modem's carrier line); 0 when it does.
+  virtual int CarrierCheckMs() { return 0; }
+  // Bytes handed to the line that have not yet left for the caller (in the
+  // line's own buffer, the system's, or as far as the line can tell, on
+  // their way at the line's speed); 0 when empty or when the line cannot
+  // tell. Animations skip a frame while this is above 0.
+  virtual int64_t OutputQueued() { return 0; }
   // Ends the call: a serial line drops DTR and RTS for one second, a socket
   // is shut down.
   virtual void HangUp() = 0;
@@ -95,6 +110,10 @@ class ScriptedLine final : public CallerLine {
   void Close() override { closed_ = true; }
 
   void DropCarrier() { carrier_ = false; }
+  // What OutputQueued() says: empty unless a test sets a queue (asked anew
+  // at every call, so it may follow the test's clock).
+  void SetQueue(std::function<int64_t()> queued) { queued_ = std::move(queued); }
+  int64_t OutputQueued() override { return queued_ ? queued_() : 0; }
   // Everything sent so far; TakeSent() also empties it.
   const std::string& Sent() const { return sent_; }
   std::string TakeSent() {
@@ -109,6 +128,7 @@ class ScriptedLine final : public CallerLine {
   std::deque<uint8_t> incoming_;
   std::string sent_;
   bool carrier_ = true;
+  std::function<int64_t()> queued_;
   int hangups_ = 0;
   bool closed_ = false;
 };

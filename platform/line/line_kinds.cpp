@@ -1,6 +1,7 @@
 #include "platform/line/line_kinds.h"
 
 #include "platform/line/enter_pairs.h"
+#include "platform/line/gathered_line.h"
 #include "platform/line/serial_line.h"
 #include "platform/line/standard_line.h"
 #include "platform/line/telnet_line.h"
@@ -11,13 +12,15 @@ namespace cts {
 namespace {
 
 // A serial line, and a terminal on standard input, carry whatever the
-// caller's terminal sends for Enter.
+// caller's terminal sends for Enter. The serial line sends each piece it is
+// given as it comes, so the door's writes are gathered in front of it (the
+// other kinds gather their output themselves).
 std::unique_ptr<CallerLine> OpenSerialKind(const LineSpec& spec, Clock& clock, std::string* error) {
   std::unique_ptr<CallerLine> line =
       spec.Descriptor >= 0 ? OpenSerialDescriptor(spec.Descriptor, spec.Speed, error, clock)
                            : OpenSerialLine(spec.Port, spec.Speed, error, clock);
   if (!line) return line;
-  return std::make_unique<EnterPairLine>(std::move(line));
+  return std::make_unique<EnterPairLine>(std::make_unique<GatheredLine>(std::move(line)));
 }
 
 std::unique_ptr<CallerLine> OpenStandardKind(const LineSpec&, Clock& clock, std::string* error) {

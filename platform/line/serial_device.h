@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/input_watch.h"
+
 namespace cts {
 
 struct ModemStatus {
@@ -34,6 +36,17 @@ class SerialDevice {
     return done;
   }
   virtual ModemStatus Modem() = 0;
+  // Clear To Send alone (a device without the line has it always on).
+  virtual bool ClearToSend() { return Modem().ClearToSend; }
+  // What a wait watches for received bytes: a descriptor, or kAskInSteps /
+  // kNothingComes (platform/input_watch.h).
+  virtual int WaitDescriptor() { return kAskInSteps; }
+  // How often (ms) a wait must read the modem lines because a dropped
+  // carrier does not show on the descriptor; 0 when it does.
+  virtual int CarrierCheckMs() { return 0; }
+  // Bytes handed to the transmitter that have not left yet, as far as the
+  // device can tell (0 when it cannot).
+  virtual int64_t QueuedBytes() { return 0; }
   // Raises (true) or drops (false) DTR and RTS together.
   virtual void SetDtrRts(bool on) = 0;
   // Gives the device back as it was found, with DTR left up, after letting
@@ -54,6 +67,14 @@ uint32_t NearestStandardRate(uint32_t rate);
 // the standard speed nearest to `rate`, reads that never wait. A device
 // without modem-control lines (a pseudo-terminal) reports CTS always on and a
 // carrier for as long as its far side holds it open.
+// What is queued comes from the driver (TIOCOUTQ) on a serial port. A
+// pseudo-terminal keeps no count of its own, so there the queue is reckoned
+// from the line speed: every byte sent takes 10 bits' time at `rate` to
+// leave, and no more is counted than a pseudo-terminal can hold
+// (kPseudoTerminalHolds).
+inline constexpr int64_t kPseudoTerminalHolds = 20 * 1024;
+// A serial port's carrier is read this often while the program waits.
+inline constexpr int kModemCarrierCheckMs = 250;
 // On failure returns null and puts the reason (a few words, such as "No such
 // file or directory" or "not a serial line") into *error.
 std::unique_ptr<SerialDevice> OpenTermiosDevice(const std::string& path, uint32_t rate,

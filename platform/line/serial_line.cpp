@@ -63,32 +63,43 @@ uint8_t SerialLine::ReadChar() {
   return ring_.Take();
 }
 
+int SerialLine::WaitDescriptor() { return device_ ? device_->WaitDescriptor() : kNothingComes; }
+
+int SerialLine::CarrierCheckMs() { return device_ ? device_->CarrierCheckMs() : 0; }
+
+int64_t SerialLine::OutputQueued() { return device_ && !stalled_out_ ? device_->QueuedBytes() : 0; }
+
 bool SerialLine::CarrierDetect() {
   return device_ && !stalled_out_ && device_->Modem().CarrierDetect;
 }
 
-bool SerialLine::Stall(int ms) {
-  clock_.SleepMs(ms);
+bool SerialLine::Stall(int ms, bool for_transmitter) {
+  // A transmitter with a descriptor is waited for on it: the wait ends as
+  // soon as it takes bytes again.
+  const int fd = for_transmitter ? device_->WaitDescriptor() : -1;
+  if (fd >= 0) {
+    clock_.WaitForOutput(ms, fd);
+  } else {
+    clock_.SleepMs(ms);
+  }
   stalled_ms_ += ms;
   if (stalled_ms_ >= kStallLimitMs) stalled_out_ = true;
   return !stalled_out_;
 }
 
-bool SerialLine::ReadyToSend() {
+bool SerialLine::ReadyToSend(bool wait_for_transmitter) {
   if (!device_ || stalled_out_) return false;
   if (!lines_raised_) {
     device_->SetDtrRts(true);
     lines_raised_ = true;
   }
   // Clear To Send, as long as there is a carrier.
-  for (;;) {
-    const ModemStatus m = device_->Modem();
-    if (m.ClearToSend) break;
-    if (!m.CarrierDetect || !Stall(1)) return false;
+  while (!device_->ClearToSend()) {
+    if (!device_->Modem().CarrierDetect || !Stall(1)) return false;
   }
   // The transmitter, likewise.
-  while (!device_->TransmitterReady()) {
-    if (!CarrierDetect() || !Stall(1)) return false;
+  while (wait_for_transmitter && !device_->TransmitterReady()) {
+    if (!CarrierDetect() || !Stall(1, true)) return false;
   }
   // The caller's XOFF.
   Poll();
@@ -102,7 +113,7 @@ bool SerialLine::ReadyToSend() {
 }
 
 void SerialLine::WriteChar(uint8_t byte) {
-  if (!ReadyToSend()) return;
+  if (!ReadyToSend(true)) return;
   // The transmitter said ready; a byte it still refuses gets a few more tries.
   for (int tries = 0; tries < 100; ++tries) {
     if (device_->Transmit(byte)) {
@@ -117,9 +128,12 @@ void SerialLine::Write(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t done = 0;
   bool ready = false;
+  // The first part is simply offered to the transmitter: one that takes it
+  // was ready. Once it has taken a part, or refused, it is waited for.
+  bool transmitter_busy = false;
   int refusals = 0;
   while (done < bytes.size()) {
-    if (!ready && !ReadyToSend()) return;
+    if (!ready && !ReadyToSend(transmitter_busy)) return;
     ready = true;
     const size_t n = device_->TransmitSome(data + done, bytes.size() - done);
     if (n > 0) {
@@ -127,6 +141,13 @@ void SerialLine::Write(std::string_view bytes) {
       refusals = 0;
       stalled_ms_ = 0;
       ready = false;  // part taken: the rest waits for the transmitter again
+      transmitter_busy = true;
+      continue;
+    }
+    if (!transmitter_busy) {
+      // Refused at the first offer: wait for the transmitter as for a byte.
+      transmitter_busy = true;
+      ready = false;
       continue;
     }
     // Ready, yet nothing taken: a few more tries, as for one byte.

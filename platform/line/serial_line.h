@@ -15,8 +15,10 @@
 // Sending a byte (WriteChar) follows the PC driver: DTR and RTS up; wait for
 // CTS; wait for the transmitter; while the caller's XOFF holds and the
 // carrier is there, wait 10 ms at a time, at most 9999 times, and drop the
-// byte if all 9999 waits were used. Write sends a whole piece (one write
-// operation of the door) after the same waits, made once for the piece.
+// byte if all 9999 waits were used. Write sends a whole piece (what the door
+// wrote since it last flushed its output) after the same waits, made once
+// for the piece; the transmitter is offered the piece at once and waited
+// for only once it has taken a part or refused.
 // Waits run on the Clock, so tests script them. A lost carrier also ends
 // the CTS and transmitter waits (the byte is then dropped): the program
 // must get to notice the lost carrier and end.
@@ -91,6 +93,11 @@ class SerialLine final : public CallerLine {
   bool CarrierDetect() override;
   void HangUp() override;
   void Close() override;
+  // The device's descriptor, how often its carrier must be read, and what it
+  // still holds to send.
+  int WaitDescriptor() override;
+  int CarrierCheckMs() override;
+  int64_t OutputQueued() override;
 
   const ReceiveRing& Ring() const { return ring_; }
   bool Closed() const { return device_ == nullptr; }
@@ -98,11 +105,13 @@ class SerialLine final : public CallerLine {
  private:
   // Moves what the device has received into the ring.
   void Poll();
-  // The waits before a send; false when what was to be sent is dropped.
-  bool ReadyToSend();
-  // Waits ms while the line takes nothing; false once it has taken nothing
-  // for kStallLimitMs.
-  bool Stall(int ms);
+  // The waits before a send (the transmitter's only when asked); false when
+  // what was to be sent is dropped.
+  bool ReadyToSend(bool wait_for_transmitter);
+  // Waits ms while the line takes nothing (for the transmitter: until it
+  // can take bytes, at most ms); false once it has taken nothing for
+  // kStallLimitMs.
+  bool Stall(int ms, bool for_transmitter = false);
 
   std::unique_ptr<SerialDevice> device_;
   Clock& clock_;

@@ -1,8 +1,12 @@
 #include "platform/line/standard_line.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +31,19 @@ StandardLine::StandardLine(int in_fd, int out_fd, Clock& clock)
   }
   in_flags_ = fcntl(in_, F_GETFL);
   if (in_flags_ >= 0) fcntl(in_, F_SETFL, in_flags_ | O_NONBLOCK);
+  // How standard output tells what it still holds: a pipe the bytes its
+  // reader has not taken, a socket those not sent, a terminal those not
+  // transmitted (a pseudo-terminal always says none).
+  struct stat st {};
+  if (fstat(out_fd_, &st) == 0) {
+    if (S_ISFIFO(st.st_mode)) {
+      queue_request_ = FIONREAD;
+    } else if (S_ISSOCK(st.st_mode)) {
+      queue_request_ = SIOCOUTQ;
+    } else if (isatty(out_fd_)) {
+      queue_request_ = TIOCOUTQ;
+    }
+  }
   out_flags_ = fcntl(out_fd_, F_GETFL);
   if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_ | O_NONBLOCK);
 }
@@ -81,6 +98,15 @@ void StandardLine::Flush() {
       SendBounded(out_fd_, false, out_, clock_, kStallLimitMs) != SendEnd::Sent)
     gone_ = true;
   out_.clear();
+}
+
+int64_t StandardLine::OutputQueued() {
+  int64_t queued = static_cast<int64_t>(out_.size());
+  int unsent = 0;
+  if (!closed_ && !gone_ && queue_request_ != 0 && ioctl(out_fd_, queue_request_, &unsent) == 0 &&
+      unsent > 0)
+    queued += unsent;
+  return queued;
 }
 
 bool StandardLine::CarrierDetect() {

@@ -35,6 +35,10 @@ class StandardLine final : public CallerLine {
   bool CarrierDetect() override;
   void HangUp() override;
   void Close() override;
+  // Standard input; what standard output has not passed on yet, where it
+  // can tell (a pipe, a socket, a serial port: not a pseudo-terminal).
+  int WaitDescriptor() override { return closed_ || gone_ ? kNothingComes : in_; }
+  int64_t OutputQueued() override;
 
  private:
   void Poll();
@@ -43,6 +47,7 @@ class StandardLine final : public CallerLine {
   int out_fd_;
   Clock& clock_;
   int in_flags_ = -1, out_flags_ = -1;
+  unsigned long queue_request_ = 0;  // the ioctl that tells what output holds, 0: none
   bool raw_ = false;
   termios saved_{};
   std::string keys_;

@@ -1,7 +1,9 @@
 #include "platform/line/telnet_line.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -209,6 +211,13 @@ bool TelnetLine::Send(int64_t limit_ms) {
     gone_ = true;
   out_.clear();
   return fd_ >= 0 && !gone_;
+}
+
+int64_t TelnetLine::OutputQueued() {
+  int64_t queued = static_cast<int64_t>(out_.size());
+  int unsent = 0;
+  if (fd_ >= 0 && !gone_ && ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent > 0) queued += unsent;
+  return queued;
 }
 
 bool TelnetLine::CarrierDetect() {

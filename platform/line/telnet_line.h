@@ -82,6 +82,9 @@ class TelnetLine final : public CallerLine {
   bool CarrierDetect() override;
   void HangUp() override;
   void Close() override;
+  // The socket; what it has not yet sent (SIOCOUTQ, with what is gathered).
+  int WaitDescriptor() override { return fd_ >= 0 && !gone_ ? fd_ : kNothingComes; }
+  int64_t OutputQueued() override;
 
  private:
   void Poll();

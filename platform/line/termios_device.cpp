@@ -5,7 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/line/serial_device.h"
@@ -38,10 +41,16 @@ void SleepRealMs(int ms) {
   }
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 class TermiosDevice final : public SerialDevice {
  public:
-  TermiosDevice(int fd, const termios& saved, bool modem_lines)
-      : fd_(fd), saved_(saved), modem_lines_(modem_lines) {}
+  TermiosDevice(int fd, const termios& saved, bool modem_lines, uint32_t rate)
+      : fd_(fd), saved_(saved), modem_lines_(modem_lines), rate_(rate) {}
   ~TermiosDevice() override { Close(); }
 
   size_t ReadAvailable(uint8_t* buf, size_t size) override {
@@ -71,7 +80,10 @@ class TermiosDevice final : public SerialDevice {
     if (fd_ < 0) return false;
     for (;;) {
       const ssize_t n = write(fd_, &byte, 1);
-      if (n == 1) return true;
+      if (n == 1) {
+        Sent(1);
+        return true;
+      }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EIO) gone_ = true;
       return false;
@@ -82,7 +94,10 @@ class TermiosDevice final : public SerialDevice {
     if (fd_ < 0 || size == 0) return 0;
     for (;;) {
       const ssize_t n = write(fd_, bytes, size);
-      if (n >= 0) return static_cast<size_t>(n);
+      if (n >= 0) {
+        Sent(static_cast<size_t>(n));
+        return static_cast<size_t>(n);
+      }
       if (errno == EINTR) continue;
       if (errno == EIO) gone_ = true;
       return 0;
@@ -100,14 +115,33 @@ class TermiosDevice final : public SerialDevice {
       return m;
     }
     // No modem-control lines: the carrier is the far side holding the
-    // pseudo-terminal open. Once it has closed, it stays lost.
-    if (!gone_) {
+    // pseudo-terminal open. Once it has closed, it stays lost. Reads and
+    // writes see it go (EIO) as they happen; between them it is asked at
+    // most every kHangUpLookMs.
+    if (!gone_ && SteadyMs() - hang_up_looked_at_ >= kHangUpLookMs) {
+      hang_up_looked_at_ = SteadyMs();
       pollfd p{fd_, 0, 0};
       if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) gone_ = true;
     }
     m.ClearToSend = true;
     m.CarrierDetect = !gone_;
     return m;
+  }
+
+  bool ClearToSend() override { return modem_lines_ ? Modem().ClearToSend : fd_ >= 0; }
+
+  int WaitDescriptor() override { return fd_ >= 0 ? fd_ : kNothingComes; }
+
+  int CarrierCheckMs() override { return modem_lines_ ? kModemCarrierCheckMs : 0; }
+
+  int64_t QueuedBytes() override {
+    if (fd_ < 0 || gone_) return 0;
+    if (modem_lines_) {
+      int queued = 0;
+      return ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 ? queued : 0;
+    }
+    Drain();
+    return static_cast<int64_t>(reckoned_);
   }
 
   void SetDtrRts(bool on) override {
@@ -139,10 +173,29 @@ class TermiosDevice final : public SerialDevice {
   }
 
  private:
+  // The reckoned queue of a pseudo-terminal: what has left since it was
+  // last reckoned, at 10 bits a byte.
+  void Drain() {
+    const int64_t now = SteadyMs();
+    reckoned_ -= static_cast<double>(now - reckoned_at_) * rate_ / 10000.0;
+    if (reckoned_ < 0) reckoned_ = 0;
+    reckoned_at_ = now;
+  }
+  void Sent(size_t n) {
+    if (modem_lines_ || n == 0 || rate_ == 0) return;
+    Drain();
+    reckoned_ = std::min(reckoned_ + static_cast<double>(n), static_cast<double>(kPseudoTerminalHolds));
+  }
+
   int fd_;
   termios saved_;
   bool modem_lines_;
+  uint32_t rate_;  // the line speed, bits a second
   bool gone_ = false;
+  static constexpr int64_t kHangUpLookMs = 100;
+  int64_t hang_up_looked_at_ = INT64_MIN / 2;
+  double reckoned_ = 0;  // bytes
+  int64_t reckoned_at_ = 0;
 };
 
 }  // namespace
@@ -194,7 +247,8 @@ std::unique_ptr<SerialDevice> OpenTermiosDevice(const std::string& path, uint32_
   t.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  const speed_t code = SpeedCode(NearestStandardRate(rate));
+  const uint32_t standard = NearestStandardRate(rate);
+  const speed_t code = SpeedCode(standard);
   cfsetispeed(&t, code);
   cfsetospeed(&t, code);
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
@@ -204,7 +258,7 @@ std::unique_ptr<SerialDevice> OpenTermiosDevice(const std::string& path, uint32_
   }
   int bits = 0;
   const bool modem_lines = ioctl(fd, TIOCMGET, &bits) == 0;
-  return std::make_unique<TermiosDevice>(fd, saved, modem_lines);
+  return std::make_unique<TermiosDevice>(fd, saved, modem_lines, standard);
 }
 
 }  // namespace cts

@@ -36,6 +36,9 @@ class Utf8Line final : public CallerLine {
   void Write(std::string_view bytes) override;
   void Flush() override { inner_->Flush(); }
   bool CarrierDetect() override { return inner_->CarrierDetect(); }
+  int WaitDescriptor() override { return inner_->WaitDescriptor(); }
+  int CarrierCheckMs() override { return inner_->CarrierCheckMs(); }
+  int64_t OutputQueued() override { return inner_->OutputQueued(); }
   void HangUp() override { inner_->HangUp(); }
   void Close() override { inner_->Close(); }
 

@@ -319,6 +319,62 @@ TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
   EXPECT_EQ(timed.Left(), 0u);
 }
 
+// A line that still holds earlier output gets no frame: the frames it could
+// not send yet are skipped, the key is taken at the same moment.
+TEST_F(InputTest, AnAnimatedPauseSkipsTheFramesOfABusyLine) {
+  struct Case {
+    int64_t busy_until;  // ms of the scripted clock
+    int first_dots;      // the first row of dots shown (7: none)
+    int frames;
+  };
+  const Case cases[] = {{0, 1, 4}, {30, 4, 4}, {80, 7, 2}, {1000000, 7, 0}};
+  const std::string col1 = kEsc + "[80D";
+  const std::string col8 = col1 + kEsc + "[7C";
+  const std::string frame =
+      col1 + "\xFA" + col8 + "\xFA" + col1 + "\xFE" + col8 + "\xFE" + col1 + "*" + col8 + "*";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.busy_until);
+    ScriptedClock clk;
+    TimedKeyboard timed(clk);
+    Door d(console, timed, clk, settings);
+    d.SetLineOpener([this](const LineSpec&, std::string*) {
+      auto l = std::make_unique<ScriptedLine>();
+      line = l.get();
+      return l;
+    });
+    d.AssignDoor(1, 2400);
+    d.OpenForOutput();
+    line->SetQueue([&] { return clk.MonotonicMs() < c.busy_until ? int64_t{100} : int64_t{0}; });
+    timed.At(100, 'k');
+    d.Pause();
+    std::string want;
+    for (int i = c.first_dots; i <= 6; ++i) want += " " + std::string(i, '\xFA') + kEsc + "[80D" + kEsc + "[K";
+    want += kEsc + "[1;37m Paused " + kEsc + "[0;40;31m";
+    for (int f = 0; f < c.frames; ++f) want += frame;
+    want += kEsc + "[80D" + kEsc + "[K\r\n" + kEsc + "[37m";
+    EXPECT_EQ(Sent(), want);
+    EXPECT_EQ(clk.MonotonicMs(), 100);
+  }
+}
+
+TEST_F(InputTest, TheSpinnerSkipsTheFramesOfABusyLine) {
+  TimedKeyboard timed(clock);
+  Door d(console, timed, clock, settings);
+  d.SetLineOpener([this](const LineSpec&, std::string*) {
+    auto l = std::make_unique<ScriptedLine>();
+    line = l.get();
+    return l;
+  });
+  d.AssignDoor(1, 2400);
+  d.OpenForOutput();
+  line->SetQueue([&] { return clock.MonotonicMs() < 100 ? int64_t{30} : int64_t{0}; });
+  timed.At(200, 'y');
+  EXPECT_EQ(d.GetChoice("YN", 'N'), 'Y');
+  // The first two steps find the line busy; the third and fourth are shown.
+  EXPECT_EQ(Sent(), kEsc + "[1;37m\xC4\b" + kEsc + "[1;30m\\\b" + kEsc + "[1;37m");
+  EXPECT_EQ(clock.MonotonicMs(), 240);
+}
+
 TEST_F(InputTest, TheAnimatedPauseStopsWhenTheCallerIsGone) {
   OpenRemote();
   EXPECT_EQ(ExitCodeOf([&] { door.Pause(); }), 1);

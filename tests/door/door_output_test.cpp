@@ -81,7 +81,7 @@ TEST_F(OutputTest, NewLinesReachTheLineAsCrLfAndNeverAsBareLf) {
   EXPECT_EQ(Row(3), "c");
 }
 
-TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePiece) {
+TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePieceFlushedBeforeAWait) {
   // A line that keeps the pieces it was handed.
   struct PieceLine final : public CallerLine {
     std::vector<std::string> pieces;
@@ -112,7 +112,18 @@ TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePiece) {
   EXPECT_EQ(pl->pieces[1], "d\r\n");
   EXPECT_EQ(pl->pieces[2], std::string(4096, 'x'));
   EXPECT_EQ(pl->pieces[3], std::string(904, 'x'));
-  EXPECT_EQ(pl->flushes, 4);
+  // The line gathers them until the door waits (or they grow old).
+  EXPECT_EQ(pl->flushes, 0);
+  door.Delay(10);
+  EXPECT_EQ(pl->flushes, 1);
+  door.Write("e");
+  clock.AdvanceMs(Door::kGatherMs - 1);
+  door.Write("f");
+  EXPECT_EQ(pl->flushes, 1);
+  clock.AdvanceMs(1);
+  door.Write("g");
+  EXPECT_EQ(pl->flushes, 2);
+  EXPECT_EQ(pl->pieces.back(), "g");
 }
 
 TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {

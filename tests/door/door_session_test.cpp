@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/records/game_clock.h"
 #include "platform/exit.h"
 #include "platform/line/line.h"
 
@@ -292,6 +293,47 @@ TEST_F(NodeLockTest, OddLockFiles) {
 
   Lock(game_.Today + 2.0 / 1440.0, "JONES");
   EXPECT_FALSE(Claim("SMITH")) << "a lock from a clock ahead of ours still holds";
+}
+
+// The lock's time is written afresh once a minute; a key wait that sleeps
+// asks when, and wakes for it then.
+TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
+  clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
+  game_.Today = DayNumber(ReadClock(clock_));
+  ASSERT_TRUE(Claim("SMITH"));
+  ASSERT_TRUE(game_.door.WhileWaiting);
+  const std::string first = ReadFile(File("INUSE.FLG"));
+  EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 60000.0, 50.0);
+  clock_.AdvanceMs(59000);
+  EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 1000.0, 50.0);
+  EXPECT_EQ(ReadFile(File("INUSE.FLG")), first);  // not yet
+  clock_.AdvanceMs(1010);
+  EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 60000.0, 50.0);
+  const std::string second = ReadFile(File("INUSE.FLG"));
+  EXPECT_NE(second.substr(0, 17), first.substr(0, 17));
+  EXPECT_EQ(second.substr(17), first.substr(17));
+}
+
+// Before a save the lock is checked; its time is written again only once a
+// minute has passed, as while waiting for a key.
+TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
+  clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
+  game_.Today = DayNumber(ReadClock(clock_));
+  ASSERT_TRUE(Claim("SMITH"));
+  ASSERT_TRUE(game_.BeforeSave);
+  const fs::path lock = File("INUSE.FLG");
+  const std::string first = ReadFile(lock);
+  // A copy with the same bytes is still ours, and is left as it is.
+  fs::remove(lock);
+  WriteFile(lock, first);
+  const auto written = fs::last_write_time(lock);
+  clock_.AdvanceMs(30000);
+  game_.BeforeSave();
+  EXPECT_EQ(ReadFile(lock), first);
+  EXPECT_EQ(fs::last_write_time(lock), written);
+  clock_.AdvanceMs(31000);
+  game_.BeforeSave();
+  EXPECT_NE(ReadFile(lock).substr(0, 17), first.substr(0, 17));
 }
 
 TEST_F(NodeLockTest, ReleaseIgnoresAMissingLock) {

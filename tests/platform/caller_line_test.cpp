@@ -2,10 +2,13 @@
 // line, and a caller's UTF-8 terminal.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/line/enter_pairs.h"
+#include "platform/line/gathered_line.h"
 #include "platform/line/utf8_line.h"
 
 namespace cts {
@@ -85,6 +88,94 @@ TEST_F(Utf8LineTest, TypedUtf8ArrivesAsCp437Keys) {
   EXPECT_FALSE(line->CharWaiting());
   inner->Type("\xA9");
   EXPECT_EQ(line->ReadChar(), 0x82);
+}
+
+// A line that keeps the pieces it is handed and the moments it is flushed.
+class PieceLine final : public CallerLine {
+ public:
+  std::vector<std::string> pieces;
+  std::vector<std::string> log;  // "piece", "byte", "flush", "hangup", "close" in order
+  int64_t queued = 0;
+  bool CharWaiting() override { return false; }
+  uint8_t ReadChar() override { return 0; }
+  void WriteChar(uint8_t b) override {
+    pieces.emplace_back(1, static_cast<char>(b));
+    log.push_back("byte");
+  }
+  void Write(std::string_view bytes) override {
+    pieces.emplace_back(bytes);
+    log.push_back("piece");
+  }
+  void Flush() override { log.push_back("flush"); }
+  bool CarrierDetect() override { return true; }
+  void HangUp() override { log.push_back("hangup"); }
+  void Close() override { log.push_back("close"); }
+  int WaitDescriptor() override { return 7; }
+  int CarrierCheckMs() override { return 250; }
+  int64_t OutputQueued() override { return queued; }
+};
+
+TEST(GatheredLineTest, WritesGoDownAsOnePieceAtAFlushOrOnceTheyAreBigEnough) {
+  auto inner = std::make_unique<PieceLine>();
+  PieceLine& below = *inner;
+  GatheredLine line(std::move(inner));
+  line.Write("Hello, ");
+  line.Write("caller\r\n");
+  EXPECT_TRUE(below.pieces.empty());
+  EXPECT_EQ(line.OutputQueued(), 15);  // gathered, not yet below
+  line.Flush();
+  EXPECT_EQ(below.pieces, std::vector<std::string>{"Hello, caller\r\n"});
+  EXPECT_EQ(below.log, (std::vector<std::string>{"piece", "flush"}));
+  line.Flush();  // nothing gathered: no empty piece
+  EXPECT_EQ(below.pieces.size(), 1u);
+
+  const std::string big(GatheredLine::kPieceBytes - 1, 'x');
+  line.Write(big);
+  EXPECT_EQ(below.pieces.size(), 1u);
+  line.Write("yz");  // reaches kPieceBytes: goes at once, whole
+  ASSERT_EQ(below.pieces.size(), 2u);
+  EXPECT_EQ(below.pieces[1], big + "yz");
+
+  // A byte of its own goes after what was gathered; hanging up and closing
+  // send what was gathered first.
+  below.log.clear();
+  line.Write("a");
+  line.WriteChar('b');
+  line.Write("c");
+  line.HangUp();
+  line.Write("d");
+  line.Close();
+  EXPECT_EQ(below.log, (std::vector<std::string>{"piece", "flush", "byte", "piece", "flush", "hangup",
+                                                 "piece", "flush", "close"}));
+  EXPECT_EQ(std::vector<std::string>(below.pieces.end() - 4, below.pieces.end()),
+            (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(GatheredLineTest, TheLineBelowIsWatchedAndAskedForItsQueue) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CallerLine>(std::unique_ptr<CallerLine>)> wrap;
+  };
+  const Case cases[] = {
+      {"gathered", [](std::unique_ptr<CallerLine> l) { return std::make_unique<GatheredLine>(std::move(l)); }},
+      {"enter pairs", [](std::unique_ptr<CallerLine> l) { return std::make_unique<EnterPairLine>(std::move(l)); }},
+      {"utf-8", [](std::unique_ptr<CallerLine> l) { return std::make_unique<Utf8Line>(std::move(l)); }},
+  };
+  for (const Case& c : cases) {
+    auto inner = std::make_unique<PieceLine>();
+    PieceLine& below = *inner;
+    std::unique_ptr<CallerLine> line = c.wrap(std::move(inner));
+    below.queued = 42;
+    EXPECT_EQ(line->WaitDescriptor(), 7) << c.name;
+    EXPECT_EQ(line->CarrierCheckMs(), 250) << c.name;
+    EXPECT_EQ(line->OutputQueued(), 42) << c.name;
+  }
+  // A test's scripted line: asked in steps, an empty queue unless set.
+  ScriptedLine scripted;
+  EXPECT_EQ(scripted.WaitDescriptor(), kAskInSteps);
+  EXPECT_EQ(scripted.OutputQueued(), 0);
+  scripted.SetQueue([] { return int64_t{9}; });
+  EXPECT_EQ(scripted.OutputQueued(), 9);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <signal.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -113,6 +117,168 @@ TEST(PresenterTest, WritesAreDrawnAtTheFrameRateAndAlwaysByPresent) {
   EXPECT_EQ(out, "");
   c.Present();  // before a key wait or the end: drawn whatever the time
   EXPECT_NE(out.find('e'), std::string::npos);
+  c.SetPresenter(nullptr);
+}
+
+// Just enough of a terminal to replay what the presenter sends: cursor
+// placement, clearing, colours (kept as their sequence), a scrolling region
+// and line feeds, UTF-8 characters, no wrapping.
+class TinyTerminal {
+ public:
+  struct Glyph {
+    char32_t ch = U' ';
+    std::string sgr;
+    bool operator==(const Glyph&) const = default;
+  };
+  TinyTerminal() { Clear(); }
+  void Feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        size_t j = i + 2;
+        while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e)) ++j;
+        Control(bytes.substr(i + 2, j - i - 2), bytes[j]);
+        i = j + 1;
+      } else if (b == '\n') {
+        if (row_ == bottom_) {
+          for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
+          cells_[bottom_ - 1].fill(Glyph{U' ', "?"});
+        } else if (row_ < 25) {
+          ++row_;
+        }
+        ++i;
+      } else if (b == '\r') {
+        col_ = 1;
+        ++i;
+      } else if (b == '\a') {
+        ++i;
+      } else {
+        const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        cells_[row_ - 1][col_ - 1] = Glyph{cp, sgr_};
+        if (col_ < 80) ++col_;
+        i += static_cast<size_t>(len);
+      }
+    }
+  }
+  const Glyph& At(int col, int row) const { return cells_[row - 1][col - 1]; }
+
+ private:
+  void Clear() {
+    for (auto& r : cells_) r.fill(Glyph{U' ', "?"});
+  }
+  void Control(const std::string& params, char final_byte) {
+    std::vector<int> n;
+    if (!params.empty() && params[0] != '?') {
+      std::string cur;
+      for (char c : params + ";") {
+        if (c == ';') {
+          n.push_back(cur.empty() ? 0 : std::stoi(cur));
+          cur.clear();
+        } else {
+          cur += c;
+        }
+      }
+    }
+    switch (final_byte) {
+      case 'H':
+        row_ = n.size() > 0 && n[0] > 0 ? n[0] : 1;
+        col_ = n.size() > 1 && n[1] > 0 ? n[1] : 1;
+        break;
+      case 'J':
+        Clear();
+        break;
+      case 'm':
+        sgr_ = "\x1b[" + params + "m";
+        break;
+      case 'r':
+        top_ = n.size() > 0 && n[0] > 0 ? n[0] : 1;
+        bottom_ = n.size() > 1 && n[1] > 0 ? n[1] : 25;
+        row_ = col_ = 1;
+        break;
+      default:
+        break;  // wrapping and the cursor's visibility
+    }
+  }
+  std::array<std::array<Glyph, 80>, 25> cells_{};
+  int row_ = 1, col_ = 1, top_ = 1, bottom_ = 25;
+  std::string sgr_ = "?";
+};
+
+// The console's picture, cell by cell, on the replayed terminal.
+std::string Mismatch(const LocalConsole& c, const TinyTerminal& t) {
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      const Cell& cell = c.At(col, row);
+      const TinyTerminal::Glyph want{Cp437ToUnicode(cell.ch), AttributeSgr(cell.attr)};
+      if (!(t.At(col, row) == want)) return "row " + std::to_string(row) + " col " + std::to_string(col);
+    }
+  return "";
+}
+
+TEST(PresenterTest, AScrolledWindowIsScrolledByTheTerminalAndTheRestDrawn) {
+  LocalConsole c;
+  std::string out;
+  TerminalPresenter p(&out);
+  c.SetPresenter(&p);
+  TinyTerminal term;
+  c.SetTextAttr(0x1F);
+  c.Window(1, 1, 80, 1);
+  c.ClrScr();
+  c.Write("status");
+  c.Window(1, 2, 80, 24);  // the door's output rows
+  int line = 0;
+  const auto write_lines = [&](int count) {
+    for (int i = 0; i < count; ++i, ++line) {
+      c.SetTextAttr(static_cast<uint8_t>(1 + line % 15));
+      c.Write("line " + std::to_string(line) + std::string(static_cast<size_t>(line % 50), '\xC4') + "\r\n");
+    }
+  };
+  write_lines(30);
+  c.Present();
+  term.Feed(out);
+  ASSERT_EQ(Mismatch(c, term), "");
+
+  struct Step {
+    int lines;
+    bool scrolled;  // by the terminal
+  };
+  // A few rows: scrolled. More than the window: drawn afresh. A write on
+  // the status line in between still scrolls the door's window alone.
+  const Step steps[] = {{1, true}, {3, true}, {22, true}, {23, false}, {40, false}, {2, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.lines);
+    out.clear();
+    write_lines(step.lines);
+    if (step.lines == 2) {
+      c.Window(1, 1, 80, 1);
+      c.GotoXY(10, 1);
+      c.Write("!");
+      c.Window(1, 2, 80, 24);
+      c.GotoXY(1, 23);
+    }
+    c.Present();
+    EXPECT_EQ(out.find("\x1b[2;24r\x1b[24;1H" + std::string(static_cast<size_t>(step.lines), '\n') + "\x1b[r") !=
+                  std::string::npos,
+              step.scrolled)
+        << out;
+    term.Feed(out);
+    EXPECT_EQ(Mismatch(c, term), "");
+    if (step.scrolled && step.lines <= 3) {
+      EXPECT_LT(out.size(), 200u * static_cast<size_t>(step.lines + 1));  // the new rows, not the screen
+    }
+  }
+  // Scrolls in two windows since the last frame: drawn cell by cell.
+  out.clear();
+  write_lines(1);
+  c.Window(1, 10, 80, 20);
+  c.GotoXY(1, 11);
+  c.Write("\r\n");
+  c.Present();
+  EXPECT_EQ(out.find("\x1b[r"), std::string::npos);
+  term.Feed(out);
+  EXPECT_EQ(Mismatch(c, term), "");
   c.SetPresenter(nullptr);
 }
 

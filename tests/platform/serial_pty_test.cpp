@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/line/line_kinds.h"
 #include "platform/line/serial_line.h"
@@ -241,6 +242,35 @@ TEST(SerialPtyTest, ADeviceHandedOverAsADescriptor) {
   EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
   EXPECT_EQ(error, "Cannot use the serial line on descriptor " + std::to_string(fd) +
                        " at a baud rate of 0.");
+}
+
+// A pseudo-terminal keeps no count of what is queued: the line reckons it
+// from the speed, 10 bits a byte, and never more than the device can hold.
+TEST(SerialPtyTest, APseudoTerminalsQueueIsReckonedFromTheLineSpeed) {
+  Pty pty;
+  ScopedEnv env("CTS_COM2", pty.SlaveName());
+  SystemClock clock;
+  std::string error;
+  std::unique_ptr<CallerLine> line = OpenSerialLine(2, 2400, &error, clock);
+  ASSERT_TRUE(line) << error;
+  EXPECT_GE(line->WaitDescriptor(), 0);
+  EXPECT_EQ(line->CarrierCheckMs(), 0);  // the far side closing shows on it
+  EXPECT_EQ(line->OutputQueued(), 0);
+  line->Write(std::string(240, 'x'));  // a second's worth at 2400 baud
+  const int64_t queued = line->OutputQueued();
+  EXPECT_GT(queued, 120);
+  EXPECT_LE(queued, 240);
+  EXPECT_EQ(pty.Receive(240).size(), 240u);  // the device itself passed it on at once
+  usleep(1200 * 1000);
+  EXPECT_EQ(line->OutputQueued(), 0);
+
+  // Far more than the device holds, read as fast as it comes.
+  std::thread reader([&] { EXPECT_EQ(pty.Receive(30000).size(), 30000u); });
+  line->Write(std::string(30000, 'y'));
+  reader.join();
+  EXPECT_LE(line->OutputQueued(), kPseudoTerminalHolds);
+  EXPECT_GT(line->OutputQueued(), kPseudoTerminalHolds / 2);
+  line->Close();
 }
 
 TEST(SerialPtyTest, DevicePathComesFromTheEnvironmentOrTheDefault) {

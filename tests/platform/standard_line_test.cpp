@@ -72,6 +72,22 @@ TEST_F(StandardLineTest, ABoardThatClosesItsEndOrStopsReadingEndsTheCall) {
   EXPECT_FALSE(other.CarrierDetect());
 }
 
+TEST_F(StandardLineTest, WhatThePipeHoldsCountsAsQueuedUntilTheBoardReadsIt) {
+  EXPECT_EQ(line_->OutputQueued(), 0);
+  for (char c : std::string("frame")) line_->WriteChar(static_cast<uint8_t>(c));
+  EXPECT_EQ(line_->OutputQueued(), 5);  // gathered
+  line_->Flush();
+  EXPECT_EQ(line_->OutputQueued(), 5);  // in the pipe
+  EXPECT_EQ(BoardReads(), "frame");
+  EXPECT_EQ(line_->OutputQueued(), 0);
+  // Input is watched on standard input until it ends.
+  EXPECT_EQ(line_->WaitDescriptor(), in_[0]);
+  close(in_[1]);
+  in_[1] = -1;
+  EXPECT_FALSE(line_->CarrierDetect());
+  EXPECT_EQ(line_->WaitDescriptor(), kNothingComes);
+}
+
 TEST_F(StandardLineTest, CloseGivesTheDescriptorsTheirFlagsBack) {
   EXPECT_NE(fcntl(in_[0], F_GETFL) & O_NONBLOCK, 0);
   line_->Close();

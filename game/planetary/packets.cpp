@@ -43,6 +43,23 @@ const std::array<PacketType, 8> kPacketTypes = {{
 
 namespace {
 
+// The whole file into bytes, or no bytes when it is not there; the run-time
+// error when it is there but cannot be read.
+int ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
+  int err = 0;
+  switch (ReadWholeFile(path, bytes, &err)) {
+    case ReadStatus::Missing:
+      if (!IsNotThere(err)) return err;
+      bytes.clear();
+      return 0;
+    case ReadStatus::Failed:
+      return err;
+    case ReadStatus::Ok:
+      break;
+  }
+  return 0;
+}
+
 constexpr std::string_view kQueueFile = "CTS.LOC";
 
 std::string PacketPrefix(int game_number) {
@@ -100,17 +117,7 @@ int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::v
   if (const std::vector<uint8_t>* pending = c.Pending(name)) {
     bytes = *pending;
   } else {
-    int err = 0;
-    switch (ReadWholeFile(g.File(name), bytes, &err)) {
-      case ReadStatus::Missing:
-        if (!IsNotThere(err)) return err;
-        bytes.clear();
-        break;
-      case ReadStatus::Failed:
-        return err;
-      case ReadStatus::Ok:
-        break;
-    }
+    if (int err = ReadFileOrNothing(g.File(name), bytes); err != 0) return err;
   }
   bytes.resize(bytes.size() / record_size * record_size);
   bytes.insert(bytes.end(), add.begin(), add.end());
@@ -277,17 +284,7 @@ std::string PacketFileName(int game_number, int kingdom, int day_of_week) {
 int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
   const fs::path path = g.File(kQueueFile);
   std::vector<uint8_t> bytes;
-  int err = 0;
-  switch (ReadWholeFile(path, bytes, &err)) {
-    case ReadStatus::Missing:
-      if (!IsNotThere(err)) return err;
-      bytes.clear();
-      break;
-    case ReadStatus::Failed:
-      return err;
-    case ReadStatus::Ok:
-      break;
-  }
+  if (int err = ReadFileOrNothing(path, bytes); err != 0) return err;
   for (const PacketEntry& e : entries) {
     const auto encoded = EncodePacketEntry(e);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());

@@ -13,6 +13,7 @@
 
 #include "game/records/codec.h"
 #include "base/file.h"
+#include "tests/hardening/file_walk.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/economy/investments.h"
@@ -22,32 +23,6 @@ namespace cts::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-using DirImage = std::map<std::string, std::vector<uint8_t>>;
-
-// The names of the files that differ between two images ("" when none).
-std::string Differences(const DirImage& a, const DirImage& b) {
-  std::string out;
-  for (const auto& [name, bytes] : a) {
-    auto it = b.find(name);
-    if (it == b.end()) out += name + " is new; ";
-    else if (it->second != bytes) out += name + " changed; ";
-  }
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) out += name + " is gone; ";
-  return out;
-}
-
-constexpr FileOp kOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
-const char* OpName(FileOp op) {
-  switch (op) {
-    case FileOp::Write: return "write";
-    case FileOp::Sync: return "sync";
-    case FileOp::Rename: return "rename";
-    case FileOp::Link: return "link";
-  }
-  return "?";
-}
 
 class FaultWalkTest : public GameDirTest {
  protected:
@@ -74,12 +49,12 @@ class FaultWalkTest : public GameDirTest {
     reset_memory();
     step();
     int counts[4];
-    for (FileOp op : kOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
     const DirImage after_success = Image();
     EXPECT_NE(after_success, before) << "the step changes nothing on the disk";
 
     int walked = 0;
-    for (FileOp op : kOps) {
+    for (FileOp op : kWalkedOps) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
         for (int error : {ENOSPC, EIO}) {
           Restore(before);
@@ -173,9 +148,9 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
     turn(true);
     SaveGameFiles(game_);
     int counts[4];
-    for (FileOp op : kOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
     const DirImage after = Image();
-    for (FileOp op : kOps) {
+    for (FileOp op : kWalkedOps) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
         Restore(before);
         LoadGameFiles(game_);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "tests/hardening/file_walk.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_jobs.h"
 #include "game/records/commit_journal.h"
@@ -24,32 +25,6 @@
 
 namespace cts::test {
 namespace {
-
-using TreeImage = std::map<std::string, std::vector<uint8_t>>;
-
-constexpr FileOp kOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
-const char* OpName(FileOp op) {
-  switch (op) {
-    case FileOp::Write: return "write";
-    case FileOp::Sync: return "sync";
-    case FileOp::Rename: return "rename";
-    case FileOp::Link: return "link";
-  }
-  return "?";
-}
-
-// The files that differ between two images ("" when none).
-std::string Differences(const TreeImage& a, const TreeImage& b) {
-  std::string out;
-  for (const auto& [name, bytes] : a) {
-    auto it = b.find(name);
-    if (it == b.end()) out += name + " is new; ";
-    else if (it->second != bytes) out += name + " changed; ";
-  }
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) out += name + " is gone; ";
-  return out;
-}
 
 // A file as a finished step of the run leaves it.
 bool WholeStep(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -113,8 +88,8 @@ class PacketWalkTest : public OpsTest {
   }
 
   // Every file below the game directory, by its path there.
-  TreeImage Image() const {
-    TreeImage image;
+  DirImage Image() const {
+    DirImage image;
     for (const auto& entry : fs::recursive_directory_iterator(dir_))
       if (entry.is_regular_file())
         image[fs::relative(entry.path(), dir_).string()] = ReadBytes(entry.path());
@@ -124,7 +99,7 @@ class PacketWalkTest : public OpsTest {
     const std::string s = ReadFileBytes(p);
     return {s.begin(), s.end()};
   }
-  void Restore(const TreeImage& image) {
+  void Restore(const DirImage& image) {
     for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     for (const auto& [name, bytes] : image) {
       fs::create_directories((dir_ / name).parent_path());
@@ -151,13 +126,13 @@ class PacketWalkTest : public OpsTest {
 };
 
 TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacketOnce) {
-  const TreeImage before = Image();
+  const DirImage before = Image();
   ClearFileFault();
   const Outcome clean = Run();
   ASSERT_EQ(clean.Code, 0) << clean.Line;
   int counts[4];
-  for (FileOp op : kOps) counts[static_cast<int>(op)] = FileOpsDone(op);
-  TreeImage after = Image();
+  for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+  DirImage after = Image();
   // What one run does: the invasion taken, the answers queued and sent.
   ASSERT_FALSE(after.count("mail/in/007CTS$$.021"));
   ASSERT_FALSE(after.count("CTS.LOC"));
@@ -172,7 +147,7 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
   ASSERT_FALSE(after.count("ERRORS.LOG"));
 
   int walked = 0;
-  for (FileOp op : kOps) {
+  for (FileOp op : kWalkedOps) {
     for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
       for (int error : {ENOSPC, EIO}) {
         const std::string where = std::string(OpName(op)) + " " + std::to_string(nth) +
@@ -185,7 +160,7 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
         EXPECT_NE(failed.Code, 0) << where << ": the run ended as if all was done";
         EXPECT_FALSE(failed.Line.empty()) << where << ": no reason given";
 
-        const TreeImage now = Image();
+        const DirImage now = Image();
         for (const auto& [name, bytes] : now) {
           if (name == "COMMIT.JNL") {
             FileCommit commit;
@@ -205,7 +180,7 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
         // The rerun: the journal carried out, the run done once more.
         const Outcome rerun = Run();
         EXPECT_EQ(rerun.Code, 0) << where << ": " << rerun.Line;
-        TreeImage again = Image();
+        DirImage again = Image();
         again.erase("ERRORS.LOG");
         EXPECT_EQ(Differences(again, after), "") << where;
       }

@@ -1,0 +1,42 @@
+// What the failure walks share: the file operations a walk makes fail in
+// turn, their names, and the files that differ between two pictures of a
+// game directory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+
+namespace cts::test {
+
+// A game directory's files by their path there.
+using DirImage = std::map<std::string, std::vector<uint8_t>>;
+
+inline constexpr FileOp kWalkedOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
+
+inline const char* OpName(FileOp op) {
+  switch (op) {
+    case FileOp::Write: return "write";
+    case FileOp::Sync: return "sync";
+    case FileOp::Rename: return "rename";
+    case FileOp::Link: return "link";
+  }
+  return "?";
+}
+
+// The names of the files that differ between two images ("" when none).
+inline std::string Differences(const DirImage& a, const DirImage& b) {
+  std::string out;
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    if (it == b.end()) out += name + " is new; ";
+    else if (it->second != bytes) out += name + " changed; ";
+  }
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) out += name + " is gone; ";
+  return out;
+}
+
+}  // namespace cts::test

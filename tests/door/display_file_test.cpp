@@ -143,13 +143,7 @@ TEST_F(DisplayFileTest, TemplateValuesAndPauseMarks) {
   settings.AnsiEnabled = false;
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
-    auto l = std::make_unique<ScriptedLine>();
-    line = l.get();
-    return l;
-  });
-  d.AssignDoor(1, 2400);
-  d.OpenForOutput();
+  OpenRemote(d);
   timed.At(5, ' ');  // pressed while the pause waits
   d.ShowTemplateFile(kFixtures / "NEWS.TOD", "Bob%%12");
   EXPECT_EQ(Sent(), "Hi Bob, you have 12 and .\r\n-=<Paused>=-" + std::string(12, '\b') +
@@ -167,13 +161,7 @@ TEST_F(DisplayFileTest, TemplatePausesBeforeThe25thLine) {
   settings.AnsiEnabled = false;
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
-    auto l = std::make_unique<ScriptedLine>();
-    line = l.get();
-    return l;
-  });
-  d.AssignDoor(1, 2400);
-  d.OpenForOutput();
+  OpenRemote(d);
   timed.At(5, ' ');
   timed.At(10, ' ');
   std::string text;

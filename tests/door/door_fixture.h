@@ -26,14 +26,16 @@ class DoorTest : public ::testing::Test {
   DoorTest() : door(console, keyboard, clock, settings) {}
 
   // Opens the door on COM1 with a scripted line.
-  void OpenRemote() {
-    door.SetLineOpener([this](const LineSpec&, std::string*) {
+  void OpenRemote() { OpenRemote(door); }
+  // The same for a door of the test's own (another keyboard, say).
+  void OpenRemote(Door& d) {
+    d.SetLineOpener([this](const LineSpec&, std::string*) {
       auto l = std::make_unique<ScriptedLine>();
       line = l.get();
       return l;
     });
-    door.AssignDoor(1, 2400);
-    door.OpenForOutput();
+    d.AssignDoor(1, 2400);
+    d.OpenForOutput();
   }
   // Everything the caller received since the last call.
   std::string Sent() { return line->TakeSent(); }

@@ -152,13 +152,7 @@ TEST_F(InputTest, GetChoiceUpperCasesAndMapsEnterToTheDefault) {
 TEST_F(InputTest, GetChoiceSpinsUntilAKeyArrives) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
-    auto l = std::make_unique<ScriptedLine>();
-    line = l.get();
-    return l;
-  });
-  d.AssignDoor(1, 2400);
-  d.OpenForOutput();
+  OpenRemote(d);
   timed.At(200, 'y');
   EXPECT_EQ(d.GetChoice("YN", 'N'), 'Y');
   EXPECT_EQ(Sent(), kEsc + "[1;33m\xB3\b" + kEsc + "[0;40;37m/\b" + kEsc + "[1;37m\xC4\b" + kEsc +
@@ -288,13 +282,7 @@ TEST_F(InputTest, AnimatedPauseWithAKeyAlreadyWaiting) {
 TEST_F(InputTest, AnimatedPauseRunsUntilAKeyArrives) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
-    auto l = std::make_unique<ScriptedLine>();
-    line = l.get();
-    return l;
-  });
-  d.AssignDoor(1, 2400);
-  d.OpenForOutput();
+  OpenRemote(d);
   timed.At(100, 'k');
   d.Pause();
   const std::string sent = Sent();
@@ -360,13 +348,7 @@ TEST_F(InputTest, AnAnimatedPauseSkipsTheFramesOfABusyLine) {
 TEST_F(InputTest, TheSpinnerSkipsTheFramesOfABusyLine) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
-    auto l = std::make_unique<ScriptedLine>();
-    line = l.get();
-    return l;
-  });
-  d.AssignDoor(1, 2400);
-  d.OpenForOutput();
+  OpenRemote(d);
   line->SetQueue([&] { return clock.MonotonicMs() < 100 ? int64_t{30} : int64_t{0}; });
   timed.At(200, 'y');
   EXPECT_EQ(d.GetChoice("YN", 'N'), 'Y');

@@ -34,13 +34,7 @@ TEST_F(PlaytestDoorTest, DeleteFromTheCallersTerminalErasesLikeBackspace) {
 TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
   TimedKeyboard timed(clock);
   Door d(console, timed, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
-    auto l = std::make_unique<ScriptedLine>();
-    line = l.get();
-    return l;
-  });
-  d.AssignDoor(1, 2400);
-  d.OpenForOutput();
+  OpenRemote(d);
   for (int i = 1; i <= 30; ++i) d.Write("Line " + std::to_string(i) + "\r\n");
   d.Write("Last words.\r\n");
   Sent();

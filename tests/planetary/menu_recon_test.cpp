@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/records/record_files.h"
+#include "tests/support/ansi.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -50,6 +51,32 @@ TEST_F(MenuTest, TheListOfKingdomsOnAQuestionMark) {
   EXPECT_NE(out.find("List of Kingdoms\r\n## Kingdom Name               Location\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" 3 Gamma                      Springfield, IL, USA\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("12 Epsilon"), std::string::npos);
+}
+
+TEST_F(MenuTest, TheListOfKingdomsPausesAfterEveryTwentyOneLines) {
+  for (int k = 1; k <= 23; ++k) {
+    Kingdom& n = g().planet.Kingdoms[k];
+    n.Listed = true;
+    n.Name = "Realm" + std::to_string(k);
+    n.City = "Town";
+    n.Region = "XX";
+    n.Country = "";
+  }
+  keys_.Idle(200);  // the pause waits for this key, nothing typed ahead
+  keys_.Remote(" ");
+  ListKingdoms(g());
+  const std::string out = StripAnsi(Sent());
+  const size_t twenty_one = out.find("21 Realm21");
+  const size_t paused = out.find("Paused");
+  const size_t twenty_two = out.find("22 Realm22");
+  ASSERT_NE(twenty_one, std::string::npos) << out;
+  ASSERT_NE(paused, std::string::npos) << out;
+  ASSERT_NE(twenty_two, std::string::npos) << out;
+  EXPECT_LT(twenty_one, paused);
+  EXPECT_LT(paused, twenty_two);
+  EXPECT_EQ(out.find("Paused", paused + 1), std::string::npos) << "one pause for 23 lines";
+  EXPECT_NE(out.find("23 Realm23"), std::string::npos);
+  EXPECT_TRUE(keys_.Empty());
 }
 
 TEST_F(MenuTest, ATargetNeverFoundedIsRefusedAndAskedAgain) {

@@ -103,7 +103,7 @@ TEST_F(StandardLineE2eTest, AUtf8CallerGetsBoxAndBlockCharactersAsUtf8) {
   ASSERT_TRUE(code.has_value()) << terminal.Received();
   EXPECT_EQ(*code, 0);
   const std::string& seen = terminal.Received();
-  for (const char* utf8 : {"\u2500", "\u2550", "\u2502"})  // ─ ═ │ (the spinner, the dividers)
+  for (const char* utf8 : {"\u2500", "\u2550", "\u2502"})  // light and double horizontals, light vertical (spinner, dividers)
     EXPECT_NE(seen.find(utf8), std::string::npos) << utf8;
   for (unsigned char cp437 : {0xC4, 0xCD, 0xB3, 0xFA, 0xFE}) {
     // No CP437 byte that is not part of a UTF-8 character.

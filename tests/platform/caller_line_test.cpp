@@ -72,9 +72,9 @@ TEST_F(Utf8LineTest, TypedUtf8ArrivesAsCp437Keys) {
   const struct {
     std::string typed, keys;
   } cases[] = {
-      {"\u00E9", "\x82"},                 // é
-      {"a\u00FC\u00C7\u00A3\r", "a\x81\x80\x9C\r"},  // ü Ç £
-      {"\u20AC", ""},                     // € has no CP437 form
+      {"\u00E9", "\x82"},                 // e acute
+      {"a\u00FC\u00C7\u00A3\r", "a\x81\x80\x9C\r"},  // u umlaut, C cedilla, pound sign
+      {"\u20AC", ""},                     // the euro sign has no CP437 form
       {"\xFF" "b\x82" "c", "bc"},         // bytes that are no UTF-8
       {"\xC3" "d", "d"},                  // a character cut short
       {"\xC1\xA9", ""},                   // an overlong form

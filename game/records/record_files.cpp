@@ -17,6 +17,12 @@ FileRead ReadDecoded(const std::filesystem::path& path, T& out, Decode decode) {
   int err = 0;
   switch (ReadWholeFile(path, bytes, &err)) {
     case ReadStatus::Missing:
+      // A file that is there but cannot be read (no permission, a directory
+      // or a pipe in its place) is no missing file: told as missing, it would
+      // send the sysop to CTS RESET and the game would be lost.
+      if (!IsNotThere(err))
+        return {ReadStatus::Failed, Status::Error(err, "cannot read " + path.string() +
+                                                           ": it is not a plain file the game may read")};
       return {ReadStatus::Missing, Status::Error(err, "cannot open " + path.string())};
     case ReadStatus::Failed:
       return {ReadStatus::Failed, Status::Error(err != 0 ? err : kErrDiskRead, "cannot read " + path.string())};

@@ -71,6 +71,28 @@ TEST_F(GameFilesTest, MissingEmpiresReportsLogsAndEndsWithZero) {
             "EMPIRES.CT missing!!  *FATAL ERROR*  Run CTS RESET to Reset\r\n");
 }
 
+TEST_F(GameFilesTest, ARecordFileThatCannotBeReadIsNoMissingFile) {
+  for (const char* name : {"GAMEDATA.CT", "EMPIRES.CT", "PIRATES.CT"}) {
+    SCOPED_TRACE(name);
+    WriteGameFiles();
+    std::filesystem::remove(Path(name));
+    std::filesystem::create_directory(Path(name));  // something in the file's place
+    int code = -1;
+    std::string fault;
+    try {
+      LoadGameFiles(game_);
+    } catch (const ProgramExit& e) {
+      code = e.code;
+      fault = e.fault;
+    }
+    EXPECT_EQ(code, 5);
+    EXPECT_NE(fault.find(name), std::string::npos) << fault;
+    EXPECT_EQ(ScreenText().find("missing"), std::string::npos) << ScreenText();
+    EXPECT_TRUE(std::filesystem::is_directory(Path(name))) << "left as it is, not written afresh";
+    std::filesystem::remove(Path(name));
+  }
+}
+
 TEST_F(GameFilesTest, ShortFilesEndWithADiskReadError) {
   for (const char* name : {"GAMEDATA.CT", "EMPIRES.CT", "PIRATES.CT"}) {
     SCOPED_TRACE(name);

@@ -270,8 +270,9 @@ void KeepNodeLock(Game& g, bool before_save) {
   const double now = DayNumber(ReadClock(g.GetClock()));
   const bool due = now - g.NodeLock.WrittenAt >= kNodeLockRefreshDays || now < g.NodeLock.WrittenAt;
   if (!before_save && !due) return;
-  bool deleted = false;
-  if (!NodeLockStillOurs(g) && !(deleted = NodeLockDeleted(g))) {
+  const bool ours = NodeLockStillOurs(g);
+  const bool deleted = !ours && NodeLockDeleted(g);
+  if (!ours && !deleted) {
     // Another node found the lock stale and took the game over (this run
     // was stopped or stalled for an hour): its records are on disk now, and
     // writing ours would wipe out what its caller did.

@@ -45,6 +45,14 @@ namespace {
 
 // The whole file into bytes, or no bytes when it is not there; the run-time
 // error when it is there but cannot be read.
+// Carries the commit out while the node lock is still this run's (a lock
+// another node took over ends the program before anything is written).
+PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c) {
+  if (g.BeforeSave) g.BeforeSave();
+  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
+  return {};
+}
+
 int ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
   int err = 0;
   switch (ReadWholeFile(path, bytes, &err)) {
@@ -162,8 +170,7 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::v
   if (fx.SentPartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(sent_parties));
   PutRecordFiles(c, work);
   c.Remove(file, contents);
-  if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
-  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (PlanetaryStop stop = CommitWhileHolding(g, c)) return stop;
   g.rec = std::move(work);
   return {};
 }
@@ -337,12 +344,10 @@ void SaveTurnSoFar(Game& g) {
 }
 
 PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit) {
-  if (g.BeforeSave) g.BeforeSave();
   GameRecords saved = g.rec;
   CountTurnAsPlayed(saved.Empire(g.CurrentLetter));
   PutRecordFiles(commit, saved);
-  if (Status st = CarryOutCommit(g.dir, commit); !st) return PlanetaryStop::End(st.code, st.reason);
-  return {};
+  return CommitWhileHolding(g, commit);
 }
 
 int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
@@ -661,7 +666,6 @@ PlanetaryReport SplitOutbound(Game& g) {
   // CTS.LOC right after its file was handed over.
   const bool by_netmail = g.planet.Settings.FlowOutbound.empty();
   FileCommit commit;
-  std::set<fs::path> announced;
   int message_number = by_netmail ? NextMessageNumber(g.planet.Settings.Netmail) : 0;
   for (int k = 1; k <= kKingdomCount; ++k) {
     const std::string name = PacketFileName(game, k, now.DayOfWeek);
@@ -698,7 +702,6 @@ PlanetaryReport SplitOutbound(Game& g) {
     }
     commit.Put(fs::absolute(m.Path).string(), std::move(m.Bytes));
     ++message_number;
-    announced.insert(file);
     // Announced in this commit: its entries leave the queue with it.
     std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
   }
@@ -706,11 +709,8 @@ PlanetaryReport SplitOutbound(Game& g) {
     commit.Remove(g.File(kQueueFile), queue);
   else if (waiting.size() != scan.Entries.size())
     commit.Put(std::string(kQueueFile), queue_bytes());
-  if (g.BeforeSave) g.BeforeSave();  // the node lock is still this run's
-  if (Status st = CarryOutCommit(g.dir, commit); !st) {
-    report.Stop = PlanetaryStop::End(st.code, st.reason);
-    return report;
-  }
+  report.Stop = CommitWhileHolding(g, commit);
+  if (report.Stop) return report;
   TidySpool(g);
   if (by_netmail) return report;
 

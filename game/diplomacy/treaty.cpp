@@ -124,9 +124,11 @@ void BreakTreaty(Game& g) {
 // The records answered since the last save: still on disk as they were.
 std::vector<std::vector<uint8_t>> AnsweredSinceSave(const Game& g) {
   std::vector<std::vector<uint8_t>> out;
-  for (const RecordFileEdit& e : g.AfterSave.List) {
-    if (e.kind == RecordFileEdit::Kind::ReplaceFirst && e.file == kTreatyFile)
-      out.push_back(e.match);
+  if (const auto* queued = g.AfterSave.Of(kTreatyFile)) {
+    for (size_t i = 0; i < queued->Replacements(); ++i) {
+      const auto match = queued->Match(i);
+      out.emplace_back(match.begin(), match.end());
+    }
   }
   return out;
 }
@@ -147,8 +149,7 @@ bool TakeSame(std::vector<std::vector<uint8_t>>& list, const std::vector<uint8_t
 void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report) {
   TreatyRecord empty;
   EmptyTreaty(empty);
-  g.AfterSave.ReplaceFirst(std::string(kTreatyFile), std::string(kScratchFile), kTreatyRecordSize,
-                           EncodeRecord(r), EncodeRecord(empty));
+  g.AfterSave.ReplaceFirst(kTreatyFile, kTreatyRecordSize, EncodeRecord(r), EncodeRecord(empty));
   if (report.empty()) return;
   ReportRecord rr;
   ClearReport(g, rr);

@@ -66,7 +66,7 @@ void AppendInvestment(Game& g, const InvestmentRecord& r) {
 
 void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r) {
   const auto bytes = EncodeInvestment(r);
-  g.AfterSave.Append(std::string(kInvestFile), kInvestmentRecordSize, {bytes.begin(), bytes.end()});
+  g.AfterSave.Append(kInvestFile, kInvestmentRecordSize, bytes);
 }
 
 void PayInvestments(Game& g) {
@@ -75,9 +75,11 @@ void PayInvestments(Game& g) {
   // Records paid since the last save are still due on disk; each of them
   // accounts for one such record, so that it is not paid twice.
   std::unordered_map<std::string, int> already_paid;
-  for (const RecordFileEdit& e : g.AfterSave.List) {
-    if (e.kind != RecordFileEdit::Kind::ReplaceFirst || e.file != kInvestFile) continue;
-    if (auto paid = DecodeInvestment(e.match)) ++already_paid[Key(*paid)];
+  if (const auto* queued = g.AfterSave.Of(kInvestFile)) {
+    for (size_t i = 0; i < queued->Replacements(); ++i) {
+      const auto match = queued->Match(i);
+      ++already_paid[std::string(match.begin(), match.end())];
+    }
   }
   // The reports of the paybacks, appended together at the end.
   std::vector<ReportRecord> reports;
@@ -99,9 +101,7 @@ void PayInvestments(Game& g) {
     settled.DueTime = 0;
     const auto before = EncodeInvestment(r);
     const auto after = EncodeInvestment(settled);
-    g.AfterSave.ReplaceFirst(std::string(kInvestFile), std::string(kScratchFile),
-                             kInvestmentRecordSize, {before.begin(), before.end()},
-                             {after.begin(), after.end()});
+    g.AfterSave.ReplaceFirst(kInvestFile, kInvestmentRecordSize, before, after);
   }
   AppendReports(g, reports);
 }

@@ -191,8 +191,8 @@ void SaveGameFiles(Game& g) {
   // The pending-file changes that belong with what is written here go into
   // place together with the record files, all or none. Taken out first:
   // whatever happens below, nothing is carried out twice.
-  std::vector<RecordFileEdit> edits;
-  edits.swap(g.AfterSave.List);
+  RecordFileEdits edits;
+  std::swap(edits, g.AfterSave);
   std::vector<FileReplacement> with;
   if (const Status st = RecordEditImages(g.dir, edits, with); !st) EndOnFileFailure(st);
   if (Status st = WriteRecordFiles(g.dir, g.rec, std::move(with)); !st) EndOnFileFailure(st);

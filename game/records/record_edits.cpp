@@ -1,150 +1,227 @@
 #include "game/records/record_edits.h"
 
 #include <algorithm>
-#include <span>
-#include <string_view>
-#include <unordered_map>
+#include <cassert>
+#include <cstring>
+#include <optional>
 
 #include "base/file.h"
 
 namespace cts {
 
-void RecordFileEdits::Append(std::string file, size_t record_size, std::vector<uint8_t> record) {
-  List.push_back({RecordFileEdit::Kind::Append, std::move(file), {}, record_size, std::move(record), {}});
+const RecordFileEdits::OfFile* RecordFileEdits::Of(std::string_view file) const {
+  for (const auto& f : files_)
+    if (f.file == file) return &f;
+  return nullptr;
 }
 
-void RecordFileEdits::ReplaceFirst(std::string file, std::string scratch, size_t record_size,
-                                   std::vector<uint8_t> match, std::vector<uint8_t> record) {
-  List.push_back({RecordFileEdit::Kind::ReplaceFirst, std::move(file), std::move(scratch), record_size,
-                  std::move(record), std::move(match)});
+RecordFileEdits::OfFile& RecordFileEdits::File(std::string_view file, size_t record_size) {
+  for (auto& f : files_) {
+    if (f.file != file) continue;
+    assert(f.record_size == record_size);  // one file, one record size
+    return f;
+  }
+  OfFile& f = files_.emplace_back();
+  f.file = std::string(file);
+  f.record_size = record_size;
+  return f;
+}
+
+void RecordFileEdits::Append(std::string_view file, size_t record_size, std::span<const uint8_t> record) {
+  assert(record.size() == record_size);
+  OfFile& f = File(file, record_size);
+  f.appends.insert(f.appends.end(), record.begin(), record.end());
+}
+
+void RecordFileEdits::ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
+                                   std::span<const uint8_t> record) {
+  OfFile& f = File(file, record_size);
+  if (match.size() != record_size || record_size == 0) return;  // no record has these bytes
+  f.matches.insert(f.matches.end(), match.begin(), match.end());
+  // The matched record's own bytes stand where the new one is shorter.
+  const size_t take = std::min(record.size(), record_size);
+  f.replaced.insert(f.replaced.end(), record.begin(), record.begin() + static_cast<ptrdiff_t>(take));
+  f.replaced.insert(f.replaced.end(), match.begin() + static_cast<ptrdiff_t>(take), match.end());
 }
 
 namespace {
 
-// Each replacement takes the first record with its bytes that no earlier one
-// took; true when any record changed. Linear in the file and the list: the
-// replacements waiting for each record contents are chained through next[]
-// in the order queued.
-bool ApplyReplacements(std::vector<uint8_t>& image, size_t size,
-                       const std::vector<const RecordFileEdit*>& pending) {
-  constexpr size_t kNone = static_cast<size_t>(-1);
-  struct Chain {
-    size_t head, tail;
+uint64_t HashOf(std::span<const uint8_t> bytes) {
+  uint64_t h = 0x243F6A8885A308D3ull ^ bytes.size();
+  size_t at = 0;
+  const auto mix = [&h](uint64_t w) {
+    h ^= w;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   };
-  std::unordered_map<std::string_view, Chain> waiting;
-  waiting.reserve(pending.size());
-  std::vector<size_t> next(pending.size(), kNone);
-  size_t left = 0;
-  for (size_t i = 0; i < pending.size(); ++i) {
-    const RecordFileEdit* e = pending[i];
-    if (e->match.size() != size) continue;
-    const std::string_view key(reinterpret_cast<const char*>(e->match.data()), size);
-    const auto [it, fresh] = waiting.try_emplace(key, Chain{i, i});
-    if (!fresh) {
-      if (it->second.head == kNone) {
-        it->second.head = i;
-      } else {
-        next[it->second.tail] = i;
-      }
-      it->second.tail = i;
-    }
-    ++left;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + at, 8);
+    mix(w);
   }
+  if (at < bytes.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + at, bytes.size() - at);
+    mix(w);
+  }
+  return h ^ (h >> 32);
+}
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// An open-addressed table of distinct record contents, each entry naming one
+// record of a flat buffer (by index) that has them and carrying two numbers
+// for its user. Sized for count contents at most.
+class ContentTable {
+ public:
+  struct Entry {
+    uint32_t tag = 0;
+    uint32_t record = kNone;  // kNone: a free entry
+    uint32_t a = kNone, b = kNone;
+  };
+  ContentTable(const uint8_t* records, size_t size, size_t count) : records_(records), size_(size) {
+    size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    mask_ = capacity - 1;
+    table_.resize(capacity);
+  }
+  // The entry for these contents; a free one (record kNone) when they are not
+  // in the table, which the caller fills in with record set to one of its own
+  // that has them.
+  Entry& Find(std::span<const uint8_t> rec) {
+    const uint64_t h = HashOf(rec);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+      Entry& e = table_[at];
+      if (e.record == kNone) {
+        e.tag = tag;
+        return e;
+      }
+      if (e.tag == tag && std::memcmp(records_ + size_t{e.record} * size_, rec.data(), size_) == 0) return e;
+    }
+  }
+
+ private:
+  const uint8_t* records_;
+  size_t size_;
+  size_t mask_ = 0;
+  std::vector<Entry> table_;
+};
+
+// Where each replacement goes when they were queued in file order, as
+// whoever queues them while walking the file does: one walk of the file, each
+// replacement taking the next record with its bytes. That is the rule's own
+// choice unless a record the walk passed over has the bytes of a later
+// replacement; then, or when a replacement finds no record, nothing.
+std::optional<std::vector<uint32_t>> PlacesInFileOrder(const std::vector<uint8_t>& image,
+                                                       const RecordFileEdits::OfFile& f) {
+  const size_t size = f.record_size;
+  const size_t n = f.Replacements();
+  const size_t records = image.size() / size;
+  if (n > records || records >= kNone) return std::nullopt;
+  std::vector<uint32_t> places(n);
+  std::vector<uint32_t> passed;
+  size_t next = 0;
+  for (size_t at = 0; at < records && next < n; ++at) {
+    if (std::memcmp(image.data() + at * size, f.Match(next).data(), size) == 0) {
+      places[next++] = static_cast<uint32_t>(at);
+    } else {
+      passed.push_back(static_cast<uint32_t>(at));
+    }
+  }
+  if (next < n) return std::nullopt;
+  if (!passed.empty()) {
+    // The first record passed over with each contents.
+    ContentTable first_passed(image.data(), size, passed.size());
+    for (uint32_t at : passed) {
+      auto& e = first_passed.Find(std::span<const uint8_t>(image).subspan(size_t{at} * size, size));
+      if (e.record == kNone) e.record = at;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const auto& e = first_passed.Find(f.Match(i));
+      if (e.record != kNone && e.record < places[i]) return std::nullopt;
+    }
+  }
+  return places;
+}
+
+// Each replacement takes the first record with its bytes that no earlier one
+// took; true when any record changed. Linear in the file and the list: in
+// file order at once when they were queued so, otherwise the replacements
+// waiting for each record contents are chained through next[] in the order
+// queued, their heads in a table over the flat buffers.
+bool ApplyReplacements(std::vector<uint8_t>& image, const RecordFileEdits::OfFile& f) {
+  const size_t size = f.record_size;
+  const size_t n = f.Replacements();
+  if (n == 0 || size == 0) return false;
+  assert(n < kNone);
+  const auto put = [&](size_t record, size_t replacement) {
+    const auto by = f.Replaced(replacement);
+    std::copy(by.begin(), by.end(), image.begin() + static_cast<ptrdiff_t>(record * size));
+  };
+  if (const auto places = PlacesInFileOrder(image, f)) {
+    for (size_t i = 0; i < n; ++i) put((*places)[i], i);
+    return true;
+  }
+  // By contents: entry.a is the next replacement waiting, entry.b the last.
+  ContentTable waiting(f.matches.data(), size, n);
+  std::vector<uint32_t> next(n, kNone);
+  for (size_t i = 0; i < n; ++i) {
+    auto& e = waiting.Find(f.Match(i));
+    const auto index = static_cast<uint32_t>(i);
+    if (e.record == kNone) {
+      e.record = e.a = index;
+    } else {
+      next[e.b] = index;
+    }
+    e.b = index;
+  }
+  size_t left = n;
   bool changed = false;
   for (size_t at = 0; at + size <= image.size() && left > 0; at += size) {
-    const std::span<uint8_t> rec(image.data() + at, size);
-    const auto it = waiting.find(std::string_view(reinterpret_cast<const char*>(rec.data()), size));
-    if (it == waiting.end() || it->second.head == kNone) continue;
-    const RecordFileEdit* e = pending[it->second.head];
-    it->second.head = next[it->second.head];
+    auto& e = waiting.Find(std::span<const uint8_t>(image).subspan(at, size));
+    if (e.record == kNone || e.a == kNone) continue;
+    put(at / size, e.a);
+    e.a = next[e.a];
     --left;
-    std::copy_n(e->record.begin(), std::min(size, e->record.size()), rec.begin());
     changed = true;
   }
   return changed;
 }
 
-Status Replace(const std::filesystem::path& dir, const std::string& file,
-               const std::vector<const RecordFileEdit*>& pending) {
-  const RecordFile records(dir / file, pending.front()->record_size);
-  std::vector<uint8_t> image;
+// The whole records of f's file with its replacements made (none when the
+// file is not there); *changed says whether any record changed.
+Status ReplacedImage(const std::filesystem::path& dir, const RecordFileEdits::OfFile& f,
+                     std::vector<uint8_t>& image, bool* changed) {
+  const RecordFile records(dir / f.file, f.record_size);
   int error = 0;
+  *changed = false;
   switch (records.ReadAll(image, &error)) {
     case ReadStatus::Ok: break;
-    case ReadStatus::Missing:  // not there, or no file to edit: nothing to replace
+    case ReadStatus::Missing:
+      if (!IsNotThere(error)) return Status::Error(error, "cannot read " + (dir / f.file).string());
+      image.clear();
       return Status::Ok();
     case ReadStatus::Failed:
-      return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / file).string());
+      return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / f.file).string());
   }
-  const std::filesystem::path scratch = dir / pending.front()->scratch;
-  const size_t size = records.RecordSize();
-  const bool changed = ApplyReplacements(image, size, pending);
-  if (!changed) return Status::Ok();
-  // The whole file is replaced at once, so no record is left half changed.
-  if (int err = WriteFileAtomically(dir / file, image, scratch); err != 0)
-    return Status::Error(err, "cannot write " + (dir / file).string());
+  *changed = ApplyReplacements(image, f);
   return Status::Ok();
 }
 
 }  // namespace
 
-Status CarryOutRecordEdits(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits) {
-  // The replacements of each file, files in the order of their first one.
-  std::vector<std::string> files;
-  std::unordered_map<std::string, std::vector<const RecordFileEdit*>> of_file;
-  for (const auto& e : edits) {
-    if (e.kind != RecordFileEdit::Kind::ReplaceFirst) continue;
-    auto& list = of_file[e.file];
-    if (list.empty()) files.push_back(e.file);
-    list.push_back(&e);
-  }
-  for (const auto& file : files) {
-    if (Status st = Replace(dir, file, of_file[file]); !st) return st;
-  }
-  for (const auto& e : edits) {
-    if (e.kind != RecordFileEdit::Kind::Append) continue;
-    if (Status st = RecordFile(dir / e.file, e.record_size).Append(e.record); !st) return st;
-  }
-  return Status::Ok();
-}
-
-Status RecordEditImages(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits,
+Status RecordEditImages(const std::filesystem::path& dir, const RecordFileEdits& edits,
                         std::vector<FileReplacement>& out) {
-  std::vector<std::string> files;
-  for (const auto& e : edits)
-    if (std::find(files.begin(), files.end(), e.file) == files.end()) files.push_back(e.file);
-  for (const auto& file : files) {
-    const RecordFileEdit* first = nullptr;
-    for (const auto& e : edits)
-      if (e.file == file && !first) first = &e;
-    const RecordFile records(dir / file, first->record_size);
-    const size_t size = records.RecordSize();
+  for (const auto& f : edits.Files()) {
     std::vector<uint8_t> image;
-    int error = 0;
-    bool there = true;
-    switch (records.ReadAll(image, &error)) {
-      case ReadStatus::Ok: break;
-      case ReadStatus::Missing:
-        if (!IsNotThere(error))
-          return Status::Error(error, "cannot read " + (dir / file).string());
-        there = false;
-        image.clear();
-        break;
-      case ReadStatus::Failed:
-        return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / file).string());
-    }
-    // Replacements, on a file that is there: each takes the first record
-    // with its bytes that no earlier one took.
-    std::vector<const RecordFileEdit*> pending;
-    for (const auto& e : edits)
-      if (e.file == file && e.kind == RecordFileEdit::Kind::ReplaceFirst && there) pending.push_back(&e);
-    bool changed = ApplyReplacements(image, size, pending);
-    for (const auto& e : edits) {
-      if (e.file != file || e.kind != RecordFileEdit::Kind::Append) continue;
-      image.insert(image.end(), e.record.begin(), e.record.end());
+    bool changed = false;
+    if (Status st = ReplacedImage(dir, f, image, &changed); !st) return st;
+    if (!f.appends.empty()) {
+      image.insert(image.end(), f.appends.begin(), f.appends.end());
       changed = true;
     }
-    if (changed) out.push_back({dir / file, std::move(image)});
+    if (changed) out.push_back({dir / f.file, std::move(image)});
   }
   return Status::Ok();
 }

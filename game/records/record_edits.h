@@ -3,12 +3,17 @@
 // with coins held in memory is written only once those coins are, so that the
 // files never disagree. Whoever makes such a change queues it here; the save
 // carries the list out and knows nothing of what the records mean.
+//
+// A day's first save can carry a hundred thousand of them, so the queue keeps
+// each file's changes in a few flat buffers, not a heap block per change.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file.h"
@@ -16,40 +21,57 @@
 
 namespace cts {
 
-struct RecordFileEdit {
-  enum class Kind {
-    Append,        // record goes after the last whole record
-    ReplaceFirst,  // the first record with the bytes of match becomes record
+class RecordFileEdits {
+ public:
+  // What is queued for one file, in the order queued.
+  struct OfFile {
+    std::string file;  // the file's name in the game directory
+    size_t record_size = 0;
+    // Replacements: match i is what record i of replaced replaces (the
+    // first record with those bytes that no earlier replacement took).
+    std::vector<uint8_t> matches;
+    std::vector<uint8_t> replaced;
+    // Records that go after the last whole record, one after the other.
+    std::vector<uint8_t> appends;
+
+    size_t Replacements() const { return record_size == 0 ? 0 : matches.size() / record_size; }
+    std::span<const uint8_t> Match(size_t i) const { return Record(matches, i); }
+    std::span<const uint8_t> Replaced(size_t i) const { return Record(replaced, i); }
+
+   private:
+    std::span<const uint8_t> Record(const std::vector<uint8_t>& all, size_t i) const {
+      return std::span<const uint8_t>(all).subspan(i * record_size, record_size);
+    }
   };
-  Kind kind = Kind::Append;
-  std::string file;     // the file's name in the game directory
-  std::string scratch;  // ReplaceFirst: the temporary name the rewrite goes through
-  size_t record_size = 0;
-  std::vector<uint8_t> record;
-  std::vector<uint8_t> match;  // ReplaceFirst only
+
+  bool Empty() const { return files_.empty(); }
+  // The files, in the order of their first queued change.
+  const std::vector<OfFile>& Files() const { return files_; }
+  // What is queued for file; nullptr when nothing is.
+  const OfFile* Of(std::string_view file) const;
+
+  // record: record_size bytes.
+  void Append(std::string_view file, size_t record_size, std::span<const uint8_t> record);
+  // The first record with the bytes of match becomes record; a match that is
+  // not record_size bytes long matches no record and is not kept. A shorter
+  // record leaves the rest of the matched record as it was.
+  void ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
+                    std::span<const uint8_t> record);
+
+ private:
+  OfFile& File(std::string_view file, size_t record_size);
+  std::vector<OfFile> files_;
 };
 
-struct RecordFileEdits {
-  std::vector<RecordFileEdit> List;
-  bool Empty() const { return List.empty(); }
-  void Append(std::string file, size_t record_size, std::vector<uint8_t> record);
-  void ReplaceFirst(std::string file, std::string scratch, size_t record_size,
-                    std::vector<uint8_t> match, std::vector<uint8_t> record);
-};
-
-// Carries out the edits in the game directory dir. For each file, first all
-// of its replacements, matched by contents in file order (each replacement
-// takes the first record with its bytes that no earlier one took), in one
-// rewrite of the whole file put in place at once; a missing file takes no
-// replacements. Then every append, in the order queued. Stops at the first
-// failure and says why.
-Status CarryOutRecordEdits(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits);
-
-// The same edits as the new contents of each file they change (the whole
-// records of the file, replacements made, appends after them), without
-// writing anything: for a save that puts them in place together with the
-// record files. A file they leave as it is is not in the list.
-Status RecordEditImages(const std::filesystem::path& dir, const std::vector<RecordFileEdit>& edits,
+// The edits as the new contents of each file they change, without writing
+// anything: for a save that puts them in place together with the record
+// files. Each file's image is its whole records with its replacements made
+// (matched by contents in file order: each replacement takes the first record
+// with its bytes that no earlier one took; a file that is not there takes
+// none), then its appends in the order queued. Files come in the order of
+// their first change; a file the edits leave as it is is not in the list. A
+// file that is there but cannot be read stops it, with the reason.
+Status RecordEditImages(const std::filesystem::path& dir, const RecordFileEdits& edits,
                         std::vector<FileReplacement>& out);
 
 }  // namespace cts

@@ -104,8 +104,7 @@ TEST_F(FaultWalkTest, AFailedSaveKeepsEveryRecordFileAndInvestAsItWas) {
     InvestmentRecord settled = old_investment;
     settled.DueTime = 0;
     const auto was = EncodeInvestment(old_investment), now = EncodeInvestment(settled);
-    game_.AfterSave.ReplaceFirst("INVEST.CT", "INVEST.PAK", kInvestmentRecordSize,
-                                 {was.begin(), was.end()}, {now.begin(), now.end()});
+    game_.AfterSave.ReplaceFirst("INVEST.CT", kInvestmentRecordSize, was, now);
   };
   const int walked = Walk([&] { SaveGameFiles(game_); }, reset_memory);
   // Four files: four writes, syncs and renames and three links at least.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/file.h"
 #include "base/text.h"
 #include "install/resource.h"
 #include "install/screens.h"
@@ -68,15 +69,14 @@ void StoreLockedRate(const InstallerState& s) {
     SetResource(s.WorkDir, "LockBaudRate", std::nullopt);
 }
 
-// Writes a whole file; returns "" when it was written, else the sentence the
-// result window shows instead of claiming it was.
+// Writes a whole file, put in place at once so that the board never runs a
+// half-written one (and a failed write leaves the old file); returns "" when
+// it was written, else the sentence the result window shows instead of
+// claiming it was.
 std::string WriteFile(const std::string& path, const std::string& text) {
-  kit::OutFile f;
-  f.Open(path);
-  f.Write(text);
-  f.Close();
-  if (f.Error() == 0) return "";
-  return "Could not write " + path + ": " + std::strerror(f.Error()) + ".";
+  const Status st = ReplaceFile(path, text);
+  if (st) return "";
+  return "Could not write " + path + ": " + st.reason + ".";
 }
 
 // The shell script, which the board runs as a program.

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -127,10 +126,9 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   WriteScoreTable(out, g.rec, g.CurrentLetter, true);
   out.Close();
 
-  std::ofstream f(g.File(file), std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  if (!f) EndOnFileFailure(Status::Error(kErrDiskWrite, "cannot write " + g.File(file).string()));
+  // Put in place at once: the board may be showing the old one.
+  const Status st = ReplaceFile(g.File(file), bytes);
+  if (!st) EndOnFileFailure(Status::Error(st.code, "cannot write " + g.File(file).string() + ": " + st.reason));
 }
 
 }  // namespace

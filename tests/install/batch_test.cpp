@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/file.h"
 #include "install/batch.h"
 #include "install/state.h"
 #include "kit_test_support.h"
@@ -261,6 +262,23 @@ TEST_F(BatchFiles, SearchlightWritesNoSetupFile) {
   EXPECT_EQ(WriteCommandLineBatch(rig_.screen, s_, SystemBatchEnvironment()), 1);
   EXPECT_NE(Read(root_ + "/tg/CTS.BAT").find("ECHO %1  >DOORFILE.QH\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
+}
+
+TEST_F(BatchFiles, AFullDiskLeavesTheOldSetupFileWhole) {
+  rig_.keys.Enter();
+  ASSERT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
+  const std::string before = Read(root_ + "/doors/cts/SETUP.QH");
+  ASSERT_FALSE(before.empty());
+  s_.DropFileName = "DOOR.SYS";  // a change the full disk keeps out
+  cts::ArrangeFileFault(cts::FileOp::Write, 1, ENOSPC);  // the first file written: SETUP.QH
+  rig_.keys.Enter();
+  WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR");
+  cts::ClearFileFault();
+  EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"), before);
+  EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.$$$"));
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += rig_.console.RowText(row) + "\n";
+  EXPECT_NE(shown.find("SETUP.QH: No space left on"), std::string::npos) << shown;  // the rest wraps
 }
 
 TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {

@@ -9,25 +9,16 @@
 
 namespace {
 
+using cts::EncodeRecords;
 using cts::fuzz::Input;
-
-template <typename R>
-std::vector<uint8_t> Encoded(const std::vector<R>& records) {
-  std::vector<uint8_t> out;
-  for (const R& r : records) {
-    const std::vector<uint8_t> one = cts::EncodeRecord(r);
-    out.insert(out.end(), one.begin(), one.end());
-  }
-  return out;
-}
 
 template <typename R, typename Decode>
 void RoundTrip(Input data, size_t size, Decode decode) {
   const std::vector<R> records = decode(data);
   FUZZ_CHECK(records.size() == data.size() / size);
-  const std::vector<uint8_t> once = Encoded(records);
+  const std::vector<uint8_t> once = EncodeRecords(records);
   FUZZ_CHECK(once.size() == records.size() * size);
-  FUZZ_CHECK(Encoded(decode(Input(once))) == once);
+  FUZZ_CHECK(EncodeRecords(decode(Input(once))) == once);
 }
 
 void CheckShown(std::string_view text, bool colours, bool breaks) {

@@ -12,37 +12,16 @@
 
 namespace {
 
+using cts::EncodeRecords;
 using cts::fuzz::Input;
 
 template <typename R>
-std::vector<uint8_t> Encoded(const std::vector<R>& records) {
-  std::vector<uint8_t> out;
-  for (const R& r : records) {
-    const std::vector<uint8_t> one = cts::EncodeRecord(r);
-    out.insert(out.end(), one.begin(), one.end());
-  }
-  return out;
-}
-
-// A file of whole records of one kind, as the game reads it.
-template <typename R>
-std::vector<R> WholeRecords(Input bytes, size_t size) {
-  std::vector<R> out;
-  for (size_t at = 0; at + size <= bytes.size(); at += size) {
-    R r;
-    FUZZ_CHECK(cts::DecodeRecord(bytes.subspan(at, size), r));
-    out.push_back(r);
-  }
-  return out;
-}
-
-template <typename R>
 void RoundTrip(Input bytes, size_t size) {
-  const std::vector<R> records = WholeRecords<R>(bytes, size);
+  const std::vector<R> records = cts::DecodeRecords<R>(bytes, size);
   FUZZ_CHECK(records.size() == bytes.size() / size);
-  const std::vector<uint8_t> once = Encoded(records);
+  const std::vector<uint8_t> once = EncodeRecords(records);
   FUZZ_CHECK(once.size() == records.size() * size);
-  FUZZ_CHECK(Encoded(WholeRecords<R>(Input(once), size)) == once);
+  FUZZ_CHECK(EncodeRecords(cts::DecodeRecords<R>(Input(once), size)) == once);
   // Too short for one record: refused.
   if (bytes.size() < size) {
     R r;
@@ -78,8 +57,8 @@ void PlanetFile(Input bytes) {
 void Parties(Input bytes) {
   const std::vector<cts::AttackPartyRecord> parties = cts::DecodePartyFile(bytes);
   FUZZ_CHECK(parties.size() == bytes.size() / cts::kAttackPartyRecordSize);
-  const std::vector<uint8_t> once = Encoded(parties);
-  FUZZ_CHECK(Encoded(cts::DecodePartyFile(once)) == once);
+  const std::vector<uint8_t> once = EncodeRecords(parties);
+  FUZZ_CHECK(EncodeRecords(cts::DecodePartyFile(once)) == once);
 }
 
 void ReceivedRecon(Input body) {

@@ -28,18 +28,8 @@ namespace {
 constexpr std::string_view kInvestFile = "INVEST.CT";
 constexpr std::string_view kScratchFile = "INVEST.PAK";
 
-std::vector<uint8_t> EncodeAll(const std::vector<InvestmentRecord>& records) {
-  std::vector<uint8_t> out;
-  out.reserve(records.size() * kInvestmentRecordSize);
-  for (const auto& r : records) {
-    auto bytes = EncodeInvestment(r);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
-  return out;
-}
-
 void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
-  ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), EncodeAll(records));
+  ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), EncodeRecords(records));
 }
 
 bool InRange(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }

@@ -98,14 +98,7 @@ Status ReadSentParties(Game& g, std::vector<AttackPartyRecord>& out) {
   return Status::Ok();
 }
 
-std::vector<uint8_t> EncodeParties(const std::vector<AttackPartyRecord>& parties) {
-  std::vector<uint8_t> out;
-  for (const AttackPartyRecord& p : parties) {
-    const auto b = Bytes(p);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
+std::vector<uint8_t> EncodeParties(const std::vector<AttackPartyRecord>& parties) { return EncodeRecords(parties); }
 
 bool IsResultOf(const AttackPartyRecord& sent, const AttackPartyRecord& back) {
   if (sent.SenderLetter != back.SenderLetter || sent.OriginKingdom != back.OriginKingdom ||

@@ -147,12 +147,7 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::v
   }
   if (int err = AddToQueue(g, c, fx.Queue); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
   if (!fx.Reports.empty()) {
-    std::vector<uint8_t> add;
-    for (const ReportRecord& r : fx.Reports) {
-      const auto b = EncodeReportRecord(r);
-      add.insert(add.end(), b.begin(), b.end());
-    }
-    if (int err = AppendInCommit(g, c, "REPORTS.CT", add, kReportRecordSize); err != 0)
+    if (int err = AppendInCommit(g, c, "REPORTS.CT", EncodeRecords(fx.Reports), kReportRecordSize); err != 0)
       return PlanetaryStop::End(err, "REPORTS.CT could not be read");
   }
   if (!fx.News.empty()) {

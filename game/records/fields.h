@@ -183,10 +183,14 @@ std::vector<R> DecodeRecords(std::span<const uint8_t> bytes, size_t size) {
 
 // The records one after the other, as a file holds them.
 template <class R>
-std::vector<uint8_t> EncodeRecords(const std::vector<R>& records) {
+std::vector<uint8_t> EncodeRecords(std::span<const R> records) {
   ByteWriter w;
   for (const R& r : records) EncodeRecord(r, w);
   return w.Take();
+}
+template <class R>
+std::vector<uint8_t> EncodeRecords(const std::vector<R>& records) {
+  return EncodeRecords(std::span<const R>(records));
 }
 
 }  // namespace cts

@@ -44,13 +44,7 @@ Status AppendReportRecord(const std::filesystem::path& reports_file, const Repor
 
 Status AppendReportRecords(const std::filesystem::path& reports_file, std::span<const ReportRecord> records) {
   if (records.empty()) return Status::Ok();
-  std::vector<uint8_t> bytes;
-  bytes.reserve(records.size() * kReportRecordSize);
-  for (const ReportRecord& r : records) {
-    const auto one = EncodeReportRecord(r);
-    bytes.insert(bytes.end(), one.begin(), one.end());
-  }
-  return RecordFile(reports_file, kReportRecordSize).Append(bytes);
+  return RecordFile(reports_file, kReportRecordSize).Append(EncodeRecords(records));
 }
 
 }  // namespace cts

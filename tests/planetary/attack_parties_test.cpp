@@ -26,12 +26,8 @@ class PartyTest : public OpsTest {
     return out;
   }
   void WriteParties(const std::vector<AttackPartyRecord>& parties) {
-    std::string bytes;
-    for (const auto& p : parties) {
-      const auto b = EncodeRecord(p);
-      bytes.append(b.begin(), b.end());
-    }
-    WriteFileBytes(File("SENDATCK.CT"), bytes);
+    const auto bytes = EncodeParties(parties);
+    WriteFileBytes(File("SENDATCK.CT"), std::string(bytes.begin(), bytes.end()));
   }
   // A party of kingdom 3 attacking our empire A (or the whole board).
   AttackPartyRecord Invaders(int16_t kind, bool whole_planet, int32_t soldiers) {

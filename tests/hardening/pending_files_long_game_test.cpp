@@ -181,11 +181,7 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
     if (day % 30 == 0) players.erase(players.begin());
     if (players.size() < 3 && day % 30 == 20) {
       const std::string name = "NEW" + std::to_string(++newcomers);
-      for (const EmpireRecord& e : g().rec.Empires) {
-        if (!e.PlayerName.empty()) continue;
-        Found(static_cast<char>('A' + (&e - g().rec.Empires.data())), name, name + "LAND");
-        break;
-      }
+      ASSERT_NE(FoundInFreeSlot(name, name + "LAND"), nullptr);
       SaveGameFiles(g());
       players.push_back(name);
     }

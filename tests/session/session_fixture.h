@@ -182,6 +182,12 @@ class SessionTest : public ::testing::Test {
     e.EmpireId = g().rec.Data.NextEmpireId++;
     return e;
   }
+  // The same in the first slot nobody holds; nullptr when every slot is held.
+  EmpireRecord* FoundInFreeSlot(const std::string& player, const std::string& name) {
+    for (size_t i = 0; i < g().rec.Empires.size(); ++i)
+      if (g().rec.Empires[i].PlayerName.empty()) return &Found(static_cast<char>('A' + i), player, name);
+    return nullptr;
+  }
 
   // Everything sent to the caller since the last call.
   std::string Sent() {

@@ -89,6 +89,7 @@ class ByteWriter {
   void DateTime(const DateTime7& dt);
   void Bytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
   void Zeros(size_t n) { out_.insert(out_.end(), n, 0); }
+  void Reserve(size_t n) { out_.reserve(n); }
 
   template <size_t N>
   void U8s(const std::array<uint8_t, N>& v) {

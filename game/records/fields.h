@@ -185,6 +185,7 @@ std::vector<R> DecodeRecords(std::span<const uint8_t> bytes, size_t size) {
 template <class R>
 std::vector<uint8_t> EncodeRecords(std::span<const R> records) {
   ByteWriter w;
+  w.Reserve(records.size() * RecordSize<R>());
   for (const R& r : records) EncodeRecord(r, w);
   return w.Take();
 }

@@ -459,19 +459,16 @@ double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle
   const fs::path dir = MakeTemp("invest");
   CopyDir(tmpl, dir);
   {
-    std::vector<uint8_t> file;
-    file.reserve(n * cts::kInvestmentRecordSize);
+    std::vector<cts::InvestmentRecord> records(n);
     for (size_t i = 0; i < n; ++i) {
-      cts::InvestmentRecord r;
+      cts::InvestmentRecord& r = records[i];
       r.OwnerId = 100 + static_cast<int32_t>(i % 25);
       r.OwnerLetter = static_cast<uint8_t>('A' + i % 25);
       r.Amount = 1000 + static_cast<int32_t>(i % 997);
       r.Payback = 1168 + static_cast<int32_t>(i % 997);
       r.DueTime = 19999.5;
-      const auto b = cts::EncodeInvestment(r);
-      file.insert(file.end(), b.begin(), b.end());
     }
-    WriteBytes(dir / "INVEST.CT", file);
+    WriteBytes(dir / "INVEST.CT", cts::EncodeRecords(records));
   }
   double t = 0;
   {
@@ -494,17 +491,14 @@ double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
   const fs::path dir = MakeTemp("reports");
   CopyDir(tmpl, dir);
   {
-    std::vector<uint8_t> file;
-    file.reserve(n * cts::kReportRecordSize);
+    std::vector<cts::ReportRecord> records(n);
     for (size_t i = 0; i < n; ++i) {
-      cts::ReportRecord r;
+      cts::ReportRecord& r = records[i];
       r.RecipientId = 1000 + static_cast<int32_t>(i % 5000);
       r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
       r.ReportStamp = 19990;
-      const auto b = cts::EncodeReportRecord(r);
-      file.insert(file.end(), b.begin(), b.end());
     }
-    WriteBytes(dir / "REPORTS.CT", file);
+    WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(records));
   }
   double t = 0;
   {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,21 +11,15 @@
 #include "game/records/game_clock.h"
 #include "platform/exit.h"
 #include "platform/line/line.h"
+#include "tests/support/files.h"
 
 namespace cts {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::ReadText;
+using test::WriteText;
 
 // A game in a fresh temporary directory, with a scripted caller line.
 class DoorSessionTest : public ::testing::Test {
@@ -56,7 +48,7 @@ class DoorSessionTest : public ::testing::Test {
   }
 
   fs::path File(std::string_view name) const { return dir_ / std::string(name); }
-  void DoorFile(std::string_view bytes) { WriteFile(File("DOORFILE.QH"), bytes); }
+  void DoorFile(std::string_view bytes) { WriteText(File("DOORFILE.QH"), bytes); }
 
   // Runs f and returns the exit code it ended the program with, or -1.
   template <typename F>
@@ -139,7 +131,7 @@ TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
 }
 
 TEST_F(DoorSessionTest, ADoorFileInLowerCaseIsFound) {
-  WriteFile(File("doorfile.qh"), "Lower Case\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
+  WriteText(File("doorfile.qh"), "Lower Case\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
   ReadDoorFile(game_);
   EXPECT_EQ(game_.door_settings.UserName, "LOWER CASE");
 }
@@ -179,7 +171,7 @@ TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
   EXPECT_EQ(opened_[0].port, 1);
   EXPECT_EQ(opened_[0].baud, 19200);
   EXPECT_FALSE(game_.door.LocalMode());
-  EXPECT_EQ(ReadFile(File("INUSE.FLG")),
+  EXPECT_EQ(ReadText(File("INUSE.FLG")),
             " 1.3149500000E+04\r\n"
             "If this file exists, then this game thinks that it is running somewhere.\r\n"
             "(On another node)  If not, please delete this file!\r\n"
@@ -209,7 +201,7 @@ TEST(NodeLockTime, SeventeenCharacterScientificForm) {
 class NodeLockTest : public DoorSessionTest {
  protected:
   void Lock(double started, std::string_view holder) {
-    WriteFile(File("INUSE.FLG"),
+    WriteText(File("INUSE.FLG"),
               FormatLockTime(started) +
                   "\r\nIf this file exists, then this game thinks that it is running somewhere.\r\n"
                   "(On another node)  If not, please delete this file!\r\n" +
@@ -241,11 +233,11 @@ TEST_F(NodeLockTest, HolderKeepsTheGameForOneHour) {
     game_.Today = today;
     Lock(today - 59.0 / 1440.0, "JONES");
     EXPECT_FALSE(Claim("SMITH")) << today;
-    EXPECT_NE(ReadFile(File("INUSE.FLG")).find("JONES"), std::string::npos);
+    EXPECT_NE(ReadText(File("INUSE.FLG")).find("JONES"), std::string::npos);
     Lock(today - 60.0 / 1440.0, "JONES");
     EXPECT_TRUE(Claim("SMITH")) << today;
-    EXPECT_EQ(ReadFile(File("INUSE.FLG")).substr(0, 17), FormatLockTime(today));
-    EXPECT_NE(ReadFile(File("INUSE.FLG")).find("\r\nSMITH\r\n"), std::string::npos);
+    EXPECT_EQ(ReadText(File("INUSE.FLG")).substr(0, 17), FormatLockTime(today));
+    EXPECT_NE(ReadText(File("INUSE.FLG")).find("\r\nSMITH\r\n"), std::string::npos);
     game_.exits.RunAll();
   }
 }
@@ -269,7 +261,7 @@ TEST_F(NodeLockTest, SameCallerComesBackByPrefix) {
 
 TEST_F(NodeLockTest, RefusalTellsTheCallerAndLeavesTheLock) {
   Lock(game_.Today - 10.0 / 1440.0, "JONES");
-  const std::string before = ReadFile(File("INUSE.FLG"));
+  const std::string before = ReadText(File("INUSE.FLG"));
   ASSERT_FALSE(Claim("SMITH"));
   ASSERT_NE(line_, nullptr);
   const std::string sent = line_->Sent();
@@ -280,15 +272,15 @@ TEST_F(NodeLockTest, RefusalTellsTheCallerAndLeavesTheLock) {
       "Else, please tell your Sysop to delete INUSE.FLG.  Thank you.\r\n";
   EXPECT_EQ(sent.substr(0, expected.size()), expected);
   EXPECT_FALSE(line_->CharWaiting()) << "the pause took the caller's key";
-  EXPECT_EQ(ReadFile(File("INUSE.FLG")), before);
+  EXPECT_EQ(ReadText(File("INUSE.FLG")), before);
 }
 
 TEST_F(NodeLockTest, OddLockFiles) {
-  WriteFile(File("INUSE.FLG"), "");
+  WriteText(File("INUSE.FLG"), "");
   EXPECT_TRUE(Claim("SMITH")) << "an empty lock reads as day 0";
   game_.exits.RunAll();
 
-  WriteFile(File("INUSE.FLG"), "yesterday\r\nx\r\ny\r\nJONES\r\n");
+  WriteText(File("INUSE.FLG"), "yesterday\r\nx\r\ny\r\nJONES\r\n");
   EXPECT_EQ(ExitCodeOf([&] { ClaimNodeLock(game_); }), 106);
 
   Lock(game_.Today + 2.0 / 1440.0, "JONES");
@@ -302,14 +294,14 @@ TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
   game_.Today = DayNumber(ReadClock(clock_));
   ASSERT_TRUE(Claim("SMITH"));
   ASSERT_TRUE(game_.door.WhileWaiting);
-  const std::string first = ReadFile(File("INUSE.FLG"));
+  const std::string first = ReadText(File("INUSE.FLG"));
   EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 60000.0, 50.0);
   clock_.AdvanceMs(59000);
   EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 1000.0, 50.0);
-  EXPECT_EQ(ReadFile(File("INUSE.FLG")), first);  // not yet
+  EXPECT_EQ(ReadText(File("INUSE.FLG")), first);  // not yet
   clock_.AdvanceMs(1010);
   EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 60000.0, 50.0);
-  const std::string second = ReadFile(File("INUSE.FLG"));
+  const std::string second = ReadText(File("INUSE.FLG"));
   EXPECT_NE(second.substr(0, 17), first.substr(0, 17));
   EXPECT_EQ(second.substr(17), first.substr(17));
 }
@@ -322,18 +314,18 @@ TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
   ASSERT_TRUE(Claim("SMITH"));
   ASSERT_TRUE(game_.BeforeSave);
   const fs::path lock = File("INUSE.FLG");
-  const std::string first = ReadFile(lock);
+  const std::string first = ReadText(lock);
   // A copy with the same bytes is still ours, and is left as it is.
   fs::remove(lock);
-  WriteFile(lock, first);
+  WriteText(lock, first);
   const auto written = fs::last_write_time(lock);
   clock_.AdvanceMs(30000);
   game_.BeforeSave();
-  EXPECT_EQ(ReadFile(lock), first);
+  EXPECT_EQ(ReadText(lock), first);
   EXPECT_EQ(fs::last_write_time(lock), written);
   clock_.AdvanceMs(31000);
   game_.BeforeSave();
-  EXPECT_NE(ReadFile(lock).substr(0, 17), first.substr(0, 17));
+  EXPECT_NE(ReadText(lock).substr(0, 17), first.substr(0, 17));
 }
 
 TEST_F(NodeLockTest, ReleaseIgnoresAMissingLock) {
@@ -409,9 +401,9 @@ TEST_F(DoorSessionTest, BottomStatusLine) {
 // does not count.
 TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
   const std::string door32 = File("door32.sys").string();
-  WriteFile(File("door32.sys"), "2\r\n9\r\n57600\r\nBBS\r\n1\r\nJane\r\nJ\r\n10\r\n45\r\n1\r\n1\r\n");
-  WriteFile(File("LOCAL32.SYS"), "0\n0\n0\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
-  WriteFile(File("SERIAL32.SYS"), "1\n6\n2400\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
+  WriteText(File("door32.sys"), "2\r\n9\r\n57600\r\nBBS\r\n1\r\nJane\r\nJ\r\n10\r\n45\r\n1\r\n1\r\n");
+  WriteText(File("LOCAL32.SYS"), "0\n0\n0\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
+  WriteText(File("SERIAL32.SYS"), "1\n6\n2400\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -468,7 +460,7 @@ TEST_F(DoorSessionTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
 
 TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) {
   const std::string bad = File("BAD32.SYS").string();
-  WriteFile(File("BAD32.SYS"), "2\nsock\n57600\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
+  WriteText(File("BAD32.SYS"), "2\nsock\n57600\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
   const struct {
     std::vector<std::string> args;
     std::string sentence;

@@ -14,8 +14,8 @@ namespace {
 
 TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   TempDir game("datajobs");
-  WriteFile(game / "MESSAGES.CT", "old messages");
-  WriteFile(game / "REPORTS.CT", "old reports");
+  WriteText(game / "MESSAGES.CT", "old messages");
+  WriteText(game / "REPORTS.CT", "old reports");
   std::string screen;
   // Yes; start 1-1-2030; 7 turns; 101 protection (refused, stays 0); land 500;
   // defaults for the rest; 15 inactive days.
@@ -43,7 +43,7 @@ TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   EXPECT_NE(screen.find("Pirate Name Editor"), std::string::npos) << screen;
   ExtraSettings s;
   std::string why;
-  ASSERT_EQ(ParseExtraSettings(ReadFile(game / "CTSETUP.DAT"), s, &why), 0) << why;
+  ASSERT_EQ(ParseExtraSettings(ReadText(game / "CTSETUP.DAT"), s, &why), 0) << why;
   EXPECT_EQ(s.BankName, "Gold Vault");
   EXPECT_EQ(s.FoodMarketName, "The Planetary Food Market");
   EXPECT_EQ(s.InactiveDays, 15);
@@ -57,7 +57,7 @@ TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(20, '\r')}, &screen), 0) << screen;
   ASSERT_TRUE(DecodePirateTable(ReadBytes(game / "PIRATES.CT"), p));
   EXPECT_EQ(p[0].TeamName, "Galactic Imperialists");
-  ASSERT_EQ(ParseExtraSettings(ReadFile(game / "CTSETUP.DAT"), s, &why), 0) << why;
+  ASSERT_EQ(ParseExtraSettings(ReadText(game / "CTSETUP.DAT"), s, &why), 0) << why;
   EXPECT_EQ(s.BankName, "Gold Vault");
 }
 
@@ -69,13 +69,13 @@ TEST(DataJobsE2e, EditWithoutAGameReportsTheMissingFile) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("CTS RESET to reset the game."), std::string::npos) << screen;
-  EXPECT_EQ(ReadFile(game / "ERRORS.LOG"),
+  EXPECT_EQ(ReadText(game / "ERRORS.LOG"),
             "GAMEDATA.CT missing!!  *FATAL ERROR* Run CTS RESET and Reset\r\n");
 }
 
 TEST(DataJobsE2e, DamagedSettingsStoreStopsTheProgramWithAMessage) {
   TempDir game("badstore");
-  WriteFile(game / "CTSETUP.DAT", "InactiveDays=many\r\n");
+  WriteText(game / "CTSETUP.DAT", "InactiveDays=many\r\n");
   std::string screen;
   EXPECT_EQ(RunToEnd({"CTS", {"EDIT"}, game.Path(), ""}, &screen), 106) << screen;
   EXPECT_NE(screen.find("CTSETUP.DAT is damaged"), std::string::npos) << screen;

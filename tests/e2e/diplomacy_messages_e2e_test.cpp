@@ -71,7 +71,7 @@ EmpireTable ReadEmpires(const fs::path& dir) {
 
 void WriteEmpires(const fs::path& dir, const EmpireTable& t) {
   const auto bytes = EncodeEmpireTable(t);
-  WriteFile(dir / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
+  WriteText(dir / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
 }
 
 class DiplomacyMessagesE2eTest : public ::testing::Test {

@@ -52,9 +52,9 @@ class DoorE2eTest : public ::testing::Test {
     return run;
   }
   void Lock(double started, std::string_view holder) {
-    WriteFile(game_ / "INUSE.FLG", FormatLockTime(started) + "\r\n" + kLockText + std::string(holder) + "\r\n");
+    WriteText(game_ / "INUSE.FLG", FormatLockTime(started) + "\r\n" + kLockText + std::string(holder) + "\r\n");
   }
-  std::string LockFile() { return ReadFile(game_ / "INUSE.FLG"); }
+  std::string LockFile() { return ReadText(game_ / "INUSE.FLG"); }
 
   TempDir game_{"game"};
 };
@@ -209,7 +209,7 @@ TEST_F(DoorE2eTest, DoorFilesTheDoorCannotUse) {
   };
   for (const Case& c : cases) {
     fs::remove(game_ / "DOORFILE.QH");
-    if (!c.door_file.empty()) WriteFile(game_ / "DOORFILE.QH", c.door_file);
+    if (!c.door_file.empty()) WriteText(game_ / "DOORFILE.QH", c.door_file);
     std::string screen;
     EXPECT_EQ(RunToEnd({"CTS", {}, game_.Path(), "", c.env}, &screen), c.code) << c.what << "\n" << screen;
     EXPECT_NE(screen.find(c.screen), std::string::npos) << c.what << "\n" << screen;
@@ -230,7 +230,7 @@ TEST_F(DoorE2eTest, DoorFileThatIsAPipeIsNotWaitedFor) {
 
 TEST(GameProgramE2e, NoGameYet) {
   TempDir game("nogame");
-  WriteFile(game / "DOORFILE.QH", "A\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n30\r\n");
+  WriteText(game / "DOORFILE.QH", "A\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n30\r\n");
   std::string screen;
   EXPECT_EQ(RunToEnd({"CTS", {}, game.Path(), ""}, &screen), 0);
   EXPECT_NE(screen.find("One of your Datafiles is missing!!"), std::string::npos) << screen;

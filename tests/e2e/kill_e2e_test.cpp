@@ -46,7 +46,7 @@ std::string CheckFiles(const fs::path& dir) {
     wrong += "INVEST.CT size; ";
   ExtraSettings settings;
   std::string why;
-  if (ParseExtraSettings(ReadFile(dir / "CTSETUP.DAT"), settings, &why) != 0) wrong += "CTSETUP.DAT; ";
+  if (ParseExtraSettings(ReadText(dir / "CTSETUP.DAT"), settings, &why) != 0) wrong += "CTSETUP.DAT; ";
   return wrong;
 }
 
@@ -61,7 +61,7 @@ void NewDayWithWork(const fs::path& dir) {
   if (DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data)) {
     data.LastMaintenanceDay = yesterday;
     const auto b = EncodeGameDataFile(data);
-    WriteFile(dir / "GAMEDATA.CT", std::string(b.begin(), b.end()));
+    WriteText(dir / "GAMEDATA.CT", std::string(b.begin(), b.end()));
   }
   EmpireTable empires;
   if (DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires)) {
@@ -69,14 +69,14 @@ void NewDayWithWork(const fs::path& dir) {
     empires[0].Food = 1000000;
     empires[0].Coins = 1000000;
     const auto b = EncodeEmpireTable(empires);
-    WriteFile(dir / "EMPIRES.CT", std::string(b.begin(), b.end()));
+    WriteText(dir / "EMPIRES.CT", std::string(b.begin(), b.end()));
     ReportRecord r;
     r.RecipientId = empires[0].EmpireId;
     r.ReportLines[0] = "Your borders were raided.";
     const auto rb = EncodeReportRecord(r);
-    WriteFile(dir / "REPORTS.CT", ReadFile(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
+    WriteText(dir / "REPORTS.CT", ReadText(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
   }
-  WriteFile(dir / "CTNEWS.TOD", ReadFile(dir / "CTNEWS.TOD") + "Raiders were seen.\r\n\r\n");
+  WriteText(dir / "CTNEWS.TOD", ReadText(dir / "CTNEWS.TOD") + "Raiders were seen.\r\n\r\n");
 }
 
 TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
@@ -84,7 +84,7 @@ TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
   std::string screen;
   ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
   const std::string door = "KILL TEST\r\n1\r\n1\r\n25\r\n2400\r\n0\r\n60\r\n";
-  WriteFile(game / "DOORFILE.QH", door);
+  WriteText(game / "DOORFILE.QH", door);
   // No special effects; the empire founded (first visit) or the menu's Play
   // Game, every question of five turns answered with Enter, then Quit.
   const std::string play = "1" + std::string(200, '\r') + "0";
@@ -112,7 +112,7 @@ TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
     cts.Wait(Seconds(10));
     const std::string wrong = CheckFiles(game.Path());
     ASSERT_EQ(wrong, "") << "after kill " << kills + 1;
-    EXPECT_EQ(ReadFile(game / "DOORFILE.QH"), door);
+    EXPECT_EQ(ReadText(game / "DOORFILE.QH"), door);
   }
   EXPECT_GE(kills, 100) << "too few kills in the time";
 

@@ -34,26 +34,17 @@ fs::path MakeUniqueDir(std::string_view tag) {
 
 }  // namespace
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 fs::path ProgramPath(std::string_view name) { return fs::path(CTS_PROGRAM_DIR) / std::string(name); }
 
 std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  const std::string bytes = ReadFile(p);
+  const std::string bytes = ReadText(p);
   return {bytes.begin(), bytes.end()};
 }
 
 void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics, int baud, int port,
                    int minutes) {
-  WriteFile(dir / "DOORFILE.QH", std::string(caller) + "\r\n" + std::to_string(graphics) + "\r\n" +
+  WriteText(dir / "DOORFILE.QH", std::string(caller) + "\r\n" + std::to_string(graphics) + "\r\n" +
                                      std::to_string(graphics) + "\r\n25\r\n" + std::to_string(baud) +
                                      "\r\n" + std::to_string(port) + "\r\n" + std::to_string(minutes) +
                                      "\r\n");
@@ -233,8 +224,8 @@ void Running::Signal(int sig) {
   if (Alive()) kill(pid_, sig);
 }
 
-std::string Running::Screen() const { return ReadFile(out_file_); }
-std::string Running::Errors() const { return ReadFile(err_file_); }
+std::string Running::Screen() const { return ReadText(out_file_); }
+std::string Running::Errors() const { return ReadText(err_file_); }
 
 int RunToEnd(const ProgramRun& run, std::string* screen, Seconds limit) {
   Running r(run);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::e2e {
@@ -30,8 +31,8 @@ class TempDir : public test::ScratchDir {
   explicit TempDir(std::string_view tag) : ScratchDir("cts_e2e_" + std::string(tag)) {}
 };
 
-std::string ReadFile(const fs::path& p);
-void WriteFile(const fs::path& p, std::string_view bytes);
+using test::ReadText;
+using test::WriteText;
 
 // The caller's end of the line, whatever it is: what the caller types, and
 // everything the caller's terminal has received.

@@ -25,7 +25,7 @@ class QhDoorThenGame : public ::testing::Test {
     s.BbsDir = kDropFiles.string() + "/";
     s.DropFileName = drop_file;
     s.DropFileLayout = layout;
-    WriteFile(game_ / "SETUP.QH", install::SetupQhText(s));
+    WriteText(game_ / "SETUP.QH", install::SetupQhText(s));
   }
   TempDir game_{"qhdoor_game"};
 };
@@ -39,7 +39,7 @@ TEST_F(QhDoorThenGame, DoorSysCallerOnComTwo) {
   // GR on the graphics line: an ANSI caller is only asked about special effects.
   ASSERT_TRUE(modem.WaitFor("Do you want Special Effects?")) << modem.Received() << cts.Screen();
   EXPECT_EQ(modem.Received().find("ANSI Graphics"), std::string::npos);
-  EXPECT_NE(ReadFile(game_ / "INUSE.FLG").find("\r\nJOHN SMITH\r\n"), std::string::npos);
+  EXPECT_NE(ReadText(game_ / "INUSE.FLG").find("\r\nJOHN SMITH\r\n"), std::string::npos);
   modem.Type("N");
   ASSERT_TRUE(modem.WaitFor("No\r\n"));
   modem.Drain(Seconds(0.5));
@@ -55,7 +55,7 @@ TEST_F(QhDoorThenGame, DorInfoCallerIsAskedAboutAnsi) {
   CallerModem modem;
   Running cts(ModemCall(game_.Path(), modem));
   ASSERT_TRUE(modem.WaitFor("Do you want ANSI Graphics? (Y/n) ")) << modem.Received() << cts.Screen();
-  EXPECT_NE(ReadFile(game_ / "INUSE.FLG").find("\r\nJOHN SMITH\r\n"), std::string::npos);
+  EXPECT_NE(ReadText(game_ / "INUSE.FLG").find("\r\nJOHN SMITH\r\n"), std::string::npos);
   modem.Type("n");
   ASSERT_TRUE(modem.WaitFor("Do you want Special Effects? (Y/n) "));
   modem.Type("n");

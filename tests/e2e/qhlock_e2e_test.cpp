@@ -40,13 +40,13 @@ TEST(QhlockE2e, RewritesTheBaudLine) {
   };
   for (const Case& c : cases) {
     TempDir dir("qhlock");
-    if (!c.before.empty()) WriteFile(dir / "DOORFILE.QH", c.before);
+    if (!c.before.empty()) WriteText(dir / "DOORFILE.QH", c.before);
     std::string screen;
     EXPECT_EQ(RunToEnd({"QHLOCK", c.args, dir.Path(), ""}, &screen), c.code) << c.what;
     if (c.before.empty()) {
       EXPECT_FALSE(fs::exists(dir / "DOORFILE.QH")) << c.what;
     } else {
-      EXPECT_EQ(ReadFile(dir / "DOORFILE.QH"), c.after) << c.what;
+      EXPECT_EQ(ReadText(dir / "DOORFILE.QH"), c.after) << c.what;
     }
     // The frame above and below the messages.
     EXPECT_NE(screen.find("[QHLOCK 1.0]"), std::string::npos) << c.what << "\n" << screen;

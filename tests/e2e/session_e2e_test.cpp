@@ -116,7 +116,7 @@ TEST_F(SessionE2eTest, FoundPlayQuitAndTheNextDaysMaintenance) {
     modem.Type("x");
     QuitAtTheMenu(modem, &at, cts);
   }
-  const std::string scores = ReadFile(game_ / "CTSCORES.TXT");
+  const std::string scores = ReadText(game_ / "CTSCORES.TXT");
   EXPECT_NE(scores.find("Id   Empire Name                          Territory     Score    Net Worth\r\n"),
             std::string::npos)
       << scores;
@@ -124,12 +124,12 @@ TEST_F(SessionE2eTest, FoundPlayQuitAndTheNextDaysMaintenance) {
             std::string::npos)
       << scores;
   EXPECT_EQ(scores.find('\x1b'), std::string::npos);
-  EXPECT_NE(ReadFile(game_ / "CTSCORES.ANS").find("\x1b["), std::string::npos);
+  EXPECT_NE(ReadText(game_ / "CTSCORES.ANS").find("\x1b["), std::string::npos);
   EXPECT_FALSE(fs::exists(game_ / "CTNEWS.YES"));
 
   // The day's news, as the game's events write it.
   const std::string day_one_news = "Avalon rose from the plains.\r\n\r\n";
-  WriteFile(game_ / "CTNEWS.TOD", day_one_news);
+  WriteText(game_ / "CTNEWS.TOD", day_one_news);
 
   // --- the next day: the first caller runs the daily maintenance ---
   {
@@ -141,13 +141,13 @@ TEST_F(SessionE2eTest, FoundPlayQuitAndTheNextDaysMaintenance) {
     ASSERT_TRUE(Next(modem, "Please wait...Running Daily Maintainance\r\n", &at)) << modem.Received();
     QuitAtTheMenu(modem, &at, cts);
   }
-  EXPECT_EQ(ReadFile(game_ / "CTNEWS.YES"), day_one_news);
+  EXPECT_EQ(ReadText(game_ / "CTNEWS.YES"), day_one_news);
   std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
   std::tm t{};
   localtime_r(&tomorrow, &t);
   const DateTime7 date{static_cast<int16_t>(t.tm_year + 1900), static_cast<int16_t>(t.tm_mon + 1),
                        static_cast<int16_t>(t.tm_mday), static_cast<int16_t>(t.tm_wday), 0, 0, 0};
-  EXPECT_EQ(ReadFile(game_ / "CTNEWS.TOD"), NewsHeaderLine(date) + "\r\n\r\n\r\n");
+  EXPECT_EQ(ReadText(game_ / "CTNEWS.TOD"), NewsHeaderLine(date) + "\r\n\r\n\r\n");
 
   // --- a second caller that day: no second maintenance ---
   {
@@ -159,7 +159,7 @@ TEST_F(SessionE2eTest, FoundPlayQuitAndTheNextDaysMaintenance) {
     QuitAtTheMenu(modem, &at, cts);
     EXPECT_EQ(WithoutColours(modem.Received()).find("Running Daily"), std::string::npos);
   }
-  EXPECT_EQ(ReadFile(game_ / "CTNEWS.YES"), day_one_news);
+  EXPECT_EQ(ReadText(game_ / "CTNEWS.YES"), day_one_news);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ TEST_F(ShellScriptE2eTest, TheConverterScriptRunsTheDoorsSteps) {
   s_.LockedBaud = 19200;
   s_.AnsiScorePath = (bbs_ / "cts.ans").string();
   s_.TextScorePath = (bbs_ / "cts.txt").string();
-  WriteFile(game_ / "SETUP.QH", install::SetupQhText(s_));
+  WriteText(game_ / "SETUP.QH", install::SetupQhText(s_));
   const fs::path script = bbs_ / "CTS.sh";
-  WriteFile(script, install::ConverterScriptText(s_, "QHDOOR"));
+  WriteText(script, install::ConverterScriptText(s_, "QHDOOR"));
 
   CallerModem modem;
   // The script's parameter reaches the game (no question about special effects).
@@ -66,24 +66,24 @@ TEST_F(ShellScriptE2eTest, TheConverterScriptRunsTheDoorsSteps) {
   EXPECT_EQ(*code, 0) << run.Screen() << run.Errors();
   EXPECT_EQ(modem.Received().find("Special Effects"), std::string::npos);
   // QHDOOR made the door file, QHLOCK locked its rate, the game used it.
-  EXPECT_EQ(ReadFile(game_ / "DOORFILE.QH"), "JOHN SMITH\r\n0\r\n0\r\n25\r\n19200\r\n1\r\n38\r\n");
+  EXPECT_EQ(ReadText(game_ / "DOORFILE.QH"), "JOHN SMITH\r\n0\r\n0\r\n25\r\n19200\r\n1\r\n38\r\n");
   EXPECT_NE(run.Screen().find("COM1: 19200"), std::string::npos) << run.Screen();
   // The score bulletins the game wrote were copied under their own names.
-  EXPECT_EQ(ReadFile(bbs_ / "cts.ans"), ReadFile(game_ / "CTSCORES.ANS"));
-  EXPECT_EQ(ReadFile(bbs_ / "cts.txt"), ReadFile(game_ / "CTSCORES.TXT"));
-  EXPECT_NE(ReadFile(bbs_ / "cts.txt").find("Shellland"), std::string::npos);
+  EXPECT_EQ(ReadText(bbs_ / "cts.ans"), ReadText(game_ / "CTSCORES.ANS"));
+  EXPECT_EQ(ReadText(bbs_ / "cts.txt"), ReadText(game_ / "CTSCORES.TXT"));
+  EXPECT_NE(ReadText(bbs_ / "cts.txt").find("Shellland"), std::string::npos);
   EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
 }
 
 TEST_F(ShellScriptE2eTest, TheSearchlightScriptWritesTheDoorFileFromItsParameters) {
   const fs::path script = bbs_ / "CTS.sh";
-  WriteFile(script, install::CommandLineScriptText(s_));
+  WriteText(script, install::CommandLineScriptText(s_));
   CallerModem modem;
   Running run({"/bin/sh", {script.string(), "Ann O'Hara", "C", "45", "9600", "1"}, bbs_root_.Path(), "",
                {"CTS_COM1=" + modem.DeviceName()}});
   ASSERT_TRUE(modem.WaitFor("Do you want Special Effects?", Seconds(20)))  // ANSI: C
       << modem.Received() << run.Screen() << run.Errors();
-  EXPECT_EQ(ReadFile(game_ / "DOORFILE.QH"), "Ann O'Hara  \r\n1\r\n-1\r\n25\r\n9600\r\n1\r\n45\r\n");
+  EXPECT_EQ(ReadText(game_ / "DOORFILE.QH"), "Ann O'Hara  \r\n1\r\n-1\r\n25\r\n9600\r\n1\r\n45\r\n");
   modem.HangUp();
   const std::optional<int> code = run.Wait(Seconds(20));
   ASSERT_TRUE(code.has_value());

@@ -50,7 +50,7 @@ TEST_F(StandardLineE2eTest, ACallerOnTheProgramsOwnTerminalFoundsAnEmpireAndPlay
   EXPECT_EQ(seen.find("F10=Chat"), std::string::npos);
   EXPECT_EQ(seen.find("STDIO"), std::string::npos);
   EXPECT_EQ(cts.Screen(), "");
-  const std::string sysop = ReadFile(picture);
+  const std::string sysop = ReadText(picture);
   EXPECT_NE(sysop.find("STDIO"), std::string::npos) << sysop;
   EXPECT_NE(sysop.find("F10=Chat"), std::string::npos) << sysop;
 

@@ -22,7 +22,7 @@ struct StartupFault {
   bool unprivileged = false;
 };
 
-std::string Truncated(const fs::path& p, size_t keep) { return ReadFile(p).substr(0, keep); }
+std::string Truncated(const fs::path& p, size_t keep) { return ReadText(p).substr(0, keep); }
 
 // The text without its blanks and line ends: the console wraps a long line
 // at its right edge, and a blank there ends a row.
@@ -40,18 +40,18 @@ TEST(StartupFaultsE2eTest, EachShowsItsLineAndKeepsItsExitCode) {
        "cannot write ./INUSE.FLG: Permission denied (run-time error 5).  Check that the game "
        "directory and its files may be read and written.",
        "", true},
-      {"an empty EMPIRES.CT", [](const fs::path& dir) { WriteFile(dir / "EMPIRES.CT", ""); }, 100,
+      {"an empty EMPIRES.CT", [](const fs::path& dir) { WriteText(dir / "EMPIRES.CT", ""); }, 100,
        "./EMPIRES.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.",
        "./EMPIRES.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.\r\n"},
       {"a short EMPIRES.CT",
-       [](const fs::path& dir) { WriteFile(dir / "EMPIRES.CT", Truncated(dir / "EMPIRES.CT", 37000)); },
+       [](const fs::path& dir) { WriteText(dir / "EMPIRES.CT", Truncated(dir / "EMPIRES.CT", 37000)); },
        100, "./EMPIRES.CT is too short (run-time error 100).",
        "./EMPIRES.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.\r\n"},
       {"a short GAMEDATA.CT",
-       [](const fs::path& dir) { WriteFile(dir / "GAMEDATA.CT", Truncated(dir / "GAMEDATA.CT", 100)); },
+       [](const fs::path& dir) { WriteText(dir / "GAMEDATA.CT", Truncated(dir / "GAMEDATA.CT", 100)); },
        100, "./GAMEDATA.CT is too short (run-time error 100).",
        "./GAMEDATA.CT is too short (run-time error 100).  Restore it from a backup, or "
        "run CTS RESET to start the game afresh.\r\n"},
@@ -77,7 +77,7 @@ TEST(StartupFaultsE2eTest, EachShowsItsLineAndKeepsItsExitCode) {
     EXPECT_NE(Squeezed(screen).find(Squeezed(c.shown)), std::string::npos) << screen;
     ::chmod(game.Path().c_str(), 0755);
     if (*c.logged) {
-      EXPECT_EQ(ReadFile(game / "ERRORS.LOG"), c.logged);
+      EXPECT_EQ(ReadText(game / "ERRORS.LOG"), c.logged);
     } else {
       EXPECT_FALSE(fs::exists(game / "ERRORS.LOG"));
     }

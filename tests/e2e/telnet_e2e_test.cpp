@@ -65,7 +65,7 @@ class TelnetCaller final : public CallerEnd {
   TelnetCaller(const fs::path& dir, int port)
       : server_("cts_telnet_" + std::to_string(getpid()) + "_" + std::to_string(port)),
         log_(dir / "terminal.log") {
-    WriteFile(log_, "");
+    WriteText(log_, "");
     started_ = Tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "call",
                      "telnet 127.0.0.1 " + std::to_string(port)}) == 0 &&
                Tmux({"pipe-pane", "-o", "-t", "call", "cat >> '" + log_.string() + "'"}) == 0;
@@ -91,7 +91,7 @@ class TelnetCaller final : public CallerEnd {
   }
   void Drain(Seconds how_long) override {
     std::this_thread::sleep_for(how_long);
-    received_ = ReadFile(log_);
+    received_ = ReadText(log_);
   }
   const std::string& Received() const override { return received_; }
   // The caller's client goes away in the middle (its terminal is closed).
@@ -158,7 +158,7 @@ class TelnetE2eTest : public ::testing::Test {
     ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     for (const char* program : {"CTS", "QHDOOR"})
       fs::create_symlink(ProgramPath(program), game_ / program);
-    WriteFile(game_ / "cts-door32.sh", kDoorScript);
+    WriteText(game_ / "cts-door32.sh", kDoorScript);
     fs::permissions(game_ / "cts-door32.sh", fs::perms::owner_all);
     ASSERT_GT(board_.Port(), 0);
   }
@@ -171,7 +171,7 @@ class TelnetE2eTest : public ::testing::Test {
     if (socket < 0) return nullptr;
     const fs::path node = game_ / "node1";
     fs::create_directories(node);
-    WriteFile(node / "door32.sys", "2\r\n" + std::to_string(socket) +
+    WriteText(node / "door32.sys", "2\r\n" + std::to_string(socket) +
                                        "\r\n38400\r\nTest Board 1.0\r\n7\r\nTelnet Caller\r\nTC\r\n"
                                        "20\r\n60\r\n0\r\n1\r\n");
     auto door = std::make_unique<Running>(

@@ -162,7 +162,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   empires[1].Agents = 30000;
   empires[1].Coins = 2000000;
   const std::vector<uint8_t> bytes = EncodeEmpireTable(empires);
-  WriteFile(game_ / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
+  WriteText(game_ / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
 
   const std::string bob = Call("Bob Baker", 0,
                                {{"Enter Choice [", {"1", "0"}},
@@ -182,7 +182,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   EXPECT_NE(anne.find("Your public opinion dropped due to revolts around the countryside!"),
             std::string::npos)
       << anne;
-  EXPECT_TRUE(ReadFile(game_ / "COVERT.CT").empty());
+  EXPECT_TRUE(ReadText(game_ / "COVERT.CT").empty());
   EXPECT_EQ(Empires()[1].Agents, 30000);  // the agent came home
 
   const std::string bob_again =

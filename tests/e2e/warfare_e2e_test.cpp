@@ -74,7 +74,7 @@ TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
     EXPECT_NE(attack.find(seen), std::string::npos) << seen << "\n" << attack;
   const std::string news_line = won ? "Bland defeated the defenses of Aland\r\n\r\n"
                                     : "Bland attempted to overcome Aland unsuccessfully\r\n\r\n";
-  EXPECT_NE(ReadFile(game_ / "CTNEWS.TOD").find(news_line), std::string::npos);
+  EXPECT_NE(ReadText(game_ / "CTNEWS.TOD").find(news_line), std::string::npos);
 
   // --- the next day the first caller plays, and is told before its turn ---
   {
@@ -93,8 +93,8 @@ TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
     ASSERT_NE(report, std::string::npos) << sent;
     EXPECT_LT(report, sent.find("Change Production?", since)) << "told before the turn";
   }
-  EXPECT_NE(ReadFile(game_ / "CTNEWS.YES").find(news_line), std::string::npos)
-      << ReadFile(game_ / "CTNEWS.YES");
+  EXPECT_NE(ReadText(game_ / "CTNEWS.YES").find(news_line), std::string::npos)
+      << ReadText(game_ / "CTNEWS.YES");
 }
 
 }  // namespace

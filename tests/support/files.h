@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cts::test {
@@ -25,9 +26,9 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-inline void WriteText(const std::filesystem::path& p, const std::string& s) {
+inline void WriteText(const std::filesystem::path& p, std::string_view s) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << s;
+  out.write(s.data(), static_cast<std::streamsize>(s.size()));
 }
 
 }  // namespace cts::test

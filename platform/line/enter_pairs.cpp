@@ -4,25 +4,14 @@
 
 namespace cts {
 
-bool EnterPairLine::CharWaiting() {
-  if (ahead_ >= 0) return true;
-  while (inner_->CharWaiting()) {
-    const uint8_t c = inner_->ReadChar();
-    const bool second_of_enter = after_cr_ && (c == kLineFeed || c == 0);
-    after_cr_ = false;
-    if (second_of_enter) continue;
-    ahead_ = c;
-    return true;
-  }
-  return false;
-}
-
-uint8_t EnterPairLine::ReadChar() {
-  if (!CharWaiting()) return 0;
-  const uint8_t c = static_cast<uint8_t>(ahead_);
-  ahead_ = -1;
-  after_cr_ = c == kEnter;
-  return c;
+// The key is read ahead only once the last one was taken, so the CR it
+// follows is the last key handed on.
+bool EnterPairLine::Take(uint8_t byte, uint8_t* key) {
+  const bool second_of_enter = after_cr_ && (byte == kLineFeed || byte == 0);
+  after_cr_ = !second_of_enter && byte == kEnter;
+  if (second_of_enter) return false;
+  *key = byte;
+  return true;
 }
 
 }  // namespace cts

@@ -9,32 +9,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/line/line.h"
+#include "platform/line/line_in_front.h"
 
 namespace cts {
 
-class EnterPairLine final : public CallerLine {
+class EnterPairLine final : public KeysInFront {
  public:
-  explicit EnterPairLine(std::unique_ptr<CallerLine> inner) : inner_(std::move(inner)) {}
-
-  bool CharWaiting() override;
-  uint8_t ReadChar() override;
-  void WriteChar(uint8_t byte) override { inner_->WriteChar(byte); }
-  void Write(std::string_view bytes) override { inner_->Write(bytes); }
-  void Flush() override { inner_->Flush(); }
-  bool CarrierDetect() override { return inner_->CarrierDetect(); }
-  int WaitDescriptor() override { return inner_->WaitDescriptor(); }
-  int CarrierCheckMs() override { return inner_->CarrierCheckMs(); }
-  int64_t OutputQueued() override { return inner_->OutputQueued(); }
-  void HangUp() override { inner_->HangUp(); }
-  void Close() override { inner_->Close(); }
-
-  CallerLine& Inner() { return *inner_; }
+  using KeysInFront::KeysInFront;
 
  private:
-  std::unique_ptr<CallerLine> inner_;
-  int ahead_ = -1;         // a byte read ahead by CharWaiting
-  bool after_cr_ = false;  // the last byte handed on was a CR
+  bool Take(uint8_t byte, uint8_t* key) override;
+
+  bool after_cr_ = false;  // the last key made was a CR
 };
 
 }  // namespace cts

@@ -11,34 +11,26 @@
 #include <memory>
 #include <string>
 
-#include "platform/line/line.h"
+#include "platform/line/line_in_front.h"
 
 namespace cts {
 
-class GatheredLine final : public CallerLine {
+class GatheredLine final : public LineInFront {
  public:
   static constexpr size_t kPieceBytes = 4096;
 
-  explicit GatheredLine(std::unique_ptr<CallerLine> inner) : inner_(std::move(inner)) {}
+  using LineInFront::LineInFront;
 
-  bool CharWaiting() override { return inner_->CharWaiting(); }
-  uint8_t ReadChar() override { return inner_->ReadChar(); }
   void WriteChar(uint8_t byte) override;
   void Write(std::string_view bytes) override;
   void Flush() override;
-  bool CarrierDetect() override { return inner_->CarrierDetect(); }
   void HangUp() override;
   void Close() override;
-  int WaitDescriptor() override { return inner_->WaitDescriptor(); }
-  int CarrierCheckMs() override { return inner_->CarrierCheckMs(); }
   int64_t OutputQueued() override {
     return static_cast<int64_t>(gathered_.size()) + inner_->OutputQueued();
   }
 
-  CallerLine& Inner() { return *inner_; }
-
  private:
-  std::unique_ptr<CallerLine> inner_;
   std::string gathered_;
 };
 

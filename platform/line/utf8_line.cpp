@@ -34,25 +34,6 @@ bool Utf8KeyDecoder::Take(uint8_t b, uint8_t* key) {
   return false;  // a lead byte, or a byte that is no UTF-8
 }
 
-bool Utf8Line::CharWaiting() {
-  if (ahead_ >= 0) return true;
-  while (inner_->CharWaiting()) {
-    uint8_t key = 0;
-    if (decoder_.Take(inner_->ReadChar(), &key)) {
-      ahead_ = key;
-      return true;
-    }
-  }
-  return false;
-}
-
-uint8_t Utf8Line::ReadChar() {
-  if (!CharWaiting()) return 0;
-  const auto c = static_cast<uint8_t>(ahead_);
-  ahead_ = -1;
-  return c;
-}
-
 void Utf8Line::WriteChar(uint8_t byte) {
   if (byte < 0x80) {
     inner_->WriteChar(byte);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/line/line.h"
+#include "platform/line/line_in_front.h"
 
 namespace cts {
 
@@ -26,26 +26,17 @@ class Utf8KeyDecoder {
   char32_t least_ = 0;  // the smallest code point of this length (no overlong forms)
 };
 
-class Utf8Line final : public CallerLine {
+class Utf8Line final : public KeysInFront {
  public:
-  explicit Utf8Line(std::unique_ptr<CallerLine> inner) : inner_(std::move(inner)) {}
+  using KeysInFront::KeysInFront;
 
-  bool CharWaiting() override;
-  uint8_t ReadChar() override;
   void WriteChar(uint8_t byte) override;
   void Write(std::string_view bytes) override;
-  void Flush() override { inner_->Flush(); }
-  bool CarrierDetect() override { return inner_->CarrierDetect(); }
-  int WaitDescriptor() override { return inner_->WaitDescriptor(); }
-  int CarrierCheckMs() override { return inner_->CarrierCheckMs(); }
-  int64_t OutputQueued() override { return inner_->OutputQueued(); }
-  void HangUp() override { inner_->HangUp(); }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<CallerLine> inner_;
+  bool Take(uint8_t byte, uint8_t* key) override { return decoder_.Take(byte, key); }
+
   Utf8KeyDecoder decoder_;
-  int ahead_ = -1;
 };
 
 }  // namespace cts

@@ -108,6 +108,8 @@ class Door {
   std::string Highlight(std::string_view text);
   std::string HighlightNumber(int32_t n);
   void WriteStarTitle(std::string_view text, uint8_t colour);
+  // "-*text*-": the marks in colour, the text in white; no line break.
+  void WriteDashTitle(std::string_view text, uint8_t colour);
   void WriteDivider(int width, uint8_t colour);
   std::string MaxHint(int32_t n, int plain);
   std::string BracketHint(std::string_view inner, std::string_view following);

@@ -198,6 +198,15 @@ void Door::WriteStarTitle(std::string_view text, uint8_t colour) {
   Write(s);
 }
 
+void Door::WriteDashTitle(std::string_view text, uint8_t colour) {
+  SetColour(colour);
+  Write("-*");
+  SetColour(15);
+  Write(text);
+  SetColour(colour);
+  Write("*-");
+}
+
 void Door::WriteDivider(int width, uint8_t colour) {
   SetColour(colour);
   const int fifth = width / 5;

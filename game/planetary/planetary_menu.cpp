@@ -190,13 +190,7 @@ void ListPlayersAt(Game& g, const PlanetRecord& record, int kingdom) {
   Door& d = g.door;
   d.SetColour(15);
   d.NewLine();
-  d.SetColour(1);
-  d.Write("-*");
-  d.SetColour(15);
-  d.Write("Players at ");
-  d.Write(g.planet.Kingdoms[kingdom].Name);
-  d.SetColour(1);
-  d.Write("*-");
+  d.WriteDashTitle("Players at " + g.planet.Kingdoms[kingdom].Name, 1);
   d.NewLine();
   d.SetColour(15);
   d.Write("Id   Empire Name                          Territory     Score");

@@ -26,12 +26,7 @@ void ShowRelations(Game& g, char letter) {
   Door& d = g.door;
   d.SetColour(15);
   d.NewLine();
-  d.SetColour(1);
-  d.Write("-*");
-  d.SetColour(15);
-  d.Write("Relations");
-  d.SetColour(1);
-  d.Write("*-");
+  d.WriteDashTitle("Relations", 1);
   d.NewLine();
   d.NewLine();
   d.SetColour(15);

@@ -40,12 +40,7 @@ void ShowStatus(Game& g, char letter, bool full) {
   Door& d = g.door;
   const EmpireRecord& e = g.rec.Empire(letter);
   d.WriteDivider(70, 1);
-  d.SetColour(11);
-  d.Write("-*");
-  d.SetColour(15);
-  d.Write(e.EmpireName);
-  d.SetColour(11);
-  d.Write("*-");
+  d.WriteDashTitle(e.EmpireName, 11);
   d.SetColour(7);
   d.NewLine();
   if (full) d.WriteLine("Turns: " + d.HighlightNumber(e.TurnsLeft));
@@ -97,12 +92,7 @@ void WriteScoreTable(Door& d, const GameRecords& rec, char current, bool plain) 
   bool has_current = current >= 'A' && current <= 'Y';
   d.SetColour(15);
   d.NewLine();
-  d.SetColour(4);
-  d.Write("-*");
-  d.SetColour(15);
-  d.Write("Cinder Thrones Supreme");
-  d.SetColour(4);
-  d.Write("*-");
+  d.WriteDashTitle("Cinder Thrones Supreme", 4);
   d.NewLine();
   d.NewLine();
   d.SetColour(15);

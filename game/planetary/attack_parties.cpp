@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "game/context.h"
+#include "game/economy/economy_math.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/warfare/battle.h"
@@ -21,9 +22,6 @@ constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMaxCount)); }
 int32_t ClampReal(double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), 0.0, static_cast<double>(kMaxCount))); }
-void AddTo(int32_t& field, int64_t n) {
-  field = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(field) + n, std::numeric_limits<int32_t>::min(), kMaxCount));
-}
 std::string Num(int64_t n) { return std::to_string(n); }
 
 // A count from another board: never below 0.
@@ -167,11 +165,11 @@ std::optional<ChosenForces> AskForces(Game& g) {
 void ChargeForces(Game& g, AttackPartyRecord& party, const ChosenForces& f) {
   EmpireRecord& e = g.CurrentEmpire();
   ParticipantEntry& mine = party.Entries[static_cast<size_t>(LetterIndex(g.CurrentLetter))];
-  AddTo(mine.Soldiers, f.Soldiers);
-  AddTo(mine.Commanders, f.Commanders);
-  AddTo(mine.Jets, f.Jets);
-  AddTo(mine.Carriers, f.Carriers);
-  AddTo(mine.Tanks, f.Tanks);
+  AddClamped(mine.Soldiers, f.Soldiers);
+  AddClamped(mine.Commanders, f.Commanders);
+  AddClamped(mine.Jets, f.Jets);
+  AddClamped(mine.Carriers, f.Carriers);
+  AddClamped(mine.Tanks, f.Tanks);
   e.Soldiers -= f.Soldiers;
   e.Commanders -= f.Commanders;
   e.Jets -= f.Jets;
@@ -544,16 +542,16 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
         r.ReportLines[1] = "Your forces were crushed by the enemy!";
       } else {
         r.ReportLines[1] = "Your forces blew the enemy away and captured " + Num(share) + " Regions!";
-        AddTo(home.UnassignedRegions, share);
-        AddTo(home.Score, 133LL * share);
+        AddClamped(home.UnassignedRegions, share);
+        AddClamped(home.Score, 133LL * share);
       }
     }
     r.ReportLines[2] = Num(p.Soldiers) + " Soldiers, " + Num(p.Jets) + " Jets, and " + Num(p.Tanks) + " Tanks returned home.";
-    AddTo(home.Soldiers, p.Soldiers);
-    AddTo(home.Jets, p.Jets);
-    AddTo(home.Tanks, p.Tanks);
-    AddTo(home.Commanders, p.Commanders);
-    AddTo(home.Carriers, p.Carriers);
+    AddClamped(home.Soldiers, p.Soldiers);
+    AddClamped(home.Jets, p.Jets);
+    AddClamped(home.Tanks, p.Tanks);
+    AddClamped(home.Commanders, p.Commanders);
+    AddClamped(home.Carriers, p.Carriers);
     ctx.Out.Reports.push_back(std::move(r));
   }
 }

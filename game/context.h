@@ -98,7 +98,7 @@ struct Game {
 
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }
-  bool HasEmpire() const { return CurrentLetter >= 'A' && CurrentLetter <= 'Y'; }
+  bool HasEmpire() const { return IsEmpireLetter(CurrentLetter); }
   EmpireRecord& CurrentEmpire() { return rec.Empire(CurrentLetter); }
   RandomSource& Rng() { return platform.random; }
   Clock& GetClock() { return platform.clock; }

@@ -34,8 +34,6 @@ constexpr std::array<CovertEntry, 9> kCovertEntries = {{
 
 const CovertEntry& Entry(char key) { return kCovertEntries[static_cast<size_t>(key - '1')]; }
 
-size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
-
 std::array<MenuItem, 9> MenuItems() {
   std::array<MenuItem, 9> items;
   for (size_t i = 0; i < items.size(); ++i)
@@ -122,7 +120,7 @@ void CovertMenu(Game& g, char& key) {
     r.SecondId = g.rec.Empire(second).EmpireId;
     r.SecondLetter = static_cast<uint8_t>(second);
   }
-  if (key == '8' && own.BribedAgent[Slot(target)] != 0) {
+  if (key == '8' && own.BribedAgent[LetterSlot(target)] != 0) {
     d.WriteLine("You already have an agent bribed in that empire!");
     return;
   }
@@ -177,7 +175,7 @@ void ExposeEnemyOps(Game& g) {
   const char chosen = d.GetChoice(allowed + '\r', '\r');
   if (chosen == '\r') return;
   d.WriteLine("Bribed Agent will expose enemy operations for 24 Hours.");
-  own.BribeTime[Slot(chosen)] = g.Today + 1.0;
+  own.BribeTime[LetterSlot(chosen)] = g.Today + 1.0;
   own.Coins -= Entry('9').Price;
 }
 

@@ -12,9 +12,6 @@ namespace cts {
 
 namespace {
 
-size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
-bool IsLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
-
 // A report text's highlighted name or number.
 std::string Named(const std::string& name) { return "\x0B" + name + "\x07"; }
 
@@ -65,7 +62,7 @@ class Settler {
   void Settle(const CovertOpRecord& r) {
     // Damaged letters, and a sender no longer in its slot (the maintenance
     // voids the operations of removed empires), settle nothing.
-    if (!IsLetter(r.SenderLetter) || !IsLetter(r.TargetLetter)) return;
+    if (!IsEmpireLetter(r.SenderLetter) || !IsEmpireLetter(r.TargetLetter)) return;
     const char a = static_cast<char>(r.SenderLetter);
     const char t = static_cast<char>(r.TargetLetter);
     if (Empire(a).EmpireId != r.SenderId) return;
@@ -133,7 +130,7 @@ class Settler {
       case CovertBribery:
         if (Roll(a, t, 3)) {
           ComeHome(attacker);
-          attacker.BribedAgent[Slot(t)] = 1;
+          attacker.BribedAgent[LetterSlot(t)] = 1;
           Report(r.SenderId, "Your agent successfully bribed an agent in " + tn + ".");
         } else {
           Report(r.SenderId, "You failed to bribe an agent in " + tn + ".");
@@ -147,7 +144,7 @@ class Settler {
   std::vector<CovertReport> TakeReports() { return std::move(reports_); }
 
  private:
-  EmpireRecord& Empire(char letter) { return empires_[Slot(letter)]; }
+  EmpireRecord& Empire(char letter) { return empires_[LetterSlot(letter)]; }
   bool Roll(char a, char t, int32_t divisor) {
     return CovertRoll(empires_, a, t, divisor, today_, rng_);
   }
@@ -156,7 +153,7 @@ class Settler {
 
   void SetUp(const CovertOpRecord& r, char a, char t) {
     // The second empire must still be the one chosen, like the target.
-    if (!IsLetter(r.SecondLetter) ||
+    if (!IsEmpireLetter(r.SecondLetter) ||
         Empire(static_cast<char>(r.SecondLetter)).EmpireId != r.SecondId) {
       Report(r.SenderId, "Your agent could not find his target.");
       return;
@@ -169,8 +166,8 @@ class Settler {
     const std::string sn = Named(second.EmpireName);
     if (Roll(a, t, 1) && Roll(a, s, 1)) {
       ComeHome(attacker);
-      target.Relation[Slot(s)] = RelationNone;
-      second.Relation[Slot(t)] = RelationNone;
+      target.Relation[LetterSlot(s)] = RelationNone;
+      second.Relation[LetterSlot(t)] = RelationNone;
       Report(r.SenderId, "Your agent successfully set up " + tn + " and " + sn + ".");
       Report(r.TargetId, sn + " attacked you but lost.");
       Report(r.SecondId, tn + " attacked you but lost.");
@@ -192,14 +189,14 @@ class Settler {
 
 bool CovertRoll(EmpireTable& empires, char attacker, char target, int32_t divisor, double today,
                 RandomSource& rng) {
-  EmpireRecord& a_rec = empires[Slot(attacker)];
-  const EmpireRecord& t_rec = empires[Slot(target)];
+  EmpireRecord& a_rec = empires[LetterSlot(attacker)];
+  const EmpireRecord& t_rec = empires[LetterSlot(target)];
   // The target is exposing the attacker's operations.
-  if (t_rec.BribeTime[Slot(attacker)] > today && rng.Random(10) != 0) return false;
+  if (t_rec.BribeTime[LetterSlot(attacker)] > today && rng.Random(10) != 0) return false;
   bool success = rng.Random(10) == 0;
   if (!success) {
     int64_t a = a_rec.Agents / std::max<int32_t>(divisor, 1);
-    if (a_rec.BribedAgent[Slot(target)] != 0) a *= 2;
+    if (a_rec.BribedAgent[LetterSlot(target)] != 0) a *= 2;
     int64_t t = t_rec.Agents;
     while (a > 32767 || t > 32767) {
       a /= 2;

@@ -26,7 +26,7 @@ bool Occupied(const EmpireRecord& e) { return e.EmpireId > 0; }
 // The name of a message's sender as the reader sees it.
 std::string SenderName(const Game& g, const MessageRecord& m) {
   if (m.Sender == kGameSender) return "The Game Itself";
-  if (m.Sender >= 'A' && m.Sender <= 'Y') {
+  if (IsEmpireLetter(m.Sender)) {
     const EmpireRecord& e = g.rec.Empire(static_cast<char>(m.Sender));
     if (e.EmpireId == m.SenderId) return SafeText(e.EmpireName, false, false);
   }
@@ -35,7 +35,7 @@ std::string SenderName(const Game& g, const MessageRecord& m) {
 
 // The sender still holds the slot it wrote from.
 bool SenderStillThere(const Game& g, const MessageRecord& m) {
-  return m.Sender >= 'A' && m.Sender <= 'Y' &&
+  return IsEmpireLetter(m.Sender) &&
          g.rec.Empire(static_cast<char>(m.Sender)).EmpireId == m.SenderId;
 }
 

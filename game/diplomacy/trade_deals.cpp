@@ -23,15 +23,13 @@ constexpr double kDaysToAnswer = 6;
 // The most an empire's field (and a deal's amount) holds.
 constexpr int64_t kMostHeld = std::numeric_limits<int32_t>::max();
 
-bool InRange(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
-
 // The slot still holds the empire with that id.
 bool Holds(const Game& g, uint8_t letter, int32_t id) {
-  return InRange(letter) && g.rec.Empire(static_cast<char>(letter)).EmpireId == id;
+  return IsEmpireLetter(letter) && g.rec.Empire(static_cast<char>(letter)).EmpireId == id;
 }
 
 std::string NameIn(const Game& g, uint8_t letter) {
-  if (!InRange(letter)) return "";
+  if (!IsEmpireLetter(letter)) return "";
   return SafeText(g.rec.Empire(static_cast<char>(letter)).EmpireName, false, false);
 }
 

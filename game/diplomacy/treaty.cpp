@@ -37,24 +37,20 @@ bool IsTreatyCode(int32_t code) {
   return code >= RelationPeaceTreaty && code <= RelationFullDefenseAlliance;
 }
 
-bool IsLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
-
-size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
-
 // The record's addressee still holds its slot.
 bool RecipientPresent(const Game& g, const TreatyRecord& r) {
-  return r.RecipientId > 0 && IsLetter(r.RecipientLetter) &&
+  return r.RecipientId > 0 && IsEmpireLetter(r.RecipientLetter) &&
          g.rec.Empire(static_cast<char>(r.RecipientLetter)).EmpireId == r.RecipientId;
 }
 
 bool SenderPresent(const Game& g, const TreatyRecord& r) {
-  return IsLetter(r.SenderLetter) &&
+  return IsEmpireLetter(r.SenderLetter) &&
          g.rec.Empire(static_cast<char>(r.SenderLetter)).EmpireId == r.SenderId;
 }
 
 void SetRelation(Game& g, char a, char b, int16_t code) {
-  g.rec.Empire(a).Relation[Slot(b)] = code;
-  g.rec.Empire(b).Relation[Slot(a)] = code;
+  g.rec.Empire(a).Relation[LetterSlot(b)] = code;
+  g.rec.Empire(b).Relation[LetterSlot(a)] = code;
 }
 
 std::vector<TreatyRecord> ReadTreaties(Game& g, bool* exists) {
@@ -112,7 +108,7 @@ void BreakTreaty(Game& g) {
   Door& d = g.door;
   const char target = ChooseTarget(g, false, 'R');
   if (target == '\r') return;
-  if (g.CurrentEmpire().Relation[Slot(target)] == RelationNone) {
+  if (g.CurrentEmpire().Relation[LetterSlot(target)] == RelationNone) {
     d.WriteLine("But you don't have a treaty with that empire!");
     return;
   }

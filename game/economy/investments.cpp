@@ -32,8 +32,6 @@ void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
   ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), EncodeRecords(records));
 }
 
-bool InRange(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
-
 std::string Key(const InvestmentRecord& r) {
   const auto bytes = EncodeInvestment(r);
   return std::string(bytes.begin(), bytes.end());
@@ -77,7 +75,7 @@ void PayInvestments(Game& g) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
     if (TakeSame(already_paid, r)) continue;
     // A void record (id -1) is never paid, whatever its other bytes say.
-    if (r.OwnerId != -1 && InRange(r.OwnerLetter)) {
+    if (r.OwnerId != -1 && IsEmpireLetter(r.OwnerLetter)) {
       EmpireRecord& owner = g.rec.Empire(static_cast<char>(r.OwnerLetter));
       if (owner.EmpireId == r.OwnerId) {
         AddClamped(owner.Bank, r.Payback);

@@ -355,7 +355,6 @@ int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, i
 
 // --- handlers ---
 
-bool IsEmpireLetter(uint8_t letter) { return letter >= 'A' && letter <= 'Y'; }
 bool IsKingdomNumber(int kingdom) { return kingdom >= 1 && kingdom <= kKingdomCount; }
 
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom) {

@@ -115,7 +115,6 @@ struct PacketContext {
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom);
 // The kingdom's name in the node list; empty when it is not listed.
 std::string KingdomName(const PacketContext& ctx, int kingdom);
-bool IsEmpireLetter(uint8_t letter);
 bool IsKingdomNumber(int kingdom);
 
 using PacketHandler = void (*)(PacketContext& ctx, std::span<const uint8_t> body);

@@ -44,7 +44,7 @@ void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<Pl
   WriteMessageFrom(d, 4);
   const std::string kingdom = KingdomNameOf(g, b.SenderKingdom);
   const PlanetRecord* r = ReconIn(planets, b.SenderKingdom);
-  const bool known = r && m.Sender >= 'A' && m.Sender <= 'Y' && m.SenderId > 0 &&
+  const bool known = r && IsEmpireLetter(m.Sender) && m.SenderId > 0 &&
                      r->Ids[static_cast<size_t>(LetterIndex(static_cast<char>(m.Sender)))] == m.SenderId;
   const std::string name = known ? CleanText(r->EmpireName(LetterIndex(static_cast<char>(m.Sender))), 30) : "";
   if (known)
@@ -130,7 +130,7 @@ void ReadPlanetMessages(Game& g) {
       const PlanetRecord* r = ReconIn(planets, b.SenderKingdom);
       d.Write("Private Reply?");
       if (d.AskYesNo() == 'Y') {
-        if (r && b.Message.Sender >= 'A' && b.Message.Sender <= 'Y') {
+        if (r && IsEmpireLetter(b.Message.Sender)) {
           const size_t s = static_cast<size_t>(LetterIndex(static_cast<char>(b.Message.Sender)));
           reply.Message.Recipients[s] = r->Ids[s];
         }

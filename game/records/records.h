@@ -20,6 +20,10 @@ constexpr size_t kPiratesFileSize = kPirateTeamSize * kPirateCount;  // 819
 // Index 0..24 of an empire letter 'A'..'Y'.
 inline int LetterIndex(char letter) { return letter - 'A'; }
 inline char IndexLetter(int index) { return static_cast<char>('A' + index); }
+// The same index for the arrays kept per empire.
+inline size_t LetterSlot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
+// A letter that names an empire's slot (bytes read from a file may not).
+inline bool IsEmpireLetter(int letter) { return letter >= 'A' && letter < 'A' + kEmpireCount; }
 
 // Seven 16-bit date and time words.
 struct DateTime7 {

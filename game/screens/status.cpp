@@ -89,7 +89,7 @@ void ShowStatus(Game& g, char letter, bool full) {
 }
 
 void WriteScoreTable(Door& d, const GameRecords& rec, char current, bool plain) {
-  bool has_current = current >= 'A' && current <= 'Y';
+  bool has_current = IsEmpireLetter(current);
   d.SetColour(15);
   d.NewLine();
   d.WriteDashTitle("Cinder Thrones Supreme", 4);

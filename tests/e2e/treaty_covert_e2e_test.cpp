@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/support/ansi.h"
 
 namespace cts::e2e {
 namespace {
@@ -25,6 +27,17 @@ struct Reply {
   std::string_view prompt;
   std::vector<std::string_view> keys;
 };
+
+// The agents pirates captured from the caller during a visit: each turn's
+// income may lose a share of one holding to them, drawn at random.
+int32_t AgentsCapturedBy(const std::string& sent) {
+  const std::string text = test::StripAnsi(sent);
+  const std::regex capture("has captured ([0-9]+) Agents");
+  int32_t n = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), capture), end; it != end; ++it)
+    n += std::stoi((*it)[1].str());
+  return n;
+}
 
 // Answers every prompt of a visit until the program ends (or the limit).
 void Converse(Running& program, CallerModem& modem, std::vector<Reply> replies, Seconds limit) {
@@ -174,7 +187,8 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   ASSERT_EQ(filed.size(), 1u);
   EXPECT_EQ(filed[0].Operation, CovertStirRevolts);
   EXPECT_EQ(filed[0].TargetLetter, 'A');
-  EXPECT_EQ(Empires()[1].Agents, 29999);
+  const int32_t captured = AgentsCapturedBy(bob);
+  EXPECT_EQ(Empires()[1].Agents, 29999 - captured);
 
   // The next day Anne calls first: the maintenance settles the operation.
   const std::string anne =
@@ -183,7 +197,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
             std::string::npos)
       << anne;
   EXPECT_TRUE(ReadText(game_ / "COVERT.CT").empty());
-  EXPECT_EQ(Empires()[1].Agents, 30000);  // the agent came home
+  EXPECT_EQ(Empires()[1].Agents, 30000 - captured);  // the agent came home
 
   const std::string bob_again =
       Call("Bob Baker", 1,

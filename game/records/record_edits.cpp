@@ -35,8 +35,8 @@ void RecordFileEdits::Append(std::string_view file, size_t record_size, std::spa
 
 void RecordFileEdits::ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
                                    std::span<const uint8_t> record) {
-  OfFile& f = File(file, record_size);
   if (match.size() != record_size || record_size == 0) return;  // no record has these bytes
+  OfFile& f = File(file, record_size);
   f.matches.insert(f.matches.end(), match.begin(), match.end());
   // The matched record's own bytes stand where the new one is shorter.
   const size_t take = std::min(record.size(), record_size);

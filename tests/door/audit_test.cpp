@@ -13,15 +13,7 @@ constexpr int64_t kMinute = 60 * 1000;
 
 class DoorEdgeTest : public DoorTest {
  protected:
-  DoorEdgeTest() : timed(clock), d(console, timed, clock, settings) {
-    d.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<ScriptedLine>();
-      line = l.get();
-      return l;
-    });
-    d.AssignDoor(1, 2400);
-    d.OpenForOutput();
-  }
+  DoorEdgeTest() : timed(clock), d(console, timed, clock, settings) { OpenRemote(d); }
   TimedKeyboard timed;
   Door d;
 };

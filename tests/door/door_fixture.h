@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
 #include "tests/support/ansi.h"
+#include "tests/support/exit_code.h"
 
 namespace cts::test {
 
@@ -92,16 +93,5 @@ class TimedKeyboard final : public Keyboard {
   Clock& clock_;
   std::deque<std::pair<int64_t, uint8_t>> keys_;
 };
-
-// Runs f and returns the exit code it ended the program with (-1: no end).
-template <typename F>
-int ExitCodeOf(F&& f) {
-  try {
-    f();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
-}
 
 }  // namespace cts::test

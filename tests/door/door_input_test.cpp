@@ -325,13 +325,7 @@ TEST_F(InputTest, AnAnimatedPauseSkipsTheFramesOfABusyLine) {
     ScriptedClock clk;
     TimedKeyboard timed(clk);
     Door d(console, timed, clk, settings);
-    d.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<ScriptedLine>();
-      line = l.get();
-      return l;
-    });
-    d.AssignDoor(1, 2400);
-    d.OpenForOutput();
+    OpenRemote(d);
     line->SetQueue([&] { return clk.MonotonicMs() < c.busy_until ? int64_t{100} : int64_t{0}; });
     timed.At(100, 'k');
     d.Pause();

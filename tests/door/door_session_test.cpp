@@ -11,6 +11,7 @@
 #include "game/records/game_clock.h"
 #include "platform/exit.h"
 #include "platform/line/line.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 
 namespace cts {
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::ExitCodeOf;
 using test::ReadText;
 using test::WriteText;
 
@@ -49,17 +51,6 @@ class DoorSessionTest : public ::testing::Test {
 
   fs::path File(std::string_view name) const { return dir_ / std::string(name); }
   void DoorFile(std::string_view bytes) { WriteText(File("DOORFILE.QH"), bytes); }
-
-  // Runs f and returns the exit code it ended the program with, or -1.
-  template <typename F>
-  int ExitCodeOf(F f) {
-    try {
-      f();
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
-  }
 
   bool ScreenShows(std::string_view text) const {
     for (int row = 1; row <= kScreenRows; ++row) {

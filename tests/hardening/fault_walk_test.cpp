@@ -223,12 +223,7 @@ TEST_F(FaultWalkTest, AFailedAppendTakesThePartWrittenEntryOffAgain) {
            [&] { AppendInvestment(game_, {5, 'A', 10, 20, 13000.0}); },
        }) {
     ArrangeFileFault(FileOp::Write, 1, ENOSPC);
-    int code = -1;
-    try {
-      append();
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
+    const int code = ExitCodeOf(append);
     ClearFileFault();
     EXPECT_EQ(code, kErrDiskWrite);
     const DirImage now = Image();

@@ -13,6 +13,7 @@
 #include "kit_test_support.h"
 #include "platform/exit.h"
 #include "tests/support/files.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::kit {
@@ -328,13 +329,7 @@ TEST(KitInput, EndOfInputEndsTheProgramInsteadOfWaiting) {
     Rig r;
     r.keys.Push("1x");
     r.keys.EndInput();
-    int code = -1;
-    try {
-      wait(r.screen);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, 0) << name;
+    EXPECT_EQ(test::ExitCodeOf([&] { wait(r.screen); }), 0) << name;
     EXPECT_EQ(r.keys.Left(), 0u) << name;
     EXPECT_EQ(r.clock.SleptMs(), 0) << name;  // no waiting once the input is over
   }

@@ -2,6 +2,7 @@
 
 #include "game/door/door.h"
 #include "platform/exit.h"
+#include "tests/support/exit_code.h"
 
 #include <gtest/gtest.h>
 
@@ -302,14 +303,11 @@ TEST(SerialLineTest, TheDoorEndsWithExitCodeOneOnALineHeldInXoff) {
   door.OpenForOutput();
   ASSERT_NE(dev, nullptr);
   dev->Receive("\x13");
-  int code = -1;
-  try {
-    door.WriteLine("Your turn");
-    door.GetKey();
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(test::ExitCodeOf([&] {
+              door.WriteLine("Your turn");
+              door.GetKey();
+            }),
+            1);
   EXPECT_EQ(dev->sent, "");
   // The time spent: the text is one piece, held and dropped once (about 100
   // s), then the five-minute key limit; not one wait per byte of the text.

@@ -10,6 +10,7 @@
 #include "game/files/game_files.h"
 #include "game/door/door_session.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::test {
@@ -36,17 +37,6 @@ struct Node {
     g.Today = DayNumber(ReadClock(clock));
   }
   ~Node() { game->exits.RunAll(); }
-
-  // Exit code of the program when f ends it, -1 when it does not.
-  template <typename F>
-  int EndsWith(F f) {
-    try {
-      f();
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
-  }
 
   // The caller plays on for a number of minutes, a key every minute.
   void PlayMinutes(int minutes) {
@@ -108,7 +98,7 @@ TEST_F(LongCallTest, ACallPastAnHourKeepsItsLock) {
 
   Node second(dir_, "DAVE JONES", kOneMinutePastEleven);
   second.keys.Remote("x");  // for the refusal's pause
-  EXPECT_EQ(second.EndsWith([&] { ClaimNodeLock(*second.game); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { ClaimNodeLock(*second.game); }), 0);
   EXPECT_NE(second.sent.find("Sorry, someone is currently playing this game on another node."),
             std::string::npos);
 
@@ -134,7 +124,7 @@ TEST_F(LongCallTest, ALockWhoseProgramIsGoneIsTakenOverAndNotWrittenOver) {
   // is told why.
   first.clock.Set(kOneMinutePastEleven);
   first.game->rec.Empire('A').Coins = 999;
-  EXPECT_EQ(first.EndsWith([&] { SaveGameFiles(*first.game); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { SaveGameFiles(*first.game); }), 0);
   EXPECT_NE(first.sent.find("Another node has taken this game over"), std::string::npos);
   EXPECT_EQ(EmpireNameOnDisk(second, 'B'), "Daveland");
   EXPECT_EQ(second.game->rec.Empire('A').Coins, 0) << "the first node wrote its records";
@@ -157,7 +147,7 @@ TEST_F(LongCallTest, ATakenOverLockEndsTheWaitForAKey) {
   const std::string seconds_lock = ReadFileBytes(Lock());
 
   first.clock.Set(kOneMinutePastEleven);
-  EXPECT_EQ(first.EndsWith([&] { first.PlayMinutes(1); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { first.PlayMinutes(1); }), 0);
   EXPECT_NE(first.sent.find("Another node has taken this game over"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(Lock()), seconds_lock);
 }
@@ -168,11 +158,11 @@ TEST_F(LongCallTest, ALockTheSysopDeletedIsWrittenAgainAndTheCallGoesOn) {
   StartGame(first);
   fs::remove(Lock());
 
-  EXPECT_EQ(first.EndsWith([&] { first.PlayMinutes(2); }), -1);
+  EXPECT_EQ(ExitCodeOf([&] { first.PlayMinutes(2); }), -1);
   EXPECT_EQ(ReadFileBytes(Lock()).substr(0, 17), FormatLockTime(DayNumber(ReadClock(first.clock))));
   fs::remove(Lock());
   first.game->rec.Empire('A').Coins = 999;
-  EXPECT_EQ(first.EndsWith([&] { SaveGameFiles(*first.game); }), -1);
+  EXPECT_EQ(ExitCodeOf([&] { SaveGameFiles(*first.game); }), -1);
   EXPECT_EQ(first.sent.find("Another node has taken this game over"), std::string::npos);
 
   Node reader(dir_, "DAVE JONES", kTen);

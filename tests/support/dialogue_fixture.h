@@ -22,6 +22,7 @@
 #include "platform/exit.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 #include "tests/support/paced_keys.h"
 #include "tests/support/scratch_dir.h"
@@ -39,17 +40,6 @@ void OpenDoorOnLine(Game& g, L*& line, Args&... args) {
   });
   g.door.AssignDoor(1, 2400);
   g.door.OpenForOutput();
-}
-
-// Runs f and gives the exit code it ended the program with (-1: it returned).
-template <typename F>
-int ExitCodeOf(F&& f) {
-  try {
-    f();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 // How often needle occurs in hay.

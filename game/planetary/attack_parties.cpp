@@ -12,7 +12,9 @@
 #include "game/economy/economy_math.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
+#include "game/warfare/attack_rules.h"
 #include "game/warfare/battle.h"
+#include "game/warfare/warfare_text.h"
 
 namespace cts {
 
@@ -67,26 +69,6 @@ Status AddSentParties(Game& g, FileCommit& c, const std::vector<AttackPartyRecor
 
 std::vector<uint8_t> Bytes(const AttackPartyRecord& p) { return EncodeRecord(p); }
 
-// The region kinds of an empire in the order an invasion draws them.
-std::array<int32_t*, 7> RegionKinds(EmpireRecord& e) {
-  return {&e.CoastalRegions, &e.RiverRegions, &e.AgriculturalRegions, &e.DesertRegions,
-          &e.IndustrialRegions, &e.UrbanRegions, &e.MountainRegions};
-}
-
-int32_t RemoveRegions(EmpireRecord& e, int32_t count, RandomSource& rng) {
-  auto kinds = RegionKinds(e);
-  int32_t taken = 0;
-  while (taken < count) {
-    if (std::none_of(kinds.begin(), kinds.end(), [](int32_t* k) { return *k > 0; })) break;
-    int32_t* k = kinds[static_cast<size_t>(std::clamp(rng.Random(7), 0, 6))];
-    if (*k > 0) {
-      --*k;
-      ++taken;
-    }
-  }
-  return taken;
-}
-
 }  // namespace
 
 Status ReadSentParties(Game& g, std::vector<AttackPartyRecord>& out) {
@@ -135,20 +117,12 @@ AttackPartyRecord EmptyParty() { return AttackPartyRecord{}; }
 std::optional<ChosenForces> AskForces(Game& g) {
   Door& d = g.door;
   const EmpireRecord& e = g.CurrentEmpire();
-  auto ask = [&](const char* what, int32_t most) {
-    most = std::max(most, 0);
-    for (;;) {
-      d.Write(std::string("Send how many ") + what + "? " + d.MaxHint(most, 0));
-      const int32_t n = d.ReadNumber(0);
-      if (n <= most) return n;
-    }
-  };
   ChosenForces f;
-  f.Soldiers = ask("Soldiers", static_cast<int32_t>(std::min<int64_t>(e.Soldiers, e.Commanders * 50LL)));
+  f.Soldiers = ReadForceToSend(d, "Send how many Soldiers? ", SoldiersToSend(e), 0);
   f.Commanders = f.Soldiers / 50;
-  f.Jets = ask("Jets", static_cast<int32_t>(std::min<int64_t>(e.Jets, e.Carriers * 100LL)));
+  f.Jets = ReadForceToSend(d, "Send how many Jets? ", JetsToSend(e), 0);
   f.Carriers = f.Jets / 100;
-  f.Tanks = ask("Tanks", e.Tanks);
+  f.Tanks = ReadForceToSend(d, "Send how many Tanks? ", e.Tanks, 0);
   f.Cost = ForcesCost(TotalRegions(e), f.Soldiers, f.Jets, f.Tanks);
   if (f.Cost <= 0) return std::nullopt;
   d.Write("This attack will cost " + d.HighlightNumber(f.Cost) + " coins.");
@@ -455,7 +429,7 @@ void ResolveInvasion(PacketContext& ctx, std::span<const uint8_t> body) {
       taken += due.back();
     }
     res.RegionsTaken = Clamp32(taken);
-    for (size_t i = 0; i < defenders.size(); ++i) counted[i] = RemoveRegions(ctx.Rec.Empire(defenders[i]), due[i], ctx.Rng);
+    for (size_t i = 0; i < defenders.size(); ++i) counted[i] = CaptureRegions(ctx.Rec.Empire(defenders[i]), due[i], ctx.Rng);
   } else {
     res.Outcome = 2;
   }

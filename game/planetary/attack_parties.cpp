@@ -303,13 +303,7 @@ PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
 }
 
 std::vector<AttackPartyRecord> DecodePartyFile(std::span<const uint8_t> bytes) {
-  std::vector<AttackPartyRecord> out;
-  for (size_t at = 0; at + kAttackPartyRecordSize <= bytes.size(); at += kAttackPartyRecordSize) {
-    AttackPartyRecord p;
-    DecodeRecord(bytes.subspan(at, kAttackPartyRecordSize), p);
-    out.push_back(p);
-  }
-  return out;
+  return DecodeRecords<AttackPartyRecord>(bytes, kAttackPartyRecordSize);
 }
 
 PlanetaryStop LaunchDueParties(Game& g) {
@@ -330,17 +324,10 @@ PlanetaryStop LaunchDueParties(Game& g) {
   FileCommit c;
   if (int err = AddToQueue(g, c, due); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
   if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStop::End(st.code, st.reason);
-  std::vector<uint8_t> cleared;
-  for (const AttackPartyRecord& p : parties) {
-    const auto b = Bytes(p);
-    cleared.insert(cleared.end(), b.begin(), b.end());
-  }
-  c.Put(std::string(kPartiesFile), std::move(cleared));
+  c.Put(std::string(kPartiesFile), EncodeParties(parties));
   // The queue, the cleared parties and the record of the parties out reach
   // the disk together: a party is neither sent twice nor lost.
-  if (g.BeforeSave) g.BeforeSave();
-  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
-  return {};
+  return CommitWhileHolding(g, c);
 }
 
 PlanetaryStop CompactParties(Game& g) {

@@ -41,18 +41,16 @@ const std::array<PacketType, 8> kPacketTypes = {{
     {"CONFIG_UPDATE", 230},
 }};
 
-namespace {
-
-// The whole file into bytes, or no bytes when it is not there; the run-time
-// error when it is there but cannot be read.
-// Carries the commit out while the node lock is still this run's (a lock
-// another node took over ends the program before anything is written).
 PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c) {
   if (g.BeforeSave) g.BeforeSave();
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
 }
 
+namespace {
+
+// The whole file into bytes, or no bytes when it is not there; the run-time
+// error when it is there but cannot be read.
 int ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
   int err = 0;
   switch (ReadWholeFile(path, bytes, &err)) {

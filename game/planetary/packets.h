@@ -79,6 +79,9 @@ void SaveTurnSoFar(Game& g);
 // SaveTurnSoFar writes it), carried out together (the node lock is checked
 // first, as for every save).
 PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit);
+// Carries the commit out while the node lock is still this run's (a lock
+// another node took over ends the program before anything is written).
+PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c);
 
 // --- handling received entries ---
 // What the entries of one packet file change. The handlers of further record

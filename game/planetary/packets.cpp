@@ -757,25 +757,38 @@ PlanetaryReport DistributeNodeList(Game& g) {
 
 // --- recons and settings ---
 
-int RequestRecon(Game& g, int kingdom) {
+namespace {
+
+PacketEntry ReconRequest(const Game& g, int kingdom) {
   ReconRequestBody req;
   req.Requester = g.planet.Settings.OwnKingdom;
   req.Requested = kingdom;
-  return QueuePacket(g, EncodeRecord(req), "RECON_REQUEST", kingdom);
+  return {"RECON_REQUEST", static_cast<int16_t>(kingdom), EncodeRecord(req)};
 }
+
+}  // namespace
+
+int RequestRecon(Game& g, int kingdom) { return QueuePackets(g, {ReconRequest(g, kingdom)}); }
 
 PlanetaryStop RefreshRecons(Game& g) {
   const int own = g.planet.Settings.OwnKingdom;
   const double today = std::trunc(g.Today);
+  std::vector<uint8_t> planets;
+  if (PlanetaryStop stop = ReadPlanetFile(g, planets)) return stop;
+  // The requests go into the queue in one rewrite of it, also those made
+  // before a record the file is too short for stops the run.
+  std::vector<PacketEntry> requests;
+  PlanetaryStop stopped;
   for (int k = 1; k <= kKingdomCount; ++k) {
     if (k == own || !g.planet.Kingdoms[k].Listed) continue;
     PlanetRecord r;
-    if (PlanetaryStop stop = ReadPlanet(g, k, r)) return stop;
+    if ((stopped = PlanetOfImage(planets, k, r))) break;
     const bool never = r.Taken == DateTime7{};
-    if (never || std::trunc(DayNumber(r.Taken)) + 4 < today)
-      if (int err = RequestRecon(g, k); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+    if (never || std::trunc(DayNumber(r.Taken)) + 4 < today) requests.push_back(ReconRequest(g, k));
   }
-  return {};
+  if (!requests.empty())
+    if (int err = QueuePackets(g, requests); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+  return stopped;
 }
 
 int BroadcastSettings(Game& g) {

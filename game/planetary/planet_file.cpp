@@ -16,7 +16,8 @@ constexpr size_t kPlanetFileSize = kPlanetRecordSize * kKingdomCount;
 
 std::filesystem::path PlanetPath(const Game& g) { return g.File("PLANET.CTS"); }
 
-// Reads PLANET.CTS whole.
+}  // namespace
+
 PlanetaryStop ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
   int err = 0;
   switch (ReadWholeFile(PlanetPath(g), bytes, &err)) {
@@ -30,16 +31,18 @@ PlanetaryStop ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
   return {};
 }
 
-}  // namespace
-
-PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out) {
-  std::vector<uint8_t> bytes;
-  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+PlanetaryStop PlanetOfImage(std::span<const uint8_t> bytes, int kingdom, PlanetRecord& out) {
   const size_t at = static_cast<size_t>(kingdom - 1) * kPlanetRecordSize;
   if (kingdom < 1 || kingdom > kKingdomCount || bytes.size() < at + kPlanetRecordSize ||
       !DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), out))
     return PlanetaryStop::End(kErrDiskRead, "PLANET.CTS is too short for kingdom " + std::to_string(kingdom));
   return {};
+}
+
+PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out) {
+  std::vector<uint8_t> bytes;
+  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  return PlanetOfImage(bytes, kingdom, out);
 }
 
 PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {

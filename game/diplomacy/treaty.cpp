@@ -117,29 +117,6 @@ void BreakTreaty(Game& g) {
   FileTreaty(g, target, kTreatyFormalBreak);
 }
 
-// The records answered since the last save: still on disk as they were.
-std::vector<std::vector<uint8_t>> AnsweredSinceSave(const Game& g) {
-  std::vector<std::vector<uint8_t>> out;
-  if (const auto* queued = g.AfterSave.Of(kTreatyFile)) {
-    for (size_t i = 0; i < queued->Replacements(); ++i) {
-      const auto match = queued->Match(i);
-      out.emplace_back(match.begin(), match.end());
-    }
-  }
-  return out;
-}
-
-// Takes one record with these bytes out of list; false when there is none.
-bool TakeSame(std::vector<std::vector<uint8_t>>& list, const std::vector<uint8_t>& bytes) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (*it == bytes) {
-      list.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
 // The record is emptied, and the sender's report (if any) queued, with the
 // next save: together with the relations the answer changed in memory.
 void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report) {
@@ -207,10 +184,11 @@ void HandleTreatyMail(Game& g) {
   const std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
   if (!exists) return;
   EmpireRecord& own = g.CurrentEmpire();
-  std::vector<std::vector<uint8_t>> answered = AnsweredSinceSave(g);
+  // The records answered since the last save: still on disk as they were.
+  QueuedMatches answered(g.AfterSave, kTreatyFile);
   for (const TreatyRecord& r : records) {
     if (!RecipientPresent(g, r) || r.RecipientId != own.EmpireId) continue;
-    if (TakeSame(answered, EncodeRecord(r))) continue;  // "Play Game" again before the save
+    if (answered.Take(EncodeRecord(r))) continue;  // "Play Game" again before the save
     std::string report;
     // A record from an empire that no longer holds its slot (removed ones
     // are voided by the maintenance; this is a damaged file) is only emptied.

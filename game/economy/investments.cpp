@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,19 +31,6 @@ void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
   ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), EncodeRecords(records));
 }
 
-std::string Key(const InvestmentRecord& r) {
-  const auto bytes = EncodeInvestment(r);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// Takes one record with the same bytes as r off the counts; false when none.
-bool TakeSame(std::unordered_map<std::string, int>& counts, const InvestmentRecord& r) {
-  const auto it = counts.find(Key(r));
-  if (it == counts.end() || it->second == 0) return false;
-  --it->second;
-  return true;
-}
-
 }  // namespace
 
 void AppendInvestment(Game& g, const InvestmentRecord& r) {
@@ -62,18 +48,13 @@ void PayInvestments(Game& g) {
   if (!image) return;
   // Records paid since the last save are still due on disk; each of them
   // accounts for one such record, so that it is not paid twice.
-  std::unordered_map<std::string, int> already_paid;
-  if (const auto* queued = g.AfterSave.Of(kInvestFile)) {
-    for (size_t i = 0; i < queued->Replacements(); ++i) {
-      const auto match = queued->Match(i);
-      ++already_paid[std::string(match.begin(), match.end())];
-    }
-  }
+  QueuedMatches already_paid(g.AfterSave, kInvestFile);
   // The reports of the paybacks, appended together at the end.
   std::vector<ReportRecord> reports;
   for (const auto& r : DecodeInvestmentFile(*image)) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
-    if (TakeSame(already_paid, r)) continue;
+    const auto before = EncodeInvestment(r);
+    if (already_paid.Take(before)) continue;
     // A void record (id -1) is never paid, whatever its other bytes say.
     if (r.OwnerId != -1 && IsEmpireLetter(r.OwnerLetter)) {
       EmpireRecord& owner = g.rec.Empire(static_cast<char>(r.OwnerLetter));
@@ -87,7 +68,6 @@ void PayInvestments(Game& g) {
     // Marked settled with the next save, found by its contents.
     InvestmentRecord settled = r;
     settled.DueTime = 0;
-    const auto before = EncodeInvestment(r);
     const auto after = EncodeInvestment(settled);
     g.AfterSave.ReplaceFirst(kInvestFile, kInvestmentRecordSize, before, after);
   }

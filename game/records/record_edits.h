@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/file.h"
@@ -61,6 +62,19 @@ class RecordFileEdits {
  private:
   OfFile& File(std::string_view file, size_t record_size);
   std::vector<OfFile> files_;
+};
+
+// What the queued replacements of one file look for, counted by contents:
+// records still on disk as they were, which a reader of the file must take
+// as already replaced. Take uses one of them up.
+class QueuedMatches {
+ public:
+  QueuedMatches(const RecordFileEdits& edits, std::string_view file);
+  // True, using one up, when a queued replacement looks for these bytes.
+  bool Take(std::span<const uint8_t> record);
+
+ private:
+  std::unordered_map<std::string, int> left_;
 };
 
 // The edits as the new contents of each file they change, without writing

@@ -187,7 +187,7 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 void SaveGameFiles(Game& g) {
   if (g.BeforeSave) g.BeforeSave();
   // The files saved together with the records are made ready first.
-  PrepareSavedTogether(g, EncodeEmpireTable(g.rec.Empires));
+  PrepareSavedTogether(g);
   // The pending-file changes that belong with what is written here go into
   // place together with the record files, all or none. Taken out first:
   // whatever happens below, nothing is carried out twice.

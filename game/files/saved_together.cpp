@@ -65,10 +65,10 @@ void KeepSavedTogether(Game& g, std::string_view name, std::vector<uint8_t> imag
   g.SavedTogether[std::string(name)] = std::move(image);
 }
 
-void PrepareSavedTogether(Game& g, std::span<const uint8_t> empires_image) {
+void PrepareSavedTogether(Game& g) {
   if (g.SavedTogether.empty()) return;
   JournalFiles files(g.SavedTogether.begin(), g.SavedTogether.end());
-  WriteFileAtomicallyOrEnd(g.File(kJournal), EncodeJournal(empires_image, files));
+  WriteFileAtomicallyOrEnd(g.File(kJournal), EncodeJournal(EncodeEmpireTable(g.rec.Empires), files));
 }
 
 void FinishSavedTogether(Game& g) {

@@ -35,7 +35,7 @@ std::optional<std::vector<uint8_t>> FileSavedTogether(Game& g, std::string_view 
 void KeepSavedTogether(Game& g, std::string_view name, std::vector<uint8_t> image);
 
 // The three steps, for the loading and saving of the record files.
-void PrepareSavedTogether(Game& g, std::span<const uint8_t> empires_image);
+void PrepareSavedTogether(Game& g);
 void FinishSavedTogether(Game& g);
 void RecoverSavedTogether(Game& g);
 

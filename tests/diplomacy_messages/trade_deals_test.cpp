@@ -351,9 +351,9 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     const auto empires = EncodeEmpireTable(g.rec.Empires);
     switch (end) {
       case EndsAfter::Nothing: break;
-      case EndsAfter::Journal: PrepareSavedTogether(g, empires); break;
+      case EndsAfter::Journal: PrepareSavedTogether(g); break;
       case EndsAfter::EmpiresFile:
-        PrepareSavedTogether(g, empires);
+        PrepareSavedTogether(g);
         ASSERT_EQ(WriteFileAtomically(File("EMPIRES.CT"), empires), 0);
         break;
       case EndsAfter::Everything: SaveGameFiles(g); break;

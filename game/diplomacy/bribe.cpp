@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kInvestigationPricePerAgent = 1353;
 
 bool AnyBribed(const Game& g) {
-  const size_t own = static_cast<size_t>(LetterIndex(g.CurrentLetter));
+  const size_t own = LetterSlot(g.CurrentLetter);
   return std::any_of(g.rec.Empires.begin(), g.rec.Empires.end(),
                      [own](const EmpireRecord& e) { return e.BribedAgent[own] != 0; });
 }
@@ -22,7 +22,7 @@ bool AnyBribed(const Game& g) {
 void BribeInvestigation(Game& g) {
   Door& d = g.door;
   EmpireRecord& own = g.CurrentEmpire();
-  const size_t own_slot = static_cast<size_t>(LetterIndex(g.CurrentLetter));
+  const size_t own_slot = LetterSlot(g.CurrentLetter);
   const int32_t price = static_cast<int32_t>(
       std::clamp<int64_t>(int64_t{own.Agents} * kInvestigationPricePerAgent, INT32_MIN, INT32_MAX));
   if (!AnyBribed(g) || g.Rng().Random(12) != 0) return;
@@ -70,7 +70,7 @@ void BribeInvestigation(Game& g) {
 }
 
 void ForgetBribesIn(Game& g, char letter) {
-  const size_t slot = static_cast<size_t>(LetterIndex(letter));
+  const size_t slot = LetterSlot(letter);
   for (EmpireRecord& e : g.rec.Empires) {
     e.BribedAgent[slot] = 0;
     e.BribeTime[slot] = 0;

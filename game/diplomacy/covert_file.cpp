@@ -59,7 +59,7 @@ void FileCovertOpAtNextSave(Game& g, const CovertOpRecord& r) {
     KeepForTheSave(g, records);
     return;
   }
-  g.AfterSave.Append(std::string(kCovertFile), kCovertOpRecordSize, EncodeRecord(r));
+  g.AfterSave.Append(kCovertFile, kCovertOpRecordSize, EncodeRecord(r));
 }
 
 void SettleCovertOps(Game& g) {
@@ -67,10 +67,7 @@ void SettleCovertOps(Game& g) {
   if (!records) return;
   const std::vector<CovertReport> reports =
       SettleCovertOps(g.rec.Empires, *records, g.Today, g.Rng());
-  for (const CovertReport& r : reports) {
-    const ReportRecord report = OneLineReport(g, r.Text, static_cast<int16_t>(r.RecipientId));
-    g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(report));
-  }
+  for (const CovertReport& r : reports) AddReportAtNextSave(g, r.Text, static_cast<int16_t>(r.RecipientId));
   KeepForTheSave(g, *records);
 }
 

@@ -31,7 +31,7 @@ char LetterOfId(const GameRecords& rec, int32_t id) {
 }
 
 bool WaitsFor(const MessageRecord& m, const GameRecords& rec, char letter) {
-  const int32_t entry = m.Recipients[static_cast<size_t>(LetterIndex(letter))];
+  const int32_t entry = m.Recipients[LetterSlot(letter)];
   return entry > 0 && entry == rec.Empire(letter).EmpireId;
 }
 

@@ -61,7 +61,7 @@ bool Reply(Game& g, const MessageRecord& answered) {
   d.Write("Private Reply?");
   if (d.AskYesNo() == 'Y') {
     const char sender = static_cast<char>(answered.Sender);
-    reply.Recipients[static_cast<size_t>(LetterIndex(sender))] = g.rec.Empire(sender).EmpireId;
+    reply.Recipients[LetterSlot(sender)] = g.rec.Empire(sender).EmpireId;
   } else {
     for (int i = 0; i < kEmpireCount; ++i) {
       const char letter = IndexLetter(i);
@@ -97,7 +97,7 @@ void SendMessages(Game& g) {
         d, picks, [&](char letter) { return letter != g.CurrentLetter && Occupied(g.rec.Empire(letter)); },
         [&] { ShowScores(g, false); });
     for (char letter : picks) {
-      m.Recipients[static_cast<size_t>(LetterIndex(letter))] = g.rec.Empire(letter).EmpireId;
+      m.Recipients[LetterSlot(letter)] = g.rec.Empire(letter).EmpireId;
     }
     if (NoValidRecipient(m, g.rec)) {
       d.SetColour(3);
@@ -117,11 +117,11 @@ void ReadMessages(Game& g) {
   auto image = ReadPendingFile(file);
   if (!image) return;
   const char me = g.CurrentLetter;
-  const auto my_entry = kRecipientsOffset + 4 * static_cast<size_t>(LetterIndex(me));
+  const auto my_entry = kRecipientsOffset + 4 * LetterSlot(me);
   for (size_t at = 0; at + kMessageRecordSize <= image->size(); at += kMessageRecordSize) {
     MessageRecord m;
     if (!DecodeRecord(std::span<const uint8_t>(*image).subspan(at, kMessageRecordSize), m)) break;
-    if (m.Recipients[static_cast<size_t>(LetterIndex(me))] != g.CurrentEmpire().EmpireId) continue;
+    if (m.Recipients[LetterSlot(me)] != g.CurrentEmpire().EmpireId) continue;
     ShowMessage(g, m);
     d.Write(d.BracketHint("R", "to Reply, ") + d.BracketHint("D", "to Delete, or ") +
             d.BracketHint("I", "to Ignore for now"));

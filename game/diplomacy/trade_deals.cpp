@@ -132,11 +132,7 @@ void GiveAll(EmpireRecord& e, const std::array<int32_t, 9>& amounts, int sign) {
 // the goods it tells of: a program that ends before that save has neither
 // moved the goods nor told anyone that it did.
 void ReportToSender(Game& g, const TradeDealRecord& deal, std::string_view text) {
-  ReportRecord r;
-  ClearReport(g, r);
-  r.RecipientId = static_cast<int16_t>(deal.SenderId);  // as every report stores it
-  r.ReportLines[0] = std::string(text.substr(0, kReportLineLength));
-  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(r));
+  AddReportAtNextSave(g, text, static_cast<int16_t>(deal.SenderId));  // as every report stores it
 }
 
 // The deal goes back to its sender, who is told by a report; it is settled.
@@ -260,7 +256,7 @@ void RunTrading(Game& g) {
       const char partner = ChooseTarget(g, false, 'N');
       if (partner == '\r') break;
       EmpireRecord& me = g.CurrentEmpire();
-      if (me.Relation[static_cast<size_t>(LetterIndex(partner))] <= RelationNone) {
+      if (me.Relation[LetterSlot(partner)] <= RelationNone) {
         d.Write("You do not have ");
         d.NewLine();
         d.Write("relations with that empire.");

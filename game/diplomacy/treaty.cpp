@@ -123,12 +123,7 @@ void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report)
   TreatyRecord empty;
   EmptyTreaty(empty);
   g.AfterSave.ReplaceFirst(kTreatyFile, kTreatyRecordSize, EncodeRecord(r), EncodeRecord(empty));
-  if (report.empty()) return;
-  ReportRecord rr;
-  ClearReport(g, rr);
-  rr.RecipientId = static_cast<int16_t>(r.SenderId);
-  rr.ReportLines[0] = report.substr(0, kReportLineLength);
-  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(rr));
+  if (!report.empty()) AddReportAtNextSave(g, report, static_cast<int16_t>(r.SenderId));
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
   AppendReport(g, OneLineReport(g, text, recipient_id));
 }
 
+void AddReportAtNextSave(Game& g, std::string_view text, int16_t recipient_id) {
+  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(OneLineReport(g, text, recipient_id)));
+}
+
 void AppendReports(Game& g, std::span<const ReportRecord> records) {
   if (Status st = AppendReportRecords(g.File("REPORTS.CT"), records); !st) EndOnFileFailure(st);
 }

@@ -30,6 +30,9 @@ void ClearReport(Game& g, ReportRecord& r);
 // Queues a one-line report; text longer than 120 characters is cut. The
 // recipient's EmpireId is given narrowed to 16 bits and stored widened.
 void AddReport(Game& g, std::string_view text, int16_t recipient_id);
+// The same report queued for the next save of the record files, for one
+// that tells of changes only that save makes lasting.
+void AddReportAtNextSave(Game& g, std::string_view text, int16_t recipient_id);
 // Appends a whole record to REPORTS.CT (created when missing).
 void AppendReport(Game& g, const ReportRecord& r);
 // The record AddReport appends, for a caller that queues many at once.

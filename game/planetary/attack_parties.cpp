@@ -138,7 +138,7 @@ std::optional<ChosenForces> AskForces(Game& g) {
 
 void ChargeForces(Game& g, AttackPartyRecord& party, const ChosenForces& f) {
   EmpireRecord& e = g.CurrentEmpire();
-  ParticipantEntry& mine = party.Entries[static_cast<size_t>(LetterIndex(g.CurrentLetter))];
+  ParticipantEntry& mine = party.Entries[LetterSlot(g.CurrentLetter)];
   AddClamped(mine.Soldiers, f.Soldiers);
   AddClamped(mine.Commanders, f.Commanders);
   AddClamped(mine.Jets, f.Jets);
@@ -487,7 +487,7 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
   else if (outcome == 2)
     ctx.Out.News.push_back("An Attack Party to " + from + " was met with defeat.");
   for (char c = 'A'; c <= 'Y'; ++c) {
-    const ParticipantEntry& p = party.Entries[static_cast<size_t>(LetterIndex(c))];
+    const ParticipantEntry& p = party.Entries[LetterSlot(c)];
     const int32_t strength = PartyStrength(p);
     EmpireRecord& home = ctx.Rec.Empire(c);
     if (strength <= 0 || home.EmpireId <= 0) continue;

@@ -18,7 +18,7 @@ namespace cts {
 
 namespace {
 
-bool Occupied(const PlanetRecord& r, char letter) { return r.Ids[static_cast<size_t>(LetterIndex(letter))] > 0; }
+bool Occupied(const PlanetRecord& r, char letter) { return r.Ids[LetterSlot(letter)] > 0; }
 
 // The letters of the other kingdom chosen, in the order chosen.
 std::vector<char> PickAtKingdom(Game& g, const PlanetRecord& r, int kingdom) {
@@ -45,7 +45,7 @@ void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<Pl
   const std::string kingdom = KingdomNameOf(g, b.SenderKingdom);
   const PlanetRecord* r = ReconIn(planets, b.SenderKingdom);
   const bool known = r && IsEmpireLetter(m.Sender) && m.SenderId > 0 &&
-                     r->Ids[static_cast<size_t>(LetterIndex(static_cast<char>(m.Sender)))] == m.SenderId;
+                     r->Ids[LetterSlot(static_cast<char>(m.Sender))] == m.SenderId;
   const std::string name = known ? CleanText(r->EmpireName(LetterIndex(static_cast<char>(m.Sender))), 30) : "";
   if (known)
     d.Write(d.Highlight(name) + " on " + d.Highlight(kingdom));
@@ -81,7 +81,7 @@ PlanetaryStop SendPlanetMessage(Game& g, const PlanetView& view) {
   const PlanetRecord& r = view.Of(k);
   PlanetMessageBody b = NewBody(g, k);
   for (char letter : PickAtKingdom(g, r, k)) {
-    const size_t i = static_cast<size_t>(LetterIndex(letter));
+    const size_t i = LetterSlot(letter);
     b.Message.Recipients[i] = r.Ids[i];
   }
   d.NewLine();
@@ -111,7 +111,7 @@ void ReadPlanetMessages(Game& g) {
   std::vector<PlanetRecord> planets;
   if (ReadAllPlanets(g, planets)) planets.clear();  // senders then show as unknown
   const char me = g.CurrentLetter;
-  const size_t mine = static_cast<size_t>(LetterIndex(me));
+  const size_t mine = LetterSlot(me);
   const int32_t my_id = g.CurrentEmpire().EmpireId;
   const size_t count = image.size() / kPlanetMessageSize;
   for (size_t n = 0; n < count; ++n) {
@@ -131,7 +131,7 @@ void ReadPlanetMessages(Game& g) {
       d.Write("Private Reply?");
       if (d.AskYesNo() == 'Y') {
         if (r && IsEmpireLetter(b.Message.Sender)) {
-          const size_t s = static_cast<size_t>(LetterIndex(static_cast<char>(b.Message.Sender)));
+          const size_t s = LetterSlot(static_cast<char>(b.Message.Sender));
           reply.Message.Recipients[s] = r->Ids[s];
         }
       } else if (r) {

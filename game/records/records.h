@@ -166,9 +166,9 @@ struct GameRecords {
   EmpireTable Empires;
   GameData Data;
   PirateTable Pirates;
-  EmpireRecord& Empire(char letter) { return Empires[static_cast<size_t>(LetterIndex(letter))]; }
+  EmpireRecord& Empire(char letter) { return Empires[LetterSlot(letter)]; }
   const EmpireRecord& Empire(char letter) const {
-    return Empires[static_cast<size_t>(LetterIndex(letter))];
+    return Empires[LetterSlot(letter)];
   }
 };
 

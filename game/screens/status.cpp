@@ -138,8 +138,8 @@ char ConfirmDoubleCross(Game& g, char letter) {
     EmpireRecord& own = g.CurrentEmpire();
     own.PopularSupport /= 2;
     own.Morale /= 2;
-    own.Relation[static_cast<size_t>(LetterIndex(letter))] = RelationNone;
-    g.rec.Empire(letter).Relation[static_cast<size_t>(LetterIndex(g.CurrentLetter))] = RelationNone;
+    own.Relation[LetterSlot(letter)] = RelationNone;
+    g.rec.Empire(letter).Relation[LetterSlot(g.CurrentLetter)] = RelationNone;
     d.WriteLine("Treaty broken!  Revolts break out throughout your empire!  Military morale");
     d.WriteLine("drops severly!  Your people are upset being ruled by a dishonest baron(ess)!");
   }
@@ -208,7 +208,7 @@ char ChooseTarget(Game& g, bool hostile, char listKind) {
         continue;
       }
       if (hostile) {
-        int16_t relation = g.CurrentEmpire().Relation[static_cast<size_t>(LetterIndex(answer))];
+        int16_t relation = g.CurrentEmpire().Relation[LetterSlot(answer)];
         if (target.Year < 0) {
           d.WriteLine("That empire is in protection.");
           continue;

@@ -24,7 +24,6 @@ constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMaxCount)); }
 int32_t ClampReal(double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), 0.0, static_cast<double>(kMaxCount))); }
-std::string Num(int64_t n) { return std::to_string(n); }
 
 // A count from another board: never below 0.
 void HoldInRange(AttackPartyRecord& p) {
@@ -38,7 +37,6 @@ int64_t TotalStrength(const AttackPartyRecord& p) {
   for (const ParticipantEntry& e : p.Entries) total += PartyStrength(e);
   return total;
 }
-
 
 // The whole records of a file of parties; none when it is missing.
 Status ReadPartyFile(Game& g, std::string_view name, std::vector<uint8_t>& bytes) {
@@ -230,7 +228,7 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
     d.SetColour(8);
     d.Write("(");
     d.SetColour(15);
-    d.Write(Num(static_cast<int64_t>(n) + 1));
+    d.Write(IntToText(static_cast<int64_t>(n) + 1));
     d.SetColour(8);
     d.Write(")");
     d.SetColour(15);
@@ -433,10 +431,10 @@ void ResolveInvasion(PacketContext& ctx, std::span<const uint8_t> body) {
   for (int32_t n : counted) all_counted += n;
   // One line for an invasion of the whole planet, with every region it took.
   if (planet)
-    ctx.Out.News.push_back("Planetary Invasion from " + k + (won ? " - " + Num(all_counted) + " regions lost!" : " - RESULT: FAILURE!"));
+    ctx.Out.News.push_back("Planetary Invasion from " + k + (won ? " - " + IntToText(all_counted) + " regions lost!" : " - RESULT: FAILURE!"));
   for (size_t i = 0; i < defenders.size(); ++i) {
     const EmpireRecord& e = ctx.Rec.Empire(defenders[i]);
-    const std::string outcome = won ? " - " + Num(counted[i]) + " regions lost!" : " - RESULT: FAILURE!";
+    const std::string outcome = won ? " - " + IntToText(counted[i]) + " regions lost!" : " - RESULT: FAILURE!";
     if (!planet) {
       if (individual)
         ctx.Out.News.push_back(e.EmpireName + " invaded from " + k + " (" + sender + ")" + outcome);
@@ -451,7 +449,7 @@ void ResolveInvasion(PacketContext& ctx, std::span<const uint8_t> body) {
     if (won) {
       const int32_t left = std::max(TotalRegions(e), 0);
       const int64_t lost = static_cast<int64_t>(std::trunc(left / (1.0 - share / 100.0))) - left;
-      r.ReportLines[2] = "You lost " + Num(lost) + " Regions!";
+      r.ReportLines[2] = "You lost " + IntToText(lost) + " Regions!";
     }
     ctx.Out.Reports.push_back(std::move(r));
   }
@@ -466,7 +464,7 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
   const auto sent = out ? std::find_if(out->begin(), out->end(), [&](const AttackPartyRecord& p) { return IsResultOf(p, party); })
                         : std::vector<AttackPartyRecord>::iterator{};
   if (!out || sent == out->end()) {
-    ctx.Out.Refusals.push_back("ATTACK_RESULTS from kingdom " + Num(party.TargetKingdom) +
+    ctx.Out.Refusals.push_back("ATTACK_RESULTS from kingdom " + IntToText(party.TargetKingdom) +
                                " refused: it answers no attack party this board sent and still waits for");
     return;
   }
@@ -483,7 +481,7 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
   const std::string from = planet ? k : e + " (" + k + ")";
   const int64_t total = TotalStrength(party);
   if (outcome == 1)
-    ctx.Out.News.push_back("An Attack Party has returned from " + from + " with " + Num(regions) + " regions!");
+    ctx.Out.News.push_back("An Attack Party has returned from " + from + " with " + IntToText(regions) + " regions!");
   else if (outcome == 2)
     ctx.Out.News.push_back("An Attack Party to " + from + " was met with defeat.");
   for (char c = 'A'; c <= 'Y'; ++c) {
@@ -502,12 +500,12 @@ void ReturnAttackParty(PacketContext& ctx, std::span<const uint8_t> body) {
       if (outcome == 2) {
         r.ReportLines[1] = "Your forces were crushed by the enemy!";
       } else {
-        r.ReportLines[1] = "Your forces blew the enemy away and captured " + Num(share) + " Regions!";
+        r.ReportLines[1] = "Your forces blew the enemy away and captured " + IntToText(share) + " Regions!";
         AddClamped(home.UnassignedRegions, share);
         AddClamped(home.Score, 133LL * share);
       }
     }
-    r.ReportLines[2] = Num(p.Soldiers) + " Soldiers, " + Num(p.Jets) + " Jets, and " + Num(p.Tanks) + " Tanks returned home.";
+    r.ReportLines[2] = IntToText(p.Soldiers) + " Soldiers, " + IntToText(p.Jets) + " Jets, and " + IntToText(p.Tanks) + " Tanks returned home.";
     AddClamped(home.Soldiers, p.Soldiers);
     AddClamped(home.Jets, p.Jets);
     AddClamped(home.Tanks, p.Tanks);

@@ -101,11 +101,7 @@ PlanetRecord EmptyPlanetRecord(int kingdom) {
   return r;
 }
 
-int ResetPlanets(Game& g) {
-  ByteWriter w;
-  for (int k = 1; k <= kKingdomCount; ++k) EncodeRecord(EmptyPlanetRecord(k), w);
-  return WriteFileAtomically(PlanetPath(g), w.Data());
-}
+int ResetPlanets(Game& g) { return WriteFileAtomically(PlanetPath(g), EncodePlanetFile({})); }
 
 PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now) {
   PlanetRecord r;

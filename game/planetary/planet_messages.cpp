@@ -163,11 +163,7 @@ Status CompactPlanetMessages(Game& g) {
   return file.Compact(g.File("MESSAGEF.PAK"), [&](std::span<const uint8_t> rec) {
     PlanetMessageBody b;
     DecodeRecord(rec, b);
-    for (int i = 0; i < kEmpireCount; ++i) {
-      const int32_t id = b.Message.Recipients[static_cast<size_t>(i)];
-      if (id > 0 && id == g.rec.Empires[static_cast<size_t>(i)].EmpireId) return true;
-    }
-    return false;
+    return !NoValidRecipient(b.Message, g.rec);
   });
 }
 

@@ -15,8 +15,6 @@ namespace cts {
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // A name from another board's recon, safe on a caller's screen.
 std::string ReconName(const PlanetRecord& r, int slot) { return CleanText(r.EmpireName(slot), 30); }
 
@@ -223,7 +221,7 @@ void ListPlayersAt(Game& g, const PlanetRecord& record, int kingdom) {
   d.Write("CTS " + CleanText(record.Version, 20));
   d.SetColour(15);
   d.Write("]   ");
-  d.Write(Num(record.Taken.Month) + "/" + Num(record.Taken.Day) + "/" + Num(record.Taken.Year));
+  d.Write(IntToText(record.Taken.Month) + "/" + IntToText(record.Taken.Day) + "/" + IntToText(record.Taken.Year));
   d.NewLine();
 }
 

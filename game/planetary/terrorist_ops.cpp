@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/text.h"
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
@@ -15,9 +16,7 @@ namespace {
 
 constexpr int32_t kMaxCount = std::numeric_limits<int32_t>::max();
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
-std::string DateText(const DateTime7& d) { return Num(d.Month) + "/" + Num(d.Day) + "/" + Num(d.Year); }
+std::string DateText(const DateTime7& d) { return IntToText(d.Month) + "/" + IntToText(d.Day) + "/" + IntToText(d.Year); }
 
 // The loss of a share of a count, taken away from it; the amount lost.
 int32_t Lose(int32_t& count, double share) {
@@ -127,9 +126,9 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
     return;
   }
   if (op.Kind == 1) {
-    res.Title = "Military Status of " + e + ":    Soldiers = " + Num(t.Soldiers) + "    Jets = " + Num(t.Jets);
-    res.Detail = "Missile Bases = " + Num(t.MissileBases) + "   Tanks = " + Num(t.Tanks) + "   Morale = " +
-                 Num(t.Morale) + "%";
+    res.Title = "Military Status of " + e + ":    Soldiers = " + IntToText(t.Soldiers) + "    Jets = " + IntToText(t.Jets);
+    res.Detail = "Missile Bases = " + IntToText(t.MissileBases) + "   Tanks = " + IntToText(t.Tanks) + "   Morale = " +
+                 IntToText(t.Morale) + "%";
     QueueResult(ctx, res);
     return;
   }
@@ -144,7 +143,7 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
     case 2: {
       const int32_t n = Lose(t.Agents, rng.Random(10) / 100.0 + 0.8);
       res.Detail = "Intelligence Agencies successfully bombed!";
-      report = "Intelligence centers bombed!  " + Num(n) + " Agents killed!";
+      report = "Intelligence centers bombed!  " + IntToText(n) + " Agents killed!";
       break;
     }
     case 3:
@@ -155,20 +154,20 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
     case 4: {
       const int32_t n = Lose(t.Soldiers, rng.Random(10) / 100.0 + 0.8);
       res.Detail = "Enemy dissent successful!";
-      report = Num(n) + " troops fled your realm!";
+      report = IntToText(n) + " troops fled your realm!";
       break;
     }
     case 5: {
       const int32_t n = Lose(t.Jets, rng.Random(15) / 100.0 + 0.7);
       res.Detail = "Air bases successfully bombed!";
-      report = Num(n) + " jets deserted your realm!";
+      report = IntToText(n) + " jets deserted your realm!";
       break;
     }
     case 6: {
       const int32_t n = Lose(t.Population, rng.Random(5) / 100.0 + 0.9);
       t.PopularSupport = static_cast<int32_t>(static_cast<int64_t>(t.PopularSupport) * 7 / 8);
       res.Detail = "Agents killed many civilians in random shootings!";
-      report = Num(n) + " killed in random shootings!";
+      report = IntToText(n) + " killed in random shootings!";
       break;
     }
     case 7:
@@ -179,13 +178,13 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
     case 8: {
       const int32_t n = Lose(t.Food, rng.Random(75) / 100.0);
       res.Detail = "Agents bombed food storages throughout the realm!";
-      report = Num(n) + " food destroyed in multiple explosions!";
+      report = IntToText(n) + " food destroyed in multiple explosions!";
       break;
     }
     case 9: {
       const int32_t n = Lose(t.Coins, rng.Random(25) / 100.0 + 0.5);
       res.Detail = "Agents bombed Coins supplies throughout the realm!";
-      report = Num(n) + " coins supplies destroyed in multiple explosions!";
+      report = IntToText(n) + " coins supplies destroyed in multiple explosions!";
       break;
     }
   }

@@ -8,13 +8,6 @@
 
 namespace cts {
 
-namespace {
-
-// Names go to the sysop's screen and into the node lock: no control bytes.
-std::string Printable(std::string_view s) { return std::string(TrimBlanks(WithoutControlBytes(s))); }
-
-}  // namespace
-
 Door32Result ParseDoor32(std::string_view bytes, std::string_view label) {
   std::vector<std::string> lines;
   TextFileReader in(bytes);
@@ -52,8 +45,9 @@ Door32Result ParseDoor32(std::string_view bytes, std::string_view label) {
   }
   if (!number(3, "the baud rate", 0, std::numeric_limits<int32_t>::max(), &f.Baud))
     return refuse(error);
-  f.RealName = Printable(lines[5]);
-  f.Alias = Printable(lines[6]);
+  // Names go to the sysop's screen and into the node lock: no control bytes.
+  f.RealName = PrintableText(lines[5]);
+  f.Alias = PrintableText(lines[6]);
   if (f.Name().empty()) return refuse(name + " names no caller: lines 6 and 7 are both empty.");
   if (!number(9, "the minutes left", std::numeric_limits<int32_t>::min(),
               std::numeric_limits<int32_t>::max(), &f.Minutes))

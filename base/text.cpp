@@ -62,6 +62,16 @@ std::string WithoutControlBytes(std::string_view text) {
   return out;
 }
 
+bool HasControlBytes(std::string_view text) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) return true;
+  }
+  return false;
+}
+
+std::string PrintableText(std::string_view text) { return std::string(TrimBlanks(WithoutControlBytes(text))); }
+
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -27,6 +27,11 @@ std::string UpperText(std::string_view text);
 // The text without its control bytes (0-31 and 127): text from outside that
 // is shown on screens, where an ESC or a form feed would act on the terminal.
 std::string WithoutControlBytes(std::string_view text);
+// Some byte of the text is one of those control bytes.
+bool HasControlBytes(std::string_view text);
+// A name from outside as it is shown and stored: without control bytes and
+// the blanks at either end.
+std::string PrintableText(std::string_view text);
 // The text without the blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text);
 // The first / last n characters (all of them when the text is shorter).

@@ -78,17 +78,6 @@ bool ReadDropFile(const std::string& path, std::string* bytes, std::string* foun
   return true;
 }
 
-// The caller's name goes to the sysop's screen and into the node lock: control
-// characters in it (an escape sequence typed as a name) are left out.
-std::string PrintableName(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 32 && u != 127) out.push_back(c);
-  }
-  return Trim(out);
-}
-
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 bool WriteDoorFile(const std::string& dir, const DoorFile& door, std::string* message) {
@@ -176,9 +165,11 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
   DoorFile door;
   if (!has(kName))
     return {{}, "QHDOOR: SETUP.QH gives no line for the caller's name.  Run INSTALL again."};
-  door.Name = PrintableName(line(kName));
+  // The caller's name goes to the sysop's screen and into the node lock:
+  // control characters in it (an escape sequence typed as a name) are left out.
+  door.Name = PrintableText(line(kName));
   if (has(kLastName)) {
-    std::string last = PrintableName(line(kLastName));
+    std::string last = PrintableText(line(kLastName));
     if (!last.empty()) door.Name += (door.Name.empty() ? "" : " ") + last;
   }
   // No longer than the game reads back from DOORFILE.QH.
@@ -237,8 +228,8 @@ Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
                     " are needed.  The drop file is too short."};
   auto field = [&](size_t at, size_t len) { return Trim(bytes.substr(at, len)); };
   DoorFile door;
-  door.Name = PrintableName(bytes.substr(84, 25));
-  if (door.Name.empty()) door.Name = PrintableName(bytes.substr(25, 15));
+  door.Name = PrintableText(bytes.substr(84, 25));
+  if (door.Name.empty()) door.Name = PrintableText(bytes.substr(25, 15));
   if (door.Name.empty())
     return {{}, "QHDOOR: PCBOARD.SYS holds no caller's name."};
   door.Graphics = UpperChar(bytes[11]) == 'Y' ? 1 : 0;

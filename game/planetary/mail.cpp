@@ -30,12 +30,6 @@ std::string TwoDigits(int n) {
   return buf;
 }
 
-bool HasControlBytes(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
-  return false;
-}
-
 // The kingdom's address, when it is listed and fits `limit`.
 bool AddressOf(const Game& g, int kingdom, int32_t limit, int32_t& net, int32_t& node,
                std::string& why) {

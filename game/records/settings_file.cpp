@@ -7,18 +7,6 @@
 
 namespace cts {
 
-namespace {
-
-bool HasControlCharacters(std::string_view s) {
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* error) {
   ExtraSettings s = out;
   int line_no = 0;
@@ -38,7 +26,7 @@ int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* e
     const std::string key = UpperText(TrimBlanks(line.substr(0, eq)));
     const std::string_view value = line.substr(eq + 1);
     if (key == "BANKNAME" || key == "FOODMARKETNAME") {
-      if (HasControlCharacters(value)) return fail(kErrDiskRead, "control characters in a name");
+      if (HasControlBytes(value)) return fail(kErrDiskRead, "control characters in a name");
       if (value.empty()) continue;
       std::string name = LeftText(value, static_cast<int>(kSettingsNameLength));
       (key == "BANKNAME" ? s.BankName : s.FoodMarketName) = std::move(name);

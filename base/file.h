@@ -154,12 +154,13 @@ class RecordFile {
   // missing); a torn record at the end is overwritten.
   Status Append(std::span<const uint8_t> record) const;
   // Keeps only the records keep() says yes to, in order, putting the new file
-  // in place at once through the temporary file temp.
+  // in place at once through the temporary file temp. A file that keeps
+  // every record (and has no torn end) is left as it is.
   template <typename Keep>
   Status Compact(const std::filesystem::path& temp, Keep keep) const {
     std::vector<uint8_t> all;
     int error = 0;
-    switch (ReadAll(all, &error)) {
+    switch (ReadWholeFile(path_, all, &error)) {
       case ReadStatus::Ok: break;
       case ReadStatus::Missing: return IsNotThere(error) ? Status::Ok() : Failure(error, "read");
       case ReadStatus::Failed: return Failure(error, "read");
@@ -169,6 +170,7 @@ class RecordFile {
       std::span<const uint8_t> rec(all.data() + at, size_);
       if (keep(rec)) kept.insert(kept.end(), rec.begin(), rec.end());
     }
+    if (kept.size() == all.size()) return Status::Ok();
     const int err = WriteFileAtomically(path_, kept, temp);
     return err == 0 ? Status::Ok() : Failure(err, "write");
   }

@@ -115,6 +115,22 @@ TEST(RecordFile, CompactKeepsTheChosenRecordsInOrder) {
   EXPECT_FALSE(std::filesystem::exists(dir / "NONE.CT"));
 }
 
+TEST(RecordFile, CompactLeavesAFileThatKeepsEveryRecordUnwritten) {
+  ScratchDir dir("cts_file");
+  const auto keep_all = [](std::span<const uint8_t>) { return true; };
+  Put(dir / "REC.CT", "aaabbb");
+  const RecordFile file(dir / "REC.CT", 3);
+  ArrangeFileFault(FileOp::Write, 1, ENOSPC);  // a write would fail
+  EXPECT_TRUE(file.Compact(dir / "REC.$$$", keep_all).ok());
+  EXPECT_EQ(FileOpsDone(FileOp::Write), 0);
+  ClearFileFault();
+  EXPECT_EQ(Get(dir / "REC.CT"), "aaabbb");
+
+  Put(dir / "REC.CT", "aaabbbc");  // a torn end is still taken off
+  ASSERT_TRUE(file.Compact(dir / "REC.$$$", keep_all).ok());
+  EXPECT_EQ(Get(dir / "REC.CT"), "aaabbb");
+}
+
 TEST(RecordFile, ReportsWhyItFailed) {
   ScratchDir dir("cts_file");
   const RecordFile file(dir / "NOWHERE" / "REC.CT", 3);

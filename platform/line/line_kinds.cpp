@@ -34,21 +34,21 @@ std::unique_ptr<CallerLine> OpenTelnetKind(const LineSpec& spec, Clock& clock, s
   return OpenTelnetLine(spec.Descriptor, clock, error);
 }
 
+// Every kind that has a line (local play has none).
 constexpr LineKindEntry kKinds[] = {
     {LineKind::Serial, "serial", &OpenSerialKind},
     {LineKind::Standard, "standard input and output", &OpenStandardKind},
     {LineKind::Telnet, "telnet", &OpenTelnetKind},
 };
 
-}  // namespace
-
-std::span<const LineKindEntry> LineKinds() { return kKinds; }
-
+// The row of a kind; null for local play.
 const LineKindEntry* FindLineKind(LineKind kind) {
   for (const LineKindEntry& k : kKinds)
     if (k.Kind == kind) return &k;
   return nullptr;
 }
+
+}  // namespace
 
 std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error) {
   const LineKindEntry* kind = FindLineKind(spec.Kind);

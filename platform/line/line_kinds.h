@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 #include <string>
 
 #include "platform/clock.h"
@@ -18,11 +17,6 @@ struct LineKindEntry {
   // Opens the line; null with a sentence for the sysop in *error on failure.
   std::unique_ptr<CallerLine> (*Open)(const LineSpec& spec, Clock& clock, std::string* error);
 };
-
-// Every kind that has a line (local play has none).
-std::span<const LineKindEntry> LineKinds();
-// The row of a kind; null for local play.
-const LineKindEntry* FindLineKind(LineKind kind);
 
 // Opens the line through the row of its kind.
 std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error);

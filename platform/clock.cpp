@@ -124,11 +124,13 @@ void SystemClock::WaitForInput(int ms, std::span<const int> fds) { PollFor(ms, f
 
 void SystemClock::WaitForOutput(int ms, int fd) { PollFor(ms, std::span<const int>(&fd, 1), POLLOUT, -1); }
 
-int64_t SystemClock::MonotonicMs() {
+int64_t SteadyNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+int64_t SystemClock::MonotonicMs() { return SteadyNowMs(); }
 
 // --- ScriptedClock ---
 

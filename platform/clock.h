@@ -44,6 +44,10 @@ class Clock {
   }
 };
 
+// Milliseconds of the machine's monotonic clock (what SystemClock's
+// MonotonicMs gives), for code that keeps time without a Clock of its own.
+int64_t SteadyNowMs();
+
 // The machine's local time; SleepMs really waits.
 class SystemClock final : public Clock {
  public:

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 
 #include "platform/cp437.h"
 
@@ -137,10 +136,7 @@ void TerminalPresenter::QuerySize(int* cols, int* rows) const {
 }
 
 int64_t TerminalPresenter::NowMs() {
-  if (frame_clock_) return frame_clock_->MonotonicMs();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return frame_clock_ ? frame_clock_->MonotonicMs() : SteadyNowMs();
 }
 
 void TerminalPresenter::PresentSoon(const LocalConsole& console) {

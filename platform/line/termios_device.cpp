@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/line/serial_device.h"
 
 namespace cts {
@@ -39,12 +39,6 @@ void SleepRealMs(int ms) {
   timespec req{0, static_cast<long>(ms) * 1000000L};
   while (nanosleep(&req, &req) != 0 && errno == EINTR) {
   }
-}
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 class TermiosDevice final : public SerialDevice {
@@ -118,8 +112,8 @@ class TermiosDevice final : public SerialDevice {
     // pseudo-terminal open. Once it has closed, it stays lost. Reads and
     // writes see it go (EIO) as they happen; between them it is asked at
     // most every kHangUpLookMs.
-    if (!gone_ && SteadyMs() - hang_up_looked_at_ >= kHangUpLookMs) {
-      hang_up_looked_at_ = SteadyMs();
+    if (!gone_ && SteadyNowMs() - hang_up_looked_at_ >= kHangUpLookMs) {
+      hang_up_looked_at_ = SteadyNowMs();
       pollfd p{fd_, 0, 0};
       if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) gone_ = true;
     }
@@ -176,7 +170,7 @@ class TermiosDevice final : public SerialDevice {
   // The reckoned queue of a pseudo-terminal: what has left since it was
   // last reckoned, at 10 bits a byte.
   void Drain() {
-    const int64_t now = SteadyMs();
+    const int64_t now = SteadyNowMs();
     reckoned_ -= static_cast<double>(now - reckoned_at_) * rate_ / 10000.0;
     if (reckoned_ < 0) reckoned_ = 0;
     reckoned_at_ = now;

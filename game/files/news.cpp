@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "game/files/file_failure.h"
 #include "game/files/game_files.h"
+#include "game/files/pending_file.h"
 
 namespace cts {
 
@@ -114,30 +115,15 @@ bool ReportStillDeliverable(const Game& g, const ReportRecord& r) {
 }
 
 void CompactReports(Game& g) {
-  const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize);
-  std::vector<uint8_t> bytes;
-  int err = 0;
-  switch (ReadWholeFile(file.Path(), bytes, &err)) {
-    case ReadStatus::Missing:
-      if (IsNotThere(err)) return;
-      EndOnFileFailure(Status::Error(err, "cannot read " + file.Path().string()));
-    case ReadStatus::Failed:
-      EndOnFileFailure(Status::Error(err, "cannot read " + file.Path().string()));
-    case ReadStatus::Ok:
-      break;
-  }
-  std::vector<uint8_t> kept;
-  for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
-    const auto record = std::span<const uint8_t>(bytes).subspan(pos, kReportRecordSize);
-    ReportRecord r;
-    if (!DecodeReportRecord(record, r) || !ReportStillDeliverable(g, r)) continue;
-    // Written back sound: a damaged length byte is clamped as it was read.
-    const auto sound = EncodeReportRecord(r);
-    kept.insert(kept.end(), sound.begin(), sound.end());
-  }
-  if (kept == bytes) return;  // nothing to drop or mend
-  if (int e = WriteFileAtomically(file.Path(), kept, g.File("REPORTS.PAK")); e != 0)
-    EndOnFileFailure(Status::Error(e, "cannot write " + file.Path().string()));
+  const auto path = g.File("REPORTS.CT");
+  const auto bytes = ReadPendingFile(path);
+  if (!bytes) return;
+  std::vector<ReportRecord> records = DecodeRecords<ReportRecord>(*bytes, kReportRecordSize);
+  std::erase_if(records, [&](const ReportRecord& r) { return !ReportStillDeliverable(g, r); });
+  // Written back sound: a damaged length byte is clamped as it was read.
+  const std::vector<uint8_t> kept = EncodeRecords(records);
+  if (kept == *bytes) return;  // nothing to drop or mend
+  ReplacePendingFile(path, g.File("REPORTS.PAK"), kept);
 }
 
 }  // namespace cts

@@ -15,11 +15,6 @@ namespace {
 // A report text's highlighted name or number.
 std::string Named(const std::string& name) { return "\x0B" + name + "\x07"; }
 
-// count x percent div 100, in 64 bits.
-int32_t Share(int32_t count, int32_t percent) {
-  return ClampToInt32(static_cast<int64_t>(count) * percent / 100);
-}
-
 // Lowers value by drop, but never below floor (a value already below the
 // floor is left as it is).
 void LowerTo(int32_t& value, int32_t drop, int32_t floor) {
@@ -91,7 +86,7 @@ class Settler {
         if (Roll(a, t, 1)) {
           const int32_t up = rng_.Random(10);  // drawn in this order
           const int32_t p = 10 + up - rng_.Random(10);
-          const int32_t loss = Share(target.Soldiers, p);
+          const int32_t loss = PercentOf(target.Soldiers, p);
           Subtract(target.Soldiers, loss);
           ComeHome(attacker);
           Report(r.SenderId, "Your agent successfully caused dissension in " + tn + ".");
@@ -118,7 +113,7 @@ class Settler {
           ComeHome(attacker);
           const BombingTarget& b = kBombingTargets[rng_.Random(6) % 6];
           int32_t& field = target.*b.Field;
-          const int32_t loss = Share(field, b.Base + rng_.Random(b.Spread));
+          const int32_t loss = PercentOf(field, b.Base + rng_.Random(b.Spread));
           Subtract(field, loss);
           Report(r.SenderId, b.SenderText + tn + ".");
           Report(r.TargetId, Named(std::to_string(loss)) + b.TargetText);

@@ -32,6 +32,11 @@ inline int64_t TruncToInt64(double v) {
 // A real value cut toward zero into the 32-bit range; not-a-number gives 0.
 inline int32_t TruncToInt32(double v) { return ClampToInt32(TruncToInt64(v)); }
 
+// percent per cent of count, cut toward zero, held within the 32-bit range.
+inline int32_t PercentOf(int32_t count, int64_t percent) {
+  return ClampToInt32(static_cast<int64_t>(count) * percent / 100);
+}
+
 // An amount held far beyond what any count can take, so that adding it to a
 // 32-bit value cannot leave the 64-bit range.
 inline int64_t Bounded(int64_t amount) {

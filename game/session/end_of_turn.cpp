@@ -130,7 +130,7 @@ void EndOfTurnStatistics(Game& g) {
     for (const Deserters& kind : kDeserters) {
       if (rng.Random(4) > 0) {
         int32_t& count = e.*kind.Count;
-        const int32_t lost = ClampToInt32(static_cast<int64_t>(count) * percent / 100);
+        const int32_t lost = PercentOf(count, percent);
         if (lost > 0) {
           d.Write(d.HighlightNumber(lost));
           d.Write(kind.Text);

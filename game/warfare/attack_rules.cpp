@@ -80,8 +80,8 @@ AlliedHelp AlliedHelpFor(const GameRecords& rec, char defender) {
     const AllyShare share = AllyShareOf(d.Relation[at]);
     const EmpireRecord& ally = rec.Empires[at];
     AttackForce& sent = help.ByLetter[at];
-    sent.Soldiers = ClampToInt32(static_cast<int64_t>(ally.Soldiers) * share.Soldiers / 100);
-    sent.Tanks = ClampToInt32(static_cast<int64_t>(ally.Tanks) * share.Tanks / 100);
+    sent.Soldiers = PercentOf(ally.Soldiers, share.Soldiers);
+    sent.Tanks = PercentOf(ally.Tanks, share.Tanks);
     help.Soldiers += sent.Soldiers;
     help.Tanks += sent.Tanks;
   }

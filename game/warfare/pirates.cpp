@@ -27,7 +27,7 @@ constexpr std::array<LootKind, 6> kLoot = {{
 
 // count x (low + Random(spread)) div 100, drawn now.
 int32_t ShareLost(int32_t count, int32_t low, int32_t spread, RandomSource& rng) {
-  return ClampToInt32(static_cast<int64_t>(count) * (low + rng.Random(spread)) / 100);
+  return PercentOf(count, low + rng.Random(spread));
 }
 
 }  // namespace

@@ -38,10 +38,6 @@ int32_t DestroyRegions(EmpireRecord& target, int32_t base, RandomSource& rng) {
 }
 
 // percent of a count (count x percent div 100), in 64 bits.
-int32_t PercentOf(int32_t count, int64_t percent) {
-  return ClampToInt32(static_cast<int64_t>(count) * percent / 100);
-}
-
 struct WeaponText {
   Weapon Kind;
   const char* Offer;

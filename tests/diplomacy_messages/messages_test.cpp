@@ -196,13 +196,7 @@ TEST_F(EditorTest, ControlKeysAreNotStoredAndBackspaceWorks) {
 }
 
 TEST_F(ReadingTest, AnEightyCharacterLineLosesItsLastCharacter) {
-  MessageRecord m = ClearedMessage();
-  m.Sender = 'B';
-  m.SenderId = 2;
-  m.Recipients[LetterSlot('A')] = 1;
-  m.Lines[0] = std::string(79, 'x') + "Z";
-  m.Lines[1] = "/S";
-  AppendMessage(g, m);
+  Post('B', {'A'}, {std::string(79, 'x') + "Z"});
   Type("I");
   ReadMessages(g);
   const std::string s = Sent();
@@ -256,11 +250,7 @@ TEST_F(ReadingTest, RepliesToTheGameOrToAnEmpireGoneAreRefusedAndTheMessageStays
   Post('B', {'A'}, {"From the old B"});
   FreeSlot('B');
   NewEmpire('B', 9, "Newcomer");
-  MessageRecord m = ClearedMessage();
-  m.Sender = '@';
-  m.Recipients[LetterSlot('A')] = 1;
-  m.Lines[0] = "/S";
-  AppendMessage(g, m);
+  Post('@', {'A'}, {});
   Type("RR");
   ReadMessages(g);
   const std::string s = Sent();

@@ -71,7 +71,7 @@ EmpireTable ReadEmpires(const fs::path& dir) {
 
 void WriteEmpires(const fs::path& dir, const EmpireTable& t) {
   const auto bytes = EncodeEmpireTable(t);
-  WriteText(dir / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
+  WriteBytes(dir / "EMPIRES.CT", bytes);
 }
 
 class DiplomacyMessagesE2eTest : public ::testing::Test {

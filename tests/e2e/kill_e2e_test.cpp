@@ -61,7 +61,7 @@ void NewDayWithWork(const fs::path& dir) {
   if (DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data)) {
     data.LastMaintenanceDay = yesterday;
     const auto b = EncodeGameDataFile(data);
-    WriteText(dir / "GAMEDATA.CT", std::string(b.begin(), b.end()));
+    WriteBytes(dir / "GAMEDATA.CT", b);
   }
   EmpireTable empires;
   if (DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires)) {
@@ -69,7 +69,7 @@ void NewDayWithWork(const fs::path& dir) {
     empires[0].Food = 1000000;
     empires[0].Coins = 1000000;
     const auto b = EncodeEmpireTable(empires);
-    WriteText(dir / "EMPIRES.CT", std::string(b.begin(), b.end()));
+    WriteBytes(dir / "EMPIRES.CT", b);
     ReportRecord r;
     r.RecipientId = empires[0].EmpireId;
     r.ReportLines[0] = "Your borders were raided.";

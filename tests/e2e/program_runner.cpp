@@ -37,11 +37,6 @@ fs::path MakeUniqueDir(std::string_view tag) {
 
 fs::path ProgramPath(std::string_view name) { return fs::path(CTS_PROGRAM_DIR) / std::string(name); }
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  const std::string bytes = ReadText(p);
-  return {bytes.begin(), bytes.end()};
-}
-
 void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics, int baud, int port,
                    int minutes) {
   WriteText(dir / "DOORFILE.QH", std::string(caller) + "\r\n" + std::to_string(graphics) + "\r\n" +

@@ -31,7 +31,9 @@ class TempDir : public test::ScratchDir {
   explicit TempDir(std::string_view tag) : ScratchDir("cts_e2e_" + std::string(tag)) {}
 };
 
+using test::ReadBytes;
 using test::ReadText;
+using test::WriteBytes;
 using test::WriteText;
 
 // The caller's end of the line, whatever it is: what the caller types, and
@@ -167,9 +169,6 @@ class PlainTurn {
 
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
-
-// The file's bytes (nothing when it cannot be read).
-std::vector<uint8_t> ReadBytes(const fs::path& p);
 
 // DOORFILE.QH in the game directory for a caller: the name, the graphics
 // mode (on two lines), 25 screen lines, the rate, the COM port and the

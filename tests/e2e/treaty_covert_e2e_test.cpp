@@ -175,7 +175,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   empires[1].Agents = 30000;
   empires[1].Coins = 2000000;
   const std::vector<uint8_t> bytes = EncodeEmpireTable(empires);
-  WriteText(game_ / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
+  WriteBytes(game_ / "EMPIRES.CT", bytes);
 
   const std::string bob = Call("Bob Baker", 0,
                                {{"Enter Choice [", {"1", "0"}},

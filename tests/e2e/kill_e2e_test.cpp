@@ -62,19 +62,16 @@ void NewDayWithWork(const fs::path& dir) {
     const auto b = EncodeGameDataFile(data);
     WriteBytes(dir / "GAMEDATA.CT", b);
   }
-  EmpireTable empires;
-  if (DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires)) {
-    empires[0].LastPlayDay = yesterday;
-    empires[0].Food = 1000000;
-    empires[0].Coins = 1000000;
-    const auto b = EncodeEmpireTable(empires);
-    WriteBytes(dir / "EMPIRES.CT", b);
-    ReportRecord r;
-    r.RecipientId = empires[0].EmpireId;
-    r.ReportLines[0] = "Your borders were raided.";
-    const auto rb = EncodeReportRecord(r);
-    WriteText(dir / "REPORTS.CT", ReadText(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
-  }
+  EmpireTable empires = ReadEmpires(dir);
+  empires[0].LastPlayDay = yesterday;
+  empires[0].Food = 1000000;
+  empires[0].Coins = 1000000;
+  WriteEmpires(dir, empires);
+  ReportRecord r;
+  r.RecipientId = empires[0].EmpireId;
+  r.ReportLines[0] = "Your borders were raided.";
+  const auto rb = EncodeReportRecord(r);
+  WriteText(dir / "REPORTS.CT", ReadText(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
   WriteText(dir / "CTNEWS.TOD", ReadText(dir / "CTNEWS.TOD") + "Raiders were seen.\r\n\r\n");
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/records/records.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -175,6 +176,10 @@ fs::path ProgramPath(std::string_view name);
 // minutes left.
 void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics = 0, int baud = 2400,
                    int port = 1, int minutes = 60);
+
+// EMPIRES.CT of the game directory (the test fails when it does not load).
+EmpireTable ReadEmpires(const fs::path& dir);
+void WriteEmpires(const fs::path& dir, const EmpireTable& table);
 
 // CTS RESET in dir with every default answer (Enter at each question).
 ProgramRun DefaultReset(const fs::path& dir);

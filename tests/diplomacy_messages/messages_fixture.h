@@ -54,7 +54,7 @@ class MessagesTest : public test::DialogueTest {
     MessageRecord m = ClearedMessage();
     m.Sender = static_cast<uint8_t>(from);
     m.SenderId = from == kGameSender ? 0 : g.rec.Empire(from).EmpireId;
-    for (char l : to) m.Recipients[static_cast<size_t>(LetterIndex(l))] = g.rec.Empire(l).EmpireId;
+    for (char l : to) m.Recipients[LetterSlot(l)] = g.rec.Empire(l).EmpireId;
     size_t i = 0;
     for (const auto& t : text) m.Lines[i++] = t;
     m.Lines[i] = "/S";

@@ -13,8 +13,6 @@ using MessageRecordTest = MessagesTest;
 using PickerTest = MessagesTest;
 using ReadingTest = MessagesTest;
 
-size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
-
 class EditorTest : public MessagesTest {
  protected:
   // The edited lines as Brigadoon's message to Avalon, which Avalon reads
@@ -23,7 +21,7 @@ class EditorTest : public MessagesTest {
     MessageRecord m = ClearedMessage();
     m.Sender = 'B';
     m.SenderId = 2;
-    m.Recipients[Slot('A')] = 1;
+    m.Recipients[LetterSlot('A')] = 1;
     m.Lines = lines;
     AppendMessage(g, m);
     Type("I");
@@ -36,7 +34,7 @@ TEST_F(MessageRecordTest, FieldsStandAtTheirOffsets) {
   MessageRecord m = ClearedMessage();
   m.Sender = 'C';
   m.SenderId = 0x01020304;
-  m.Recipients[Slot('B')] = -1;
+  m.Recipients[LetterSlot('B')] = -1;
   m.Lines[0] = "Hi";
   m.Lines[19] = "End";
   m.Stamp = 12000;
@@ -75,9 +73,9 @@ TEST_F(ReadingTest, AMessageToThreeStaysWithTheTwoThatKeepIt) {
   }
   const auto m = Messages();
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].Recipients[Slot('B')], -1);
-  EXPECT_EQ(m[0].Recipients[Slot('C')], 3);
-  EXPECT_EQ(m[0].Recipients[Slot('D')], 4);
+  EXPECT_EQ(m[0].Recipients[LetterSlot('B')], -1);
+  EXPECT_EQ(m[0].Recipients[LetterSlot('C')], 3);
+  EXPECT_EQ(m[0].Recipients[LetterSlot('D')], 4);
 }
 
 TEST_F(ReadingTest, ANewEmpireInAFreedSlotSeesNoneOfItsPredecessorsMail) {
@@ -116,7 +114,7 @@ TEST_F(PickerTest, ZDropsTheChosenAndAddsEveryOtherEmpireButTheOwn) {
   EXPECT_EQ(m[0].Sender, 'A');
   EXPECT_EQ(m[0].SenderId, 1);
   for (char l = 'A'; l <= 'Y'; ++l) {
-    EXPECT_EQ(m[0].Recipients[Slot(l)], l == 'B' ? 2 : 0) << l;
+    EXPECT_EQ(m[0].Recipients[LetterSlot(l)], l == 'B' ? 2 : 0) << l;
   }
   EXPECT_EQ(m[0].Lines[0], "hi");
   EXPECT_EQ(m[0].Lines[1], "/s");
@@ -198,13 +196,7 @@ TEST_F(EditorTest, ControlKeysAreNotStoredAndBackspaceWorks) {
 }
 
 TEST_F(ReadingTest, AnEightyCharacterLineLosesItsLastCharacter) {
-  MessageRecord m = ClearedMessage();
-  m.Sender = 'B';
-  m.SenderId = 2;
-  m.Recipients[Slot('A')] = 1;
-  m.Lines[0] = std::string(79, 'x') + "Z";
-  m.Lines[1] = "/S";
-  AppendMessage(g, m);
+  Post('B', {'A'}, {std::string(79, 'x') + "Z"});
   Type("I");
   ReadMessages(g);
   const std::string s = Sent();
@@ -215,7 +207,7 @@ TEST_F(ReadingTest, AnEightyCharacterLineLosesItsLastCharacter) {
 TEST_F(ReadingTest, ALineBeginningWithSlashSEndsTheBody) {
   MessageRecord m = ClearedMessage();
   m.Sender = '@';
-  m.Recipients[Slot('A')] = 1;
+  m.Recipients[LetterSlot('A')] = 1;
   m.Lines[0] = "first";
   m.Lines[1] = "  /Send of it";
   m.Lines[2] = "after the end";
@@ -239,8 +231,8 @@ TEST_F(ReadingTest, RepliesGoPrivatelyOrToTheOtherAddressees) {
   ReadMessages(g);
   const auto m = Messages();
   ASSERT_EQ(m.size(), 6u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m[i].Recipients[Slot('A')], -1) << i;
-  EXPECT_EQ(m[1].Recipients[Slot('C')], 3);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m[i].Recipients[LetterSlot('A')], -1) << i;
+  EXPECT_EQ(m[1].Recipients[LetterSlot('C')], 3);
   // The reply to the message that had only A as addressee goes to no one.
   EXPECT_EQ(m[3].Sender, 'A');
   EXPECT_EQ(m[3].SenderId, 1);
@@ -249,7 +241,7 @@ TEST_F(ReadingTest, RepliesGoPrivatelyOrToTheOtherAddressees) {
   const std::array<std::pair<size_t, char>, 2> only = {{{4, 'C'}, {5, 'B'}}};
   for (const auto& [at, to] : only) {
     for (char l = 'A'; l <= 'Y'; ++l) {
-      EXPECT_EQ(m[at].Recipients[Slot(l)], l == to ? g.rec.Empire(l).EmpireId : 0) << at << l;
+      EXPECT_EQ(m[at].Recipients[LetterSlot(l)], l == to ? g.rec.Empire(l).EmpireId : 0) << at << l;
     }
   }
 }
@@ -258,18 +250,14 @@ TEST_F(ReadingTest, RepliesToTheGameOrToAnEmpireGoneAreRefusedAndTheMessageStays
   Post('B', {'A'}, {"From the old B"});
   FreeSlot('B');
   NewEmpire('B', 9, "Newcomer");
-  MessageRecord m = ClearedMessage();
-  m.Sender = '@';
-  m.Recipients[Slot('A')] = 1;
-  m.Lines[0] = "/S";
-  AppendMessage(g, m);
+  Post('@', {'A'}, {});
   Type("RR");
   ReadMessages(g);
   const std::string s = Sent();
   EXPECT_NE(s.find("Message From: >>UNKNOWN<<"), std::string::npos);
   EXPECT_NE(s.find("Sorry.  Player not existant!\r\n"), std::string::npos);
   EXPECT_NE(s.find("Sorry, message is from the Computer.\r\n"), std::string::npos);
-  for (const auto& kept : Messages()) EXPECT_EQ(kept.Recipients[Slot('A')], 1);
+  for (const auto& kept : Messages()) EXPECT_EQ(kept.Recipients[LetterSlot('A')], 1);
 }
 
 }  // namespace

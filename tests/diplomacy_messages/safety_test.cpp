@@ -14,8 +14,6 @@ namespace {
 using SafetyTest = MessagesTest;
 using CompactMessagesTest = MessagesTest;
 
-size_t Slot(char letter) { return static_cast<size_t>(LetterIndex(letter)); }
-
 TEST_F(SafetyTest, AMessageTypedWithEscapeSequencesReachesTheOtherCallerWithoutThem) {
   Type("yB\r");
   Type("\x1B[2J\x1B[5mHello\x1B[0m /4Lred\x07\r/s\rn");
@@ -42,13 +40,7 @@ TEST_F(SafetyTest, StoredTextWithControlBytesIsShownWithoutThem) {
   // A damaged file (or another board) gives an empire name and a line with
   // control bytes in them.
   g.rec.Empire('B').EmpireName = "Evil\x1B[2J\x0B\x7FName";
-  MessageRecord m = ClearedMessage();
-  m.Sender = 'B';
-  m.SenderId = 2;
-  m.Recipients[Slot('A')] = 1;
-  m.Lines[0] = "bell\x07 esc\x1B" "c cr\r lf\n dle\x10 colour\x0E" "ok\xFF" "next";
-  m.Lines[1] = "/S";
-  AppendMessage(g, m);
+  Post('B', {'A'}, {"bell\x07 esc\x1B" "c cr\r lf\n dle\x10 colour\x0E" "ok\xFF" "next"});
   TradeDealRecord deal;
   deal.SenderId = 2;
   deal.RecipientId = 1;

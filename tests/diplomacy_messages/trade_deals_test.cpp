@@ -86,7 +86,7 @@ TEST_F(TradingTest, ADealSentTakesTheOfferAtOnceAndReachesTheFileWithTheSave) {
   EmpireRecord& a = g.rec.Empire('A');
   a.Soldiers = 2000;
   a.Carriers = 2;
-  a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationTradeAgreement;
+  a.Relation[LetterSlot('B')] = RelationTradeAgreement;
   Type("yB");
   Type("1" "1500\r" "\r");  // offer 1500 soldiers
   Type("6" "300\r" "\r");   // demand 300 coins
@@ -120,7 +120,7 @@ TEST_F(TradingTest, NoRelationsTooFewCarriersOrTooMuchSendsNothing) {
   EmpireRecord& a = g.rec.Empire('A');
   a.Soldiers = 2000;
   a.Carriers = 1;
-  a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationPeaceTreaty;
+  a.Relation[LetterSlot('B')] = RelationPeaceTreaty;
   Type("yC");                            // no relations with C
   Type("B" "1" "1500\r" "\r" "\r" "y");  // two carriers needed
   Type("B" "1" "9999\r" "\r" "\r" "y");  // more than owned: 0, and a deal of nothing goes
@@ -220,7 +220,7 @@ TEST_F(TradingTest, TheDemandIsNoMoreThanTheProposerCanHold) {
   a.Coins = 2147483000;
   a.Soldiers = 2147483000;
   a.Carriers = 10;
-  a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationTradeAgreement;
+  a.Relation[LetterSlot('B')] = RelationTradeAgreement;
   Type("yB");
   Type("1" "1000\r" "\r");              // offer 1000 soldiers
   Type("6" "648\r" "6" "647\r");         // one coin too many: none; then the most
@@ -343,7 +343,7 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     EmpireRecord& a = g.rec.Empire('A');
     a.Soldiers = 2000;
     a.Carriers = 2;
-    a.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationTradeAgreement;
+    a.Relation[LetterSlot('B')] = RelationTradeAgreement;
     SaveGameFiles(g);  // the state before the turn
 
     Type("yB" "1" "1500\r" "\r" "\r" "y" "\r" "n");

@@ -4,35 +4,28 @@
 // short; the next maintenance settles whatever is still filed, once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/hardening/file_walk.h"
 
 namespace cts::diplo_test {
 namespace {
 
-using DirImage = std::map<std::string, std::vector<uint8_t>>;
+using test::Differences;
+using test::DirImage;
+using test::Image;
+using test::kWalkedOps;
+using test::OpName;
+using test::Restore;
 
 class CovertSave : public DiploTest {
  protected:
   ~CovertSave() override { ClearFileFault(); }
 
-  DirImage Image() const {
-    DirImage image;
-    for (const auto& entry : std::filesystem::directory_iterator(File("")))
-      image[entry.path().filename().string()] = ReadBytes(entry.path().filename().string());
-    return image;
-  }
-  void Restore(const DirImage& image) {
-    for (const auto& entry : std::filesystem::directory_iterator(File("")))
-      std::filesystem::remove(entry.path());
-    for (const auto& [name, bytes] : image) WriteBytes(name, bytes);
-  }
   // What a new start of the program has: nothing in memory but the files.
   void NextStart() {
     g.SavedTogether.clear();
@@ -47,15 +40,13 @@ class CovertSave : public DiploTest {
   }
 };
 
-constexpr FileOp kOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
-
 TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
   // Avalon stirs revolts in Bravo; every scripted draw is 0, a success that
   // takes 5 off Bravo's support and tells both sides.
   SaveGameFiles(g);
   const CovertOpRecord op = Op(1, 'A', 2, 'B', CovertStirRevolts);
   WriteCovertOps({op});
-  const DirImage before = Image();
+  const DirImage before = Image(g.dir);
   const int16_t support = E('B').PopularSupport;
 
   // Cut short before the save: the operation is still filed, with nothing
@@ -63,7 +54,7 @@ TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
   Settle();
   EXPECT_EQ(E('B').PopularSupport, support - 5);
   NextStart();
-  EXPECT_EQ(Image(), before);
+  EXPECT_EQ(Differences(Image(g.dir), before), "");
   EXPECT_EQ(E('B').PopularSupport, support);
 
   // The save whole, to count its operations.
@@ -71,18 +62,17 @@ TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
   ClearFileFault();
   SaveGameFiles(g);
   int counts[4];
-  for (FileOp op_kind : kOps) counts[static_cast<int>(op_kind)] = FileOpsDone(op_kind);
+  for (FileOp op_kind : kWalkedOps) counts[static_cast<int>(op_kind)] = FileOpsDone(op_kind);
   NextStart();
   EXPECT_TRUE(CovertOps().empty());
   EXPECT_EQ(Reports().size(), 2u);
   EXPECT_EQ(E('B').PopularSupport, support - 5);
 
   int walked = 0;
-  for (FileOp op_kind : kOps) {
+  for (FileOp op_kind : kWalkedOps) {
     for (int nth = 1; nth <= counts[static_cast<int>(op_kind)]; ++nth) {
-      SCOPED_TRACE("operation " + std::to_string(static_cast<int>(op_kind)) + " #" +
-                   std::to_string(nth));
-      Restore(before);
+      SCOPED_TRACE(std::string(OpName(op_kind)) + " " + std::to_string(nth));
+      Restore(g.dir, before);
       NextStart();
       Settle();
       ArrangeFileFault(op_kind, nth, kCrashHere);

@@ -63,17 +63,6 @@ std::string PlayVisit(const fs::path& dir, const Visit& v, size_t* script_done) 
   return modem.Received();
 }
 
-EmpireTable ReadEmpires(const fs::path& dir) {
-  EmpireTable t;
-  EXPECT_TRUE(DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), t));
-  return t;
-}
-
-void WriteEmpires(const fs::path& dir, const EmpireTable& t) {
-  const auto bytes = EncodeEmpireTable(t);
-  WriteText(dir / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
-}
-
 class DiplomacyMessagesE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -250,7 +250,7 @@ TEST(GameProgramE2e, ResetJobWritesAFreshGame) {
 TEST(GameProgramE2e, PlanetSetupJobWritesAFreshPlanetFile) {
   TempDir game("planetary");
   std::string screen;
-  ASSERT_EQ(RunToEnd({"CTS", {"reset"}, game.Path(), std::string(40, '\r')}, &screen), 0) << screen;
+  ASSERT_EQ(RunToEnd(DefaultReset(game.Path()), &screen), 0) << screen;
   EXPECT_EQ(RunToEnd({"CTS", {"/LOCAL", "P_SETUP", "PLANETARY"}, game.Path(), ""}, &screen), 0);
   EXPECT_EQ(screen.find("Re-Initing Planetary Combat Data Files..."), std::string::npos)
       << "PLANETARY comes first: " << screen;

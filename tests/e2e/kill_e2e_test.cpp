@@ -12,6 +12,8 @@
 
 #include "base/doorfile.h"
 #include "game/records/codec.h"
+#include "game/records/fields.h"
+#include "game/records/report_record.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/settings_store.h"
@@ -26,22 +28,19 @@ namespace {
 std::string CheckFiles(const fs::path& dir) {
   std::string wrong;
   EmpireTable empires;
-  if (!DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires) || fs::file_size(dir / "EMPIRES.CT") != 37225)
+  if (!DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires) ||
+      fs::file_size(dir / "EMPIRES.CT") != kEmpiresFileSize)
     wrong += "EMPIRES.CT; ";
   GameData data;
-  if (!DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data) || fs::file_size(dir / "GAMEDATA.CT") != 813)
+  if (!DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data) ||
+      fs::file_size(dir / "GAMEDATA.CT") != kGameDataSize)
     wrong += "GAMEDATA.CT; ";
   PirateTable pirates;
-  if (!DecodePirateTable(ReadBytes(dir / "PIRATES.CT"), pirates) || fs::file_size(dir / "PIRATES.CT") != 819)
+  if (!DecodePirateTable(ReadBytes(dir / "PIRATES.CT"), pirates) ||
+      fs::file_size(dir / "PIRATES.CT") != kPiratesFileSize)
     wrong += "PIRATES.CT; ";
-  if (fs::exists(dir / "REPORTS.CT")) {
-    const auto bytes = ReadBytes(dir / "REPORTS.CT");
-    if (bytes.size() % kReportRecordSize != 0) wrong += "REPORTS.CT size; ";
-    for (size_t pos = 0; pos + kReportRecordSize <= bytes.size(); pos += kReportRecordSize) {
-      ReportRecord r;
-      if (!DecodeReportRecord(std::span<const uint8_t>(bytes).subspan(pos), r)) wrong += "REPORTS.CT; ";
-    }
-  }
+  if (fs::exists(dir / "REPORTS.CT") && fs::file_size(dir / "REPORTS.CT") % kReportRecordSize != 0)
+    wrong += "REPORTS.CT size; ";
   if (fs::exists(dir / "INVEST.CT") && fs::file_size(dir / "INVEST.CT") % kInvestmentRecordSize != 0)
     wrong += "INVEST.CT size; ";
   ExtraSettings settings;
@@ -61,21 +60,18 @@ void NewDayWithWork(const fs::path& dir) {
   if (DecodeGameDataFile(ReadBytes(dir / "GAMEDATA.CT"), data)) {
     data.LastMaintenanceDay = yesterday;
     const auto b = EncodeGameDataFile(data);
-    WriteText(dir / "GAMEDATA.CT", std::string(b.begin(), b.end()));
+    WriteBytes(dir / "GAMEDATA.CT", b);
   }
-  EmpireTable empires;
-  if (DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), empires)) {
-    empires[0].LastPlayDay = yesterday;
-    empires[0].Food = 1000000;
-    empires[0].Coins = 1000000;
-    const auto b = EncodeEmpireTable(empires);
-    WriteText(dir / "EMPIRES.CT", std::string(b.begin(), b.end()));
-    ReportRecord r;
-    r.RecipientId = empires[0].EmpireId;
-    r.ReportLines[0] = "Your borders were raided.";
-    const auto rb = EncodeReportRecord(r);
-    WriteText(dir / "REPORTS.CT", ReadText(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
-  }
+  EmpireTable empires = ReadEmpires(dir);
+  empires[0].LastPlayDay = yesterday;
+  empires[0].Food = 1000000;
+  empires[0].Coins = 1000000;
+  WriteEmpires(dir, empires);
+  ReportRecord r;
+  r.RecipientId = empires[0].EmpireId;
+  r.ReportLines[0] = "Your borders were raided.";
+  const auto rb = EncodeReportRecord(r);
+  WriteText(dir / "REPORTS.CT", ReadText(dir / "REPORTS.CT") + std::string(rb.begin(), rb.end()));
   WriteText(dir / "CTNEWS.TOD", ReadText(dir / "CTNEWS.TOD") + "Raiders were seen.\r\n\r\n");
 }
 
@@ -124,14 +120,10 @@ TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
                      &screen),
             0)
       << screen;
-  // Every report waiting was shown (the next maintenance drops them).
-  const auto reports = ReadBytes(game / "REPORTS.CT");
-  for (size_t pos = 0; pos + kReportRecordSize <= reports.size(); pos += kReportRecordSize) {
-    ReportRecord r;
-    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reports).subspan(pos), r));
-    EXPECT_EQ(r.RecipientId, 0) << "record " << pos / kReportRecordSize;
-  }
   EXPECT_EQ(CheckFiles(game.Path()), "");
+  // Every report waiting was shown (the next maintenance drops them).
+  const auto reports = DecodeRecords<ReportRecord>(ReadBytes(game / "REPORTS.CT"), kReportRecordSize);
+  for (size_t i = 0; i < reports.size(); ++i) EXPECT_EQ(reports[i].RecipientId, 0) << "record " << i;
   EmpireTable empires;
   ASSERT_TRUE(DecodeEmpireTable(ReadBytes(game / "EMPIRES.CT"), empires));
   EXPECT_EQ(empires[0].EmpireName, "Avalon");

@@ -1,6 +1,7 @@
 #include "tests/e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <glob.h>
 #include <grp.h>
 #include <poll.h>
@@ -15,6 +16,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+
+#include "game/records/codec.h"
 
 extern char** environ;
 
@@ -37,17 +40,22 @@ fs::path MakeUniqueDir(std::string_view tag) {
 
 fs::path ProgramPath(std::string_view name) { return fs::path(CTS_PROGRAM_DIR) / std::string(name); }
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  const std::string bytes = ReadText(p);
-  return {bytes.begin(), bytes.end()};
-}
-
 void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics, int baud, int port,
                    int minutes) {
   WriteText(dir / "DOORFILE.QH", std::string(caller) + "\r\n" + std::to_string(graphics) + "\r\n" +
                                      std::to_string(graphics) + "\r\n25\r\n" + std::to_string(baud) +
                                      "\r\n" + std::to_string(port) + "\r\n" + std::to_string(minutes) +
                                      "\r\n");
+}
+
+EmpireTable ReadEmpires(const fs::path& dir) {
+  EmpireTable table;
+  EXPECT_TRUE(DecodeEmpireTable(ReadBytes(dir / "EMPIRES.CT"), table)) << dir;
+  return table;
+}
+
+void WriteEmpires(const fs::path& dir, const EmpireTable& table) {
+  WriteBytes(dir / "EMPIRES.CT", EncodeEmpireTable(table));
 }
 
 // --- the caller's modem ---

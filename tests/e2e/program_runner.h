@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/records/records.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -31,7 +32,9 @@ class TempDir : public test::ScratchDir {
   explicit TempDir(std::string_view tag) : ScratchDir("cts_e2e_" + std::string(tag)) {}
 };
 
+using test::ReadBytes;
 using test::ReadText;
+using test::WriteBytes;
 using test::WriteText;
 
 // The caller's end of the line, whatever it is: what the caller types, and
@@ -168,14 +171,15 @@ class PlainTurn {
 // The program's path in the build.
 fs::path ProgramPath(std::string_view name);
 
-// The file's bytes (nothing when it cannot be read).
-std::vector<uint8_t> ReadBytes(const fs::path& p);
-
 // DOORFILE.QH in the game directory for a caller: the name, the graphics
 // mode (on two lines), 25 screen lines, the rate, the COM port and the
 // minutes left.
 void WriteDoorFile(const fs::path& dir, std::string_view caller, int graphics = 0, int baud = 2400,
                    int port = 1, int minutes = 60);
+
+// EMPIRES.CT of the game directory (the test fails when it does not load).
+EmpireTable ReadEmpires(const fs::path& dir);
+void WriteEmpires(const fs::path& dir, const EmpireTable& table);
 
 // CTS RESET in dir with every default answer (Enter at each question).
 ProgramRun DefaultReset(const fs::path& dir);

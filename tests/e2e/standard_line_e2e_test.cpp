@@ -24,11 +24,6 @@ class StandardLineE2eTest : public ::testing::Test {
     // The door file names COM1; the standard line takes its place.
     WriteDoorFile(game_.Path(), "Pty Caller", 0, 38400);
   }
-  EmpireRecord Empire(int slot) {
-    EmpireTable empires;
-    EXPECT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), empires));
-    return empires[static_cast<size_t>(slot)];
-  }
   TempDir game_{"stdio"};
 };
 
@@ -54,7 +49,7 @@ TEST_F(StandardLineE2eTest, ACallerOnTheProgramsOwnTerminalFoundsAnEmpireAndPlay
   EXPECT_NE(sysop.find("STDIO"), std::string::npos) << sysop;
   EXPECT_NE(sysop.find("F10=Chat"), std::string::npos) << sysop;
 
-  const EmpireRecord e = Empire(0);
+  const EmpireRecord e = ReadEmpires(game_.Path())[0];
   EXPECT_EQ(e.EmpireName, "Ptyland");
   EXPECT_EQ(e.PlayerName, "PTY CALLER");
   EXPECT_EQ(e.TurnsLeft, 4);

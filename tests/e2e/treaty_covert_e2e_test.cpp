@@ -118,12 +118,6 @@ class TreatyCovertE2eTest : public ::testing::Test {
     ASSERT_NE(sent.find("Quit Game"), std::string::npos) << sent;
   }
 
-  EmpireTable Empires() {
-    EmpireTable t;
-    EXPECT_TRUE(DecodeEmpireTable(ReadBytes(game_ / "EMPIRES.CT"), t));
-    return t;
-  }
-
   TempDir game_{"treatycovert"};
 };
 
@@ -141,7 +135,7 @@ TEST_F(TreatyCovertE2eTest, AProposalIsAcceptedAtTheOtherOwnersNextVisit) {
   EXPECT_NE(bob.find("PEACE TREATY"), std::string::npos) << "the help section";
   EXPECT_NE(bob.find("proposed to "), std::string::npos) << bob;
   ASSERT_EQ(DecodeTreatyFile(ReadBytes(game_ / "TREATY.CT")).size(), 1u);
-  EXPECT_EQ(Empires()[0].Relation[1], RelationNone);
+  EXPECT_EQ(ReadEmpires(game_.Path())[0].Relation[1], RelationNone);
 
   // The next day Anne is asked and accepts.
   const std::string anne = Call("Anne Archer", 1,
@@ -150,7 +144,7 @@ TEST_F(TreatyCovertE2eTest, AProposalIsAcceptedAtTheOtherOwnersNextVisit) {
                                  {"Your choice? ", {"0"}}});
   EXPECT_NE(anne.find("Bravo"), std::string::npos);
   EXPECT_NE(anne.find(" proposes a "), std::string::npos) << anne;
-  const EmpireTable empires = Empires();
+  const EmpireTable empires = ReadEmpires(game_.Path());
   EXPECT_EQ(empires[0].EmpireName, "Avalon");
   EXPECT_EQ(empires[0].Relation[1], RelationPeaceTreaty);
   EXPECT_EQ(empires[1].Relation[0], RelationPeaceTreaty);
@@ -169,13 +163,12 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   Found("Bob Baker", "Bravo", "BOB BAKER");
 
   // Both out of protection; Bravo's agents so many that the revolts succeed.
-  EmpireTable empires = Empires();
+  EmpireTable empires = ReadEmpires(game_.Path());
   empires[0].Year = 0;
   empires[1].Year = 0;
   empires[1].Agents = 30000;
   empires[1].Coins = 2000000;
-  const std::vector<uint8_t> bytes = EncodeEmpireTable(empires);
-  WriteText(game_ / "EMPIRES.CT", std::string(bytes.begin(), bytes.end()));
+  WriteEmpires(game_.Path(), empires);
 
   const std::string bob = Call("Bob Baker", 0,
                                {{"Enter Choice [", {"1", "0"}},
@@ -188,7 +181,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
   EXPECT_EQ(filed[0].Operation, CovertStirRevolts);
   EXPECT_EQ(filed[0].TargetLetter, 'A');
   const int32_t captured = AgentsCapturedBy(bob);
-  EXPECT_EQ(Empires()[1].Agents, 29999 - captured);
+  EXPECT_EQ(ReadEmpires(game_.Path())[1].Agents, 29999 - captured);
 
   // The next day Anne calls first: the maintenance settles the operation.
   const std::string anne =
@@ -197,7 +190,7 @@ TEST_F(TreatyCovertE2eTest, AnOperationFiledOneDayIsSettledByTheNextDaysFirstCal
             std::string::npos)
       << anne;
   EXPECT_TRUE(ReadText(game_ / "COVERT.CT").empty());
-  EXPECT_EQ(Empires()[1].Agents, 30000 - captured);  // the agent came home
+  EXPECT_EQ(ReadEmpires(game_.Path())[1].Agents, 30000 - captured);  // the agent came home
 
   const std::string bob_again =
       Call("Bob Baker", 1,

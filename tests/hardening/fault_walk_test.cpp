@@ -28,36 +28,25 @@ class FaultWalkTest : public GameDirTest {
  protected:
   ~FaultWalkTest() override { ClearFileFault(); }
 
-  DirImage Image() const {
-    DirImage image;
-    for (const auto& entry : fs::directory_iterator(dir_))
-      image[entry.path().filename().string()] = ReadBytes(entry.path());
-    return image;
-  }
-  void Restore(const DirImage& image) {
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
-    for (const auto& [name, bytes] : image) WriteBytes(dir_ / name, bytes);
-  }
-
   // Runs step once to count its operations, then once per operation with
   // that operation failing; each failed run must end the program with the
   // run-time error and leave the directory as before. Returns how many
   // failure points were walked.
   int Walk(const std::function<void()>& step, const std::function<void()>& reset_memory) {
-    const DirImage before = Image();
+    const DirImage before = Image(dir_);
     ClearFileFault();
     reset_memory();
     step();
     int counts[4];
     for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
-    const DirImage after_success = Image();
+    const DirImage after_success = Image(dir_);
     EXPECT_NE(after_success, before) << "the step changes nothing on the disk";
 
     int walked = 0;
     for (FileOp op : kWalkedOps) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
         for (int error : {ENOSPC, EIO}) {
-          Restore(before);
+          Restore(dir_, before);
           reset_memory();
           ForgetWriteFailure();
           ArrangeFileFault(op, nth, error);
@@ -73,12 +62,12 @@ class FaultWalkTest : public GameDirTest {
           EXPECT_EQ(code, kErrDiskWrite) << where;
           EXPECT_EQ(LastWriteFailure().Code, kErrDiskWrite) << where;
           EXPECT_EQ(LastWriteFailure().SystemError, error) << where;
-          EXPECT_EQ(Differences(Image(), before), "") << where;
+          EXPECT_EQ(Differences(Image(dir_), before), "") << where;
           ++walked;
         }
       }
     }
-    Restore(before);
+    Restore(dir_, before);
     return walked;
   }
 };
@@ -142,16 +131,16 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
   // Once with INVEST.CT made by the save, once with it there before.
   for (bool invest_there : {false, true}) {
     if (invest_there) AppendInvestment(game_, {1, 'A', 10, 20, 12000.0});
-    const DirImage before = Image();
+    const DirImage before = Image(dir_);
     ClearFileFault();
     turn(true);
     SaveGameFiles(game_);
     int counts[4];
     for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
-    const DirImage after = Image();
+    const DirImage after = Image(dir_);
     for (FileOp op : kWalkedOps) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
-        Restore(before);
+        Restore(dir_, before);
         LoadGameFiles(game_);
         turn(true);
         ArrangeFileFault(op, nth, kCrashHere);
@@ -166,7 +155,7 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
         EXPECT_TRUE(crashed) << where;
         RecoverGameFiles(game_);  // the next program's start
         LoadGameFiles(game_);
-        DirImage now = Image();
+        DirImage now = Image(dir_);
         // An empty pending file holds as little as none.
         if (now.count("INVEST.CT") && now["INVEST.CT"].empty() && !before.count("INVEST.CT"))
           now.erase("INVEST.CT");
@@ -175,7 +164,7 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
             << "against the new ones " << Differences(now, after);
       }
     }
-    Restore(before);
+    Restore(dir_, before);
     LoadGameFiles(game_);
   }
 }
@@ -216,7 +205,7 @@ TEST_F(FaultWalkTest, AFailedCompactionKeepsTheReportsOrTheInvestmentsAsTheyWere
 TEST_F(FaultWalkTest, AFailedAppendTakesThePartWrittenEntryOffAgain) {
   AddNews(game_, "first");
   AddReport(game_, "first", 5);
-  const DirImage before = Image();
+  const DirImage before = Image(dir_);
   for (const auto& append : std::vector<std::function<void()>>{
            [&] { AddNews(game_, "second"); },
            [&] { AddReport(game_, "second", 5); },
@@ -226,7 +215,7 @@ TEST_F(FaultWalkTest, AFailedAppendTakesThePartWrittenEntryOffAgain) {
     const int code = ExitCodeOf(append);
     ClearFileFault();
     EXPECT_EQ(code, kErrDiskWrite);
-    const DirImage now = Image();
+    const DirImage now = Image(dir_);
     for (const auto& [name, bytes] : now) {
       const auto old = before.find(name);
       EXPECT_EQ(bytes, old == before.end() ? std::vector<uint8_t>{} : old->second) << name;

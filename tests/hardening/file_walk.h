@@ -1,18 +1,35 @@
 // What the failure walks share: the file operations a walk makes fail in
-// turn, their names, and the files that differ between two pictures of a
-// game directory.
+// turn, their names, a picture of a game directory's files, putting one back,
+// and the files that differ between two pictures.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
+#include "tests/support/files.h"
 
 namespace cts::test {
 
 // A game directory's files by their path there.
 using DirImage = std::map<std::string, std::vector<uint8_t>>;
+
+// The files directly in dir, by name.
+inline DirImage Image(const std::filesystem::path& dir) {
+  DirImage image;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    image[entry.path().filename().string()] = ReadBytes(entry.path());
+  return image;
+}
+
+// Makes dir hold exactly the files of image again.
+inline void Restore(const std::filesystem::path& dir, const DirImage& image) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+  for (const auto& [name, bytes] : image) WriteBytes(dir / name, bytes);
+}
 
 inline constexpr FileOp kWalkedOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
 

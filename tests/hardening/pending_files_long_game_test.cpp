@@ -58,7 +58,7 @@ class PendingFilesLongGameTest : public PlanetTest {
                                  [&](const EmpireRecord& e) { return e.EmpireId == id; });
   }
   size_t WaitingFor(const MessageRecord& m, char letter) {
-    return m.Recipients[static_cast<size_t>(LetterIndex(letter))] == g().rec.Empire(letter).EmpireId ? 1 : 0;
+    return m.Recipients[LetterSlot(letter)] == g().rec.Empire(letter).EmpireId ? 1 : 0;
   }
 
   // The packet file kingdom 3 sends today: a message for every empire here.
@@ -128,7 +128,7 @@ class PendingFilesLongGameTest : public PlanetTest {
       MessageRecord m = ClearedMessage();
       m.Sender = static_cast<uint8_t>(me);
       m.SenderId = my_id;
-      m.Recipients[static_cast<size_t>(LetterIndex(letter))] = other.EmpireId;
+      m.Recipients[LetterSlot(letter)] = other.EmpireId;
       m.Lines[0] = "From " + player;
       AppendMessage(g(), m);
       TradeDealRecord deal;
@@ -151,7 +151,7 @@ class PendingFilesLongGameTest : public PlanetTest {
     party.TargetId = 17;
     party.Kind = 1;
     party.DepartureDay = std::trunc(g().Today) + 2;
-    party.Entries[static_cast<size_t>(LetterIndex(me))].Soldiers = 10;
+    party.Entries[LetterSlot(me)].Soldiers = 10;
     const auto p = EncodeRecord(party);
     WriteFileBytes(File("SENDATCK.CT"), ReadFileBytesIfAny("SENDATCK.CT") + std::string(p.begin(), p.end()));
     parties_.push_back(party.DepartureDay);

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit::testing::Rig;
+using kit::testing::ScreenOf;
 
 const DropLayout kDoorSys = {10, 0, 20, 0, 21, 2, 1, 19};
 
@@ -230,8 +231,7 @@ TEST_F(BatchFiles, ComPortMenuOffersEightPortsAndEscWritesNothing) {
   EXPECT_EQ(WriteComPortBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR GTUSER x"), -1);
   EXPECT_FALSE(fs::exists(root_ + "/tg/CTS.BAT"));
   EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
-  std::string screen;
-  for (int row = 1; row <= 25; ++row) screen += rig_.console.RowText(row) + "\n";
+  const std::string screen = ScreenOf(rig_.console);
   EXPECT_NE(screen.find("Which COM port are you using?"), std::string::npos);
   EXPECT_NE(screen.find("  COM1"), std::string::npos);
   EXPECT_NE(screen.find("  COM8"), std::string::npos);
@@ -276,17 +276,11 @@ TEST_F(BatchFiles, AFullDiskLeavesTheOldSetupFileWhole) {
   cts::ClearFileFault();
   EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"), before);
   EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.$$$"));
-  std::string shown;
-  for (int row = 1; row <= 25; ++row) shown += rig_.console.RowText(row) + "\n";
+  const std::string shown = ScreenOf(rig_.console);
   EXPECT_NE(shown.find("SETUP.QH: No space left on"), std::string::npos) << shown;  // the rest wraps
 }
 
 TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
-  auto screen = [&] {
-    std::string text;
-    for (int row = 1; row <= 25; ++row) text += rig_.console.RowText(row) + "\n";
-    return text;
-  };
   // A BBS directory that does not exist: SETUP.QH is written, the batch file
   // is not, and the result window says so; Cancel still goes back.
   s_.BbsDir = root_ + "/no/such/dir/";
@@ -294,7 +288,7 @@ TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
   EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), -1);
   EXPECT_FALSE(fs::exists(s_.BbsDir));
   EXPECT_TRUE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
-  std::string shown = screen();
+  std::string shown = ScreenOf(rig_.console);
   // Longer than the window: it goes on over the next row.
   const std::string said = "Could not write " + s_.BbsDir + "CTS.BAT: No such file or directory.";
   ASSERT_GT(said.size(), 76u);
@@ -307,7 +301,7 @@ TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
   s_.GameDir = root_ + "/no/game/";
   rig_.keys.Enter();
   EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
-  shown = screen();
+  shown = ScreenOf(rig_.console);
   EXPECT_NE(shown.find("Could not write " + s_.GameDir + "SETUP.QH: No"), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("Could not write " + s_.BbsDir + "CTS.BAT: No"), std::string::npos) << shown;
@@ -315,7 +309,7 @@ TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
   // The Searchlight batch the same way.
   rig_.keys.Enter();
   EXPECT_EQ(WriteCommandLineBatch(rig_.screen, s_, SystemBatchEnvironment()), 1);
-  EXPECT_NE(screen().find("Could not write " + s_.BbsDir + "CTS.BAT"), std::string::npos);
+  EXPECT_NE(ScreenOf(rig_.console).find("Could not write " + s_.BbsDir + "CTS.BAT"), std::string::npos);
 }
 
 }  // namespace

@@ -18,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit::testing::Rig;
-
-std::string ScreenOf(const LocalConsole& con) {
-  std::string s;
-  for (int row = 1; row <= kScreenRows; ++row) s += con.RowText(row) + "\n";
-  return s;
-}
+using kit::testing::ScreenOf;
 
 // --- the table ---
 

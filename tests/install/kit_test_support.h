@@ -109,4 +109,11 @@ inline std::string Cells(const LocalConsole& con, int row, int from, int to) {
   return s;
 }
 
+// The whole screen, row by row, each row ended with "\n".
+inline std::string ScreenOf(const LocalConsole& con) {
+  std::string s;
+  for (int row = 1; row <= kScreenRows; ++row) s += con.RowText(row) + "\n";
+  return s;
+}
+
 }  // namespace cts::kit::testing

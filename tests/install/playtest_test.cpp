@@ -14,6 +14,7 @@ namespace {
 
 using kit::testing::Cells;
 using kit::testing::Rig;
+using kit::testing::ScreenOf;
 
 // A line whose last word ends exactly at the window's right edge, followed by
 // a line end: the window has already moved to the next row, so the line end
@@ -74,8 +75,7 @@ TEST(DirectoriesWindow, LongCurrentDirectoryKeepsEveryQuestionInTheWindow) {
   EXPECT_EQ(in.AskDirectories(), 1);
   EXPECT_EQ(in.State().GameDir, cwd + "/");
   EXPECT_EQ(r.console.RowText(4).substr(2, 45), "Which directory will you be running CTS from?");
-  std::string screen;
-  for (int row = 1; row <= kScreenRows; ++row) screen += r.console.RowText(row) + "\n";
+  const std::string screen = ScreenOf(r.console);
   for (const char* text : {"Which directory is your BBS in?", "/srv/bbs/",
                            "If you run locked baud rates, please enter the locked baud rate:",
                            "19200", "/srv/bbs/cts.ans", "/srv/bbs/cts.txt",

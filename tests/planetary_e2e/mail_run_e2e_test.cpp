@@ -267,7 +267,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     EmpireTable t;
     const std::string bytes = ReadAll(b.Game() / "EMPIRES.CT");
     ASSERT_TRUE(DecodeEmpireTable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), t));
-    EmpireRecord& e = t[static_cast<size_t>(LetterIndex(letter))];
+    EmpireRecord& e = t[LetterSlot(letter)];
     e.PlayerName = "PLAYER " + name;
     e.EmpireName = name;
     e.Score = score;
@@ -281,13 +281,13 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   void ChangeEmpire(const Board& b, char letter, Change change) {
     EmpireTable t;
     ASSERT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
-    change(t[static_cast<size_t>(LetterIndex(letter))]);
+    change(t[LetterSlot(letter)]);
     ASSERT_TRUE(WriteEmpiresFile(b.Game() / "EMPIRES.CT", t));
   }
   EmpireRecord EmpireOf(const Board& b, char letter) {
     EmpireTable t;
     EXPECT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
-    return t[static_cast<size_t>(LetterIndex(letter))];
+    return t[LetterSlot(letter)];
   }
   std::vector<ReportRecord> ReportsOf(const Board& b) {
     const std::string bytes = ReadAll(b.Game() / "REPORTS.CT");

@@ -68,15 +68,8 @@ class LongCallTest : public ::testing::Test {
     d.NextEmpireId = 1;
     d.LastMaintenanceDay = g.Today;
     for (auto& e : g.rec.Empires) InitEmpireRecord(g, e);
-    Found(g, 'A', "JOHN SMITH", "Avalon");
+    FoundEmpire(g, 'A', "JOHN SMITH", "Avalon");
     SaveGameFiles(g);
-  }
-  static void Found(Game& g, char letter, const std::string& player, const std::string& name) {
-    EmpireRecord& e = g.rec.Empire(letter);
-    InitEmpireRecord(g, e);
-    e.PlayerName = player;
-    e.EmpireName = name;
-    e.EmpireId = g.rec.Data.NextEmpireId++;
   }
   std::string EmpireNameOnDisk(Node& reader, char letter) {
     LoadGameFiles(*reader.game);
@@ -117,7 +110,7 @@ TEST_F(LongCallTest, ALockWhoseProgramIsGoneIsTakenOverAndNotWrittenOver) {
   Node second(dir_, "DAVE JONES", kOneMinutePastEleven);
   ClaimNodeLock(*second.game);
   LoadGameFiles(*second.game);
-  Found(*second.game, 'B', "DAVE JONES", "Daveland");
+  FoundEmpire(*second.game, 'B', "DAVE JONES", "Daveland");
   SaveGameFiles(*second.game);
 
   // The first node comes back to life: its save is refused, and its caller

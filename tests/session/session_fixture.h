@@ -125,6 +125,17 @@ inline void WriteFileBytes(const std::filesystem::path& p, std::string_view byte
     EXPECT_TRUE(ended_) << "the program did not end";                      \
   } while (0)
 
+// An empire owned by a player, founded in g's slot letter as joining
+// founds it.
+inline EmpireRecord& FoundEmpire(Game& g, char letter, const std::string& player, const std::string& name) {
+  EmpireRecord& e = g.rec.Empire(letter);
+  InitEmpireRecord(g, e);
+  e.PlayerName = player;
+  e.EmpireName = name;
+  e.EmpireId = g.rec.Data.NextEmpireId++;
+  return e;
+}
+
 class SessionTest : public ::testing::Test {
  protected:
   // 31 December 2026, 10:00 in the morning.
@@ -175,12 +186,7 @@ class SessionTest : public ::testing::Test {
 
   // An empire owned by a player, founded as joining founds it.
   EmpireRecord& Found(char letter, const std::string& player, const std::string& name) {
-    EmpireRecord& e = g().rec.Empire(letter);
-    InitEmpireRecord(g(), e);
-    e.PlayerName = player;
-    e.EmpireName = name;
-    e.EmpireId = g().rec.Data.NextEmpireId++;
-    return e;
+    return FoundEmpire(g(), letter, player, name);
   }
   // The same in the first slot nobody holds; nullptr when every slot is held.
   EmpireRecord* FoundInFreeSlot(const std::string& player, const std::string& name) {

@@ -182,8 +182,8 @@ TEST_F(RegularAttackTest, ASoldierAlliancePartnerSendsFourTenthsAndIsToldOfNoTan
   EmpireRecord& ally = NewEmpire('C', 3, "Caledon");
   ally.Soldiers = 1000;
   ally.Tanks = 30;
-  Foe().Relation[static_cast<size_t>(LetterIndex('C'))] = RelationSoldierAlliance;
-  ally.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationSoldierAlliance;
+  Foe().Relation[LetterSlot('C')] = RelationSoldierAlliance;
+  ally.Relation[LetterSlot('B')] = RelationSoldierAlliance;
   const AlliedHelp help = AlliedHelpFor(g.rec, 'B');
   EXPECT_EQ(help.Soldiers, 400);
   EXPECT_EQ(help.Tanks, 0);
@@ -248,8 +248,8 @@ TEST_F(RegularAttackTest, AnEmpireCrushedEarlierGivesNothingMore) {
 }
 
 TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDoubleCrossed) {
-  const auto a = static_cast<size_t>(LetterIndex('A'));
-  const auto b = static_cast<size_t>(LetterIndex('B'));
+  const auto a = LetterSlot('A');
+  const auto b = LetterSlot('B');
   Me().Relation[b] = Foe().Relation[a] = RelationPeaceTreaty;
   keys.Push("RB\rQ");
   RunAttackMenu(g);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "econ_dialogue.h"
 #include "game/economy/regions.h"
+#include "tests/support/shipped.h"
 
 namespace cts::econ_test {
 namespace {
@@ -139,12 +139,7 @@ TEST_F(Regions, DroppingEndsWithTheLastRegion) {
 
 // --- the files shipped with the game ---
 
-std::string Shipped(const std::string& name) {
-  std::ifstream in(std::string(CTS_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Shipped;
 
 TEST(ShippedFiles, TheRegionHelpHasEverySection) {
   const std::string help = Shipped("CTREGION.HLP");

@@ -60,10 +60,7 @@ using PictureShown = WarDialogue;
 TEST_F(PictureShown, TheCrushPictureComesWithAnsiAndIsSentAsItStands) {
   g.door_settings.AnsiEnabled = true;
   const std::string picture = Shipped("CTCRUSH.DSP");
-  {
-    std::ofstream out(File("CTCRUSH.DSP"), std::ios::binary);
-    out << picture;
-  }
+  test::WriteText(File("CTCRUSH.DSP"), picture);
   Foe().Soldiers = 0;
   Foe().MountainRegions = 1;
   keys.Push("RB\r\r\r");
@@ -78,10 +75,7 @@ TEST_F(PictureShown, TheCrushPictureComesWithAnsiAndIsSentAsItStands) {
 
 TEST_F(PictureShown, APiratesPictureOneTimeInSixWithAnsiOnly) {
   const std::string picture = Shipped("CTPIRATE.DSP");
-  {
-    std::ofstream out(File("CTPIRATE.DSP"), std::ios::binary);
-    out << picture;
-  }
+  test::WriteText(File("CTPIRATE.DSP"), picture);
   for (bool ansi : {false, true}) {
     g.door_settings.AnsiEnabled = ansi;
     for (int v : {0, 0, 0, 0}) rng.PushInt(v);  // team, chance, (picture), soldiers

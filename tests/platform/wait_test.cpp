@@ -15,6 +15,7 @@
 #include "platform/ending_signals.h"
 #include "platform/exit.h"
 #include "platform/terminal_presenter.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/pipe.h"
 
 namespace cts {
@@ -69,13 +70,7 @@ TEST(WaitTest, AHeldBackEndingSignalEndsEveryWaitAtOnce) {
         p.Fill();  // the output wait really waits
         ASSERT_EQ(raise(signal), 0);  // held back: pending until taken
         int code = -1;
-        const double ms = MsOf([&] {
-          try {
-            wait();
-          } catch (const ProgramExit& e) {
-            code = e.code;
-          }
-        });
+        const double ms = MsOf([&] { code = test::ExitCodeOf(wait); });
         EXPECT_EQ(code, 1) << signal;
         EXPECT_LT(ms, 1000.0) << signal;
         sigset_t pending;

@@ -67,7 +67,7 @@ TEST_F(RegularAttackTest, SendingNothingLosesTheBattleAndUsesTheAttack) {
   EXPECT_EQ(Me().Morale, 91);
   EXPECT_EQ(Foe().Soldiers, 49);
   EXPECT_EQ(Foe().MountainRegions, 2);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].RecipientId, 2);
   EXPECT_EQ(reports[0].ReportLines[0], "\x0B" "Avalon\x07 attacked you but lost.");
@@ -116,7 +116,7 @@ TEST_F(RegularAttackTest, ADefencelessDefenderLosesAtOnceAndARegion) {
   EXPECT_EQ(Foe().MountainRegions, 1);
   EXPECT_EQ(Foe().Morale, 95);
   EXPECT_EQ(Foe().Headquarters, 43);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].ReportLines[0], "\x0B" "Avalon\x07 attacked and defeated you.");
   EXPECT_EQ(News(), "Avalon defeated the defenses of Brigadoon\r\n\r\n");
@@ -195,7 +195,7 @@ TEST_F(RegularAttackTest, ASoldierAlliancePartnerSendsFourTenthsAndIsToldOfNoTan
   EXPECT_NE(Sent().find("His allies send 400 Soldiers and 0 Tanks.\r\n"), std::string::npos);
   EXPECT_EQ(ally.Soldiers, 1000 - 8);
   EXPECT_EQ(ally.Tanks, 30);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1].RecipientId, 3);
   EXPECT_EQ(reports[1].ReportLines[0],
@@ -244,7 +244,7 @@ TEST_F(RegularAttackTest, AnEmpireCrushedEarlierGivesNothingMore) {
   EXPECT_EQ(Me().Jets, 0);
   EXPECT_EQ(Me().UnassignedRegions, 0);
   EXPECT_EQ(Me().Score, 0);
-  EXPECT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(ReportsOnDisk().size(), 1u);
 }
 
 TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDoubleCrossed) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/records/game_clock.h"
+#include "game/files/game_files.h"
 #include "platform/exit.h"
 #include "platform/line/line.h"
 #include "tests/support/exit_code.h"
@@ -276,7 +276,7 @@ TEST_F(NodeLockTest, OddLockFiles) {
 // asks when, and wakes for it then.
 TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
   clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
-  game_.Today = DayNumber(ReadClock(clock_));
+  TakeToday(game_);
   ASSERT_TRUE(Claim("SMITH"));
   ASSERT_TRUE(game_.door.WhileWaiting);
   const std::string first = ReadText(File("INUSE.FLG"));
@@ -295,7 +295,7 @@ TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
 // minute has passed, as while waiting for a key.
 TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
   clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
-  game_.Today = DayNumber(ReadClock(clock_));
+  TakeToday(game_);
   ASSERT_TRUE(Claim("SMITH"));
   ASSERT_TRUE(game_.BeforeSave);
   const fs::path lock = File("INUSE.FLG");

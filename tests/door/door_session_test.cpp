@@ -457,6 +457,13 @@ TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) 
                                " (the comm or socket handle) reads \"sock\", which is not a number.  "
                                "Please check the door set-up."},
   };
+  // The text with each run of blanks made one.
+  const auto Squeezed = [](const std::string& text) {
+    std::string out;
+    for (char ch : text)
+      if (!(ch == ' ' && !out.empty() && out.back() == ' ')) out += ch;
+    return out;
+  };
   for (const auto& c : cases) {
     console_.ClrScr();
     DoorFile("Smith\r\n1\r\n1\r\n25\r\n38400\r\n1\r\n30\r\n");
@@ -465,13 +472,7 @@ TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) 
     EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0) << c.sentence;
     std::string shown;
     for (int row = 1; row <= kScreenRows; ++row) shown += console_.RowText(row);
-    std::string squeezed;
-    for (char ch : shown)
-      if (!(ch == ' ' && !squeezed.empty() && squeezed.back() == ' ')) squeezed += ch;
-    std::string want;
-    for (char ch : c.sentence)
-      if (!(ch == ' ' && !want.empty() && want.back() == ' ')) want += ch;
-    EXPECT_NE(squeezed.find(want), std::string::npos) << shown;
+    EXPECT_NE(Squeezed(shown).find(Squeezed(c.sentence)), std::string::npos) << shown;
     EXPECT_TRUE(specs_.empty());
     EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
   }

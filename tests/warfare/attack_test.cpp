@@ -182,8 +182,7 @@ TEST_F(RegularAttackTest, ASoldierAlliancePartnerSendsFourTenthsAndIsToldOfNoTan
   EmpireRecord& ally = NewEmpire('C', 3, "Caledon");
   ally.Soldiers = 1000;
   ally.Tanks = 30;
-  Foe().Relation[static_cast<size_t>(LetterIndex('C'))] = RelationSoldierAlliance;
-  ally.Relation[static_cast<size_t>(LetterIndex('B'))] = RelationSoldierAlliance;
+  SetRel('B', 'C', RelationSoldierAlliance);
   const AlliedHelp help = AlliedHelpFor(g.rec, 'B');
   EXPECT_EQ(help.Soldiers, 400);
   EXPECT_EQ(help.Tanks, 0);
@@ -248,9 +247,7 @@ TEST_F(RegularAttackTest, AnEmpireCrushedEarlierGivesNothingMore) {
 }
 
 TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDoubleCrossed) {
-  const auto a = static_cast<size_t>(LetterIndex('A'));
-  const auto b = static_cast<size_t>(LetterIndex('B'));
-  Me().Relation[b] = Foe().Relation[a] = RelationPeaceTreaty;
+  SetRel('A', 'B', RelationPeaceTreaty);
   keys.Push("RB\rQ");
   RunAttackMenu(g);
   EXPECT_NE(Sent().find("You have a Peace Treaty with that\r\n"
@@ -260,7 +257,7 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
 
   // The ally's treaty is broken when the target is chosen, before the
   // battle: the halved morale fights, and the ally sends itself no help.
-  Me().Relation[b] = Foe().Relation[a] = RelationFullDefenseAlliance;
+  SetRel('A', 'B', RelationFullDefenseAlliance);
   keys.Push("RBY0\r0\r0\r");
   for (int v : {0, 0, 0, 0, 0}) rng.PushInt(v);
   RunAttackMenu(g);
@@ -270,8 +267,8 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("His allies send"), std::string::npos);
-  EXPECT_EQ(Me().Relation[b], RelationNone);
-  EXPECT_EQ(Foe().Relation[a], RelationNone);
+  EXPECT_EQ(Rel('A', 'B'), RelationNone);
+  EXPECT_EQ(Rel('B', 'A'), RelationNone);
   EXPECT_EQ(Me().Morale, 50 - 5);
   EXPECT_EQ(Me().PopularSupport, 50);
   EXPECT_TRUE(g.Turn.AttackMade);

@@ -6,6 +6,7 @@
 
 #include "econ_dialogue.h"
 #include "game/economy/regions.h"
+#include "tests/support/divider.h"
 #include "tests/support/shipped.h"
 
 namespace cts::econ_test {
@@ -13,8 +14,7 @@ namespace {
 
 using Regions = EconDialogue;
 
-const std::string kDivider25 =
-    std::string(5, '\xC4') + std::string(5, '\xCD') + std::string(15, '\xC4') + "\r\n";
+const std::string kDivider25 = test::Divider(25);
 const std::string kTable = "Key Name            Owned\r\n" + kDivider25 +
                            "(C) Coastal             0\r\n"
                            "(R) River               0\r\n"

@@ -23,10 +23,7 @@ class WakingClock final : public Clock {
  public:
   WallTime Now() override { return inner.Now(); }
   int64_t MonotonicMs() override { return inner.MonotonicMs(); }
-  void SleepMs(int ms) override {
-    inner.SleepMs(ms);
-    slept += ms;
-  }
+  void SleepMs(int ms) override { inner.SleepMs(ms); }
   void WaitForInput(int ms, std::span<const int> fds) override {
     waits.push_back(ms);
     watched = std::vector<int>(fds.begin(), fds.end());
@@ -53,7 +50,6 @@ class WakingClock final : public Clock {
   std::deque<Arrival> arrivals;
   std::vector<int> waits;  // the ms each wait was asked for
   std::vector<int> watched;
-  int64_t slept = 0;
 };
 
 // The caller's line over a pipe: what the test writes into it are the
@@ -127,7 +123,7 @@ TEST_F(WaitTest, AKeyWaitSleepsInOneWaitUntilTheKeyComes) {
   EXPECT_EQ(clock.waits, std::vector<int>{static_cast<int>(Door::kKeyTimeoutMs)});
   EXPECT_EQ(clock.watched, std::vector<int>{caller.ReadEnd()});
   EXPECT_EQ(clock.MonotonicMs(), 120000);
-  EXPECT_EQ(clock.slept, 0);  // no steps of 5 ms
+  EXPECT_EQ(clock.inner.SleptMs(), 0);  // no steps of 5 ms
 }
 
 TEST_F(WaitTest, WithoutAKeyTheWaitWakesOnlyForWhileWaitingAndTheTimeLimit) {
@@ -142,7 +138,7 @@ TEST_F(WaitTest, WithoutAKeyTheWaitWakesOnlyForWhileWaitingAndTheTimeLimit) {
   EXPECT_EQ(clock.waits, std::vector<int>(5, 60000));
   EXPECT_EQ(runs, (std::vector<int64_t>{0, 60000, 120000, 180000, 240000}));
   EXPECT_EQ(line->hangups, 1);
-  EXPECT_EQ(clock.slept, 0);
+  EXPECT_EQ(clock.inner.SleptMs(), 0);
 }
 
 TEST_F(WaitTest, ACallerWhoGoesAwayEndsTheWaitAtOnce) {

@@ -11,6 +11,7 @@
 
 #include "platform/terminal_keyboard.h"
 #include "tests/door/door_fixture.h"
+#include "tests/support/count.h"
 #include "tests/support/pipe.h"
 
 namespace cts::test {
@@ -194,12 +195,7 @@ TEST_F(WaitTest, AnAnimatedPauseStepsEvery10MsAndEndsWithTheKey) {
   // Six steps of dots, one of the pause's own, and the one the key cut short.
   EXPECT_EQ(clock.waits, (std::vector<int>{10, 10, 10, 10, 10, 10, 10, 10}));
   EXPECT_EQ(clock.MonotonicMs(), 75);
-  const std::string frame_start = kEsc + "[80D\xFA";
-  size_t frames = 0;
-  for (size_t at = line->sent.find(frame_start); at != std::string::npos;
-       at = line->sent.find(frame_start, at + 1))
-    ++frames;
-  EXPECT_EQ(frames, 2u);
+  EXPECT_EQ(Count(line->sent, kEsc + "[80D\xFA"), 2);  // the frames drawn
 }
 
 // The local keyboard on its own descriptor: in local mode it is all a wait

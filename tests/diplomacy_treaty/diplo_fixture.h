@@ -23,11 +23,6 @@ class DiploTest : public econ_test::EconDialogue {
   }
 
   EmpireRecord& E(char letter) { return g.rec.Empire(letter); }
-  int16_t Rel(char a, char b) { return E(a).Relation[LetterSlot(b)]; }
-  void SetRel(char a, char b, int16_t code) {
-    E(a).Relation[LetterSlot(b)] = code;
-    E(b).Relation[LetterSlot(a)] = code;
-  }
 
   std::vector<TreatyRecord> Treaties() { return DecodeTreatyFile(ReadBytes("TREATY.CT")); }
   std::vector<CovertOpRecord> CovertOps() { return DecodeCovertFile(ReadBytes("COVERT.CT")); }

@@ -3,50 +3,30 @@
 // fits the caller's screen.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/support/shipped.h"
 
 namespace cts::diplo_test {
 namespace {
 
-std::string Shipped(const char* name) {
-  return test::ReadText(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name);
-}
-
-// The lines of a CR LF file; false when a line ends otherwise.
-bool CrLfLines(const std::string& bytes, std::vector<std::string>* lines) {
-  size_t from = 0;
-  for (size_t at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2)
-    lines->push_back(bytes.substr(from, at - from));
-  for (const auto& l : *lines)
-    if (l.find_first_of("\r\n") != std::string::npos) return false;
-  return from == bytes.size();
-}
-
-// Screen columns: ANSI sequences take none.
-size_t Columns(const std::string& line) {
-  size_t n = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-      i += 2;
-      while (i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i]))) ++i;
-    } else {
-      ++n;
-    }
-  }
-  return n;
-}
+using test::Columns;
+using test::CrLfLines;
+using test::Shipped;
 
 TEST(ShippedDiplomacyFiles, CrLfLinesThatFitTheScreen) {
   for (const char* name : {"CTTREATY.HLP", "CTCOVERT.HLP", "CTBRIBE.DSP"}) {
     const std::string bytes = Shipped(name);
     ASSERT_FALSE(bytes.empty()) << name;
-    std::vector<std::string> lines;
-    EXPECT_TRUE(CrLfLines(bytes, &lines)) << name;
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_LT(Columns(lines[i]), 80u) << name << " " << i + 1;
+    // Every line ends CR LF, the last one too.
+    EXPECT_TRUE(bytes.ends_with("\r\n")) << name;
+    const std::vector<std::string> lines = CrLfLines(bytes);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].find_first_of("\r\n"), std::string::npos) << name << " " << i + 1;
+      EXPECT_LT(Columns(lines[i]), 80u) << name << " " << i + 1;
+    }
     for (const char* utf8 : {"\xE2\x94", "\xE2\x95", "\xE2\x96"})
       EXPECT_EQ(bytes.find(utf8), std::string::npos) << name << " holds UTF-8";
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/door/door_fixture.h"
+#include "tests/support/divider.h"
 
 namespace cts::test {
 namespace {
@@ -419,8 +420,7 @@ TEST_F(ItemMenuTest, DrawsTheMenuAndEchoesTheChoice) {
   line->Type("4x2");
   EXPECT_EQ(door.ItemMenu("Buy what?", MenuColours{}, '3', true, &status, items), '2');
   // width: "Soldiers" 8 + 6 + 10 for a cost
-  const std::string divider = std::string(5, '\xC4') + std::string(4, '\xCD') +
-                              std::string(15, '\xC4') + "\r\n";
+  const std::string divider = Divider(24);
   auto row = [](const std::string& key_and_name, const std::string& cost) {
     return key_and_name + std::string(24 - key_and_name.size(), ' ') + cost + "\r\n";
   };
@@ -443,8 +443,7 @@ TEST_F(ItemMenuTest, AcceptsItsKeysOnly) {
     line->Type(c.typed);
     EXPECT_EQ(door.ItemMenu("T", MenuColours{}, '3', true, nullptr, items), c.key) << c.typed;
     const std::string sent = Sent();
-    EXPECT_TRUE(sent.ends_with("(0) Quit\r\n" + std::string(5, '\xC4') + std::string(4, '\xCD') +
-                               std::string(15, '\xC4') + "\r\nChoice> " + c.echo + "\r\n"))
+    EXPECT_TRUE(sent.ends_with("(0) Quit\r\n" + Divider(24) + "Choice> " + c.echo + "\r\n"))
         << c.typed;
     EXPECT_FALSE(line->CharWaiting()) << c.typed;
   }
@@ -475,9 +474,7 @@ TEST_F(ItemMenuTest, WidthCountsNumbersAndTheLongestName) {
   items[1] = Item("Saboteur team", -1, 0);
   line->Type("0");
   door.ItemMenu("T", MenuColours{}, '2', false, nullptr, items);
-  // 13 + 6 + 12 = 31: five single bars, six double, twenty single
-  const std::string divider = std::string(5, '\xC4') + std::string(6, '\xCD') +
-                              std::string(20, '\xC4') + "\r\n";
+  const std::string divider = Divider(13 + 6 + 12);
   const std::string sent = Sent();
   EXPECT_EQ(sent.substr(3, divider.size()), divider);
 }

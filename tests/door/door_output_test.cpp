@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/door/door_fixture.h"
+#include "tests/support/piece_line.h"
 
 namespace cts::test {
 namespace {
@@ -82,19 +83,6 @@ TEST_F(OutputTest, NewLinesReachTheLineAsCrLfAndNeverAsBareLf) {
 }
 
 TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePieceFlushedBeforeAWait) {
-  // A line that keeps the pieces it was handed.
-  struct PieceLine final : public CallerLine {
-    std::vector<std::string> pieces;
-    int flushes = 0;
-    bool CharWaiting() override { return false; }
-    uint8_t ReadChar() override { return 0; }
-    void WriteChar(uint8_t b) override { pieces.emplace_back(1, static_cast<char>(b)); }
-    void Write(std::string_view bytes) override { pieces.emplace_back(bytes); }
-    void Flush() override { ++flushes; }
-    bool CarrierDetect() override { return true; }
-    void HangUp() override {}
-    void Close() override {}
-  };
   PieceLine* pl = nullptr;
   door.SetLineOpener([&](const LineSpec&, std::string*) {
     auto l = std::make_unique<PieceLine>();
@@ -113,16 +101,16 @@ TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePieceFlushedBe
   EXPECT_EQ(pl->pieces[2], std::string(4096, 'x'));
   EXPECT_EQ(pl->pieces[3], std::string(904, 'x'));
   // The line gathers them until the door waits (or they grow old).
-  EXPECT_EQ(pl->flushes, 0);
+  EXPECT_EQ(pl->Flushes(), 0);
   door.Delay(10);
-  EXPECT_EQ(pl->flushes, 1);
+  EXPECT_EQ(pl->Flushes(), 1);
   door.Write("e");
   clock.AdvanceMs(Door::kGatherMs - 1);
   door.Write("f");
-  EXPECT_EQ(pl->flushes, 1);
+  EXPECT_EQ(pl->Flushes(), 1);
   clock.AdvanceMs(1);
   door.Write("g");
-  EXPECT_EQ(pl->flushes, 2);
+  EXPECT_EQ(pl->Flushes(), 2);
   EXPECT_EQ(pl->pieces.back(), "g");
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/records/game_clock.h"
+#include "game/files/game_files.h"
 #include "platform/exit.h"
 #include "platform/line/line.h"
 #include "tests/support/exit_code.h"
@@ -35,7 +35,6 @@ class DoorSessionTest : public ::testing::Test {
     fs::create_directories(dir_);
     game_.Today = 13149.5;
     game_.door.SetLineOpener([this](const LineSpec& spec, std::string*) {
-      opened_.push_back({spec.Port, spec.Speed});
       specs_.push_back(spec);
       auto line = std::make_unique<ScriptedLine>();
       line_ = line.get();
@@ -59,17 +58,12 @@ class DoorSessionTest : public ::testing::Test {
     return false;
   }
 
-  struct Opened {
-    uint16_t port, baud;
-  };
-
   fs::path dir_;
   LocalConsole console_;
   ScriptedKeyboard keyboard_;
   ScriptedClock clock_;
   ScriptedRandom random_;
   Game game_;
-  std::vector<Opened> opened_;
   std::vector<LineSpec> specs_;
   ScriptedLine* line_ = nullptr;
   std::string caller_keys_;
@@ -130,14 +124,14 @@ TEST_F(DoorSessionTest, ADoorFileInLowerCaseIsFound) {
 TEST_F(DoorSessionTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("Can't find DOORFILE.QH.  Please run QHDOOR."));
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
 TEST_F(DoorSessionTest, WordThatIsNotANumberIsRunTimeError106) {
   DoorFile("a\r\n1\r\n1\r\n25\r\nFAST\r\n1\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 106);
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
@@ -145,12 +139,12 @@ TEST_F(DoorSessionTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
   DoorFile("a\r\n1\r\n1\r\n25\r\n2400\r\n5\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("COM5"));
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(specs_.empty());
 
   DoorFile("a\r\n1\r\n1\r\n25\r\n0\r\n2\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("speed of 0 for COM2"));
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
@@ -158,9 +152,9 @@ TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
   game_.args = {"/LOCKED=19200"};
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
-  ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_EQ(opened_[0].port, 1);
-  EXPECT_EQ(opened_[0].baud, 19200);
+  ASSERT_EQ(specs_.size(), 1u);
+  EXPECT_EQ(specs_[0].Port, 1);
+  EXPECT_EQ(specs_[0].Speed, 19200);
   EXPECT_FALSE(game_.door.LocalMode());
   EXPECT_EQ(ReadText(File("INUSE.FLG")),
             " 1.3149500000E+04\r\n"
@@ -175,7 +169,7 @@ TEST_F(DoorSessionTest, LocalSwitchOpensNoPort) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n2\r\n30\r\n");
   game_.door_settings.LocalSwitch = true;
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(specs_.empty());
   EXPECT_TRUE(game_.door.LocalMode());
   DrawTopStatusLine(game_, "Cinder Thrones Supreme", "v0.0601\xE2", 0x1B, 0x19);
   EXPECT_EQ(console_.RowText(1).substr(0, 11), "LOCAL      ");
@@ -282,7 +276,7 @@ TEST_F(NodeLockTest, OddLockFiles) {
 // asks when, and wakes for it then.
 TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
   clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
-  game_.Today = DayNumber(ReadClock(clock_));
+  TakeToday(game_);
   ASSERT_TRUE(Claim("SMITH"));
   ASSERT_TRUE(game_.door.WhileWaiting);
   const std::string first = ReadText(File("INUSE.FLG"));
@@ -301,7 +295,7 @@ TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
 // minute has passed, as while waiting for a key.
 TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
   clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
-  game_.Today = DayNumber(ReadClock(clock_));
+  TakeToday(game_);
   ASSERT_TRUE(Claim("SMITH"));
   ASSERT_TRUE(game_.BeforeSave);
   const fs::path lock = File("INUSE.FLG");
@@ -463,6 +457,13 @@ TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) 
                                " (the comm or socket handle) reads \"sock\", which is not a number.  "
                                "Please check the door set-up."},
   };
+  // The text with each run of blanks made one.
+  const auto Squeezed = [](const std::string& text) {
+    std::string out;
+    for (char ch : text)
+      if (!(ch == ' ' && !out.empty() && out.back() == ' ')) out += ch;
+    return out;
+  };
   for (const auto& c : cases) {
     console_.ClrScr();
     DoorFile("Smith\r\n1\r\n1\r\n25\r\n38400\r\n1\r\n30\r\n");
@@ -471,14 +472,8 @@ TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) 
     EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0) << c.sentence;
     std::string shown;
     for (int row = 1; row <= kScreenRows; ++row) shown += console_.RowText(row);
-    std::string squeezed;
-    for (char ch : shown)
-      if (!(ch == ' ' && !squeezed.empty() && squeezed.back() == ' ')) squeezed += ch;
-    std::string want;
-    for (char ch : c.sentence)
-      if (!(ch == ' ' && !want.empty() && want.back() == ' ')) want += ch;
-    EXPECT_NE(squeezed.find(want), std::string::npos) << shown;
-    EXPECT_TRUE(opened_.empty());
+    EXPECT_NE(Squeezed(shown).find(Squeezed(c.sentence)), std::string::npos) << shown;
+    EXPECT_TRUE(specs_.empty());
     EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
   }
 }

@@ -1,7 +1,6 @@
 // The door's waits where the key sources have descriptors: one blocking wait
 // until a key may have come or the next thing is due, and animation steps
 // that end when the key comes.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <deque>
@@ -12,30 +11,11 @@
 
 #include "platform/terminal_keyboard.h"
 #include "tests/door/door_fixture.h"
+#include "tests/support/count.h"
+#include "tests/support/pipe.h"
 
 namespace cts::test {
 namespace {
-
-// A pipe whose ends close with it.
-struct Pipe {
-  int read_end = -1, write_end = -1;
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
-    read_end = fds[0];
-    write_end = fds[1];
-  }
-  ~Pipe() {
-    if (read_end >= 0) close(read_end);
-    CloseWriteEnd();
-  }
-  void CloseWriteEnd() {
-    if (write_end >= 0) close(write_end);
-    write_end = -1;
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-};
 
 // Scripted time whose waits for input keep a record of what they were asked
 // for, and deliver the bytes due by their end (written into their pipe),
@@ -44,10 +24,7 @@ class WakingClock final : public Clock {
  public:
   WallTime Now() override { return inner.Now(); }
   int64_t MonotonicMs() override { return inner.MonotonicMs(); }
-  void SleepMs(int ms) override {
-    inner.SleepMs(ms);
-    slept += ms;
-  }
+  void SleepMs(int ms) override { inner.SleepMs(ms); }
   void WaitForInput(int ms, std::span<const int> fds) override {
     waits.push_back(ms);
     watched = std::vector<int>(fds.begin(), fds.end());
@@ -74,7 +51,6 @@ class WakingClock final : public Clock {
   std::deque<Arrival> arrivals;
   std::vector<int> waits;  // the ms each wait was asked for
   std::vector<int> watched;
-  int64_t slept = 0;
 };
 
 // The caller's line over a pipe: what the test writes into it are the
@@ -119,11 +95,11 @@ class WaitTest : public ::testing::Test {
  protected:
   // The keyboard reads the keys pipe, or (by default) nothing at all.
   explicit WaitTest(bool local_keys = false)
-      : keyboard(local_keys ? keys.read_end : -1), door(console, keyboard, clock, settings) {}
+      : keyboard(local_keys ? keys.ReadEnd() : -1), door(console, keyboard, clock, settings) {}
 
   void OpenRemote() {
     door.SetLineOpener([this](const LineSpec&, std::string*) {
-      auto l = std::make_unique<PipeLine>(caller.read_end);
+      auto l = std::make_unique<PipeLine>(caller.ReadEnd());
       line = l.get();
       return l;
     });
@@ -142,13 +118,13 @@ class WaitTest : public ::testing::Test {
 
 TEST_F(WaitTest, AKeyWaitSleepsInOneWaitUntilTheKeyComes) {
   OpenRemote();
-  clock.At(120000, caller.write_end, "y");
+  clock.At(120000, caller.WriteEnd(), "y");
   EXPECT_EQ(door.GetKey(), 'y');
   EXPECT_TRUE(door.LastKeyRemote());
   EXPECT_EQ(clock.waits, std::vector<int>{static_cast<int>(Door::kKeyTimeoutMs)});
-  EXPECT_EQ(clock.watched, std::vector<int>{caller.read_end});
+  EXPECT_EQ(clock.watched, std::vector<int>{caller.ReadEnd()});
   EXPECT_EQ(clock.MonotonicMs(), 120000);
-  EXPECT_EQ(clock.slept, 0);  // no steps of 5 ms
+  EXPECT_EQ(clock.inner.SleptMs(), 0);  // no steps of 5 ms
 }
 
 TEST_F(WaitTest, WithoutAKeyTheWaitWakesOnlyForWhileWaitingAndTheTimeLimit) {
@@ -163,7 +139,7 @@ TEST_F(WaitTest, WithoutAKeyTheWaitWakesOnlyForWhileWaitingAndTheTimeLimit) {
   EXPECT_EQ(clock.waits, std::vector<int>(5, 60000));
   EXPECT_EQ(runs, (std::vector<int64_t>{0, 60000, 120000, 180000, 240000}));
   EXPECT_EQ(line->hangups, 1);
-  EXPECT_EQ(clock.slept, 0);
+  EXPECT_EQ(clock.inner.SleptMs(), 0);
 }
 
 TEST_F(WaitTest, ACallerWhoGoesAwayEndsTheWaitAtOnce) {
@@ -188,12 +164,12 @@ TEST_F(WaitTest, AModemsCarrierIsReadAtItsIntervalWhileTheWaitSleeps) {
 
 TEST_F(WaitTest, AnEscapeFromTheCallerIsAKeyOnceTheRestOfASequenceFailsToCome) {
   OpenRemote();
-  ASSERT_EQ(write(caller.write_end, "\x1b", 1), 1);
+  caller.Send("\x1b");
   EXPECT_EQ(door.GetKey(), 27);
   EXPECT_EQ(clock.waits, std::vector<int>{static_cast<int>(RemoteKeyDecoder::kEscapeWaitMs)});
   // An arrow key's bytes that come together are one key, with no wait.
   clock.waits.clear();
-  ASSERT_EQ(write(caller.write_end, "\x1b[A", 3), 3);
+  caller.Send("\x1b[A");
   EXPECT_EQ(door.GetKey(), 0);
   EXPECT_TRUE(clock.waits.empty());
 }
@@ -202,7 +178,7 @@ TEST_F(WaitTest, AnAnimationStepEndsWhenTheKeyComes) {
   OpenRemote();
   settings.AnsiEnabled = true;
   settings.SpecialEffects = true;
-  clock.At(20, caller.write_end, "n");
+  clock.At(20, caller.WriteEnd(), "n");
   EXPECT_EQ(door.GetChoice("YN", 'Y'), 'N');
   // The first frame, taken away when the key came 20 ms into its 60 ms.
   EXPECT_EQ(line->sent, kEsc + "[1;33m\xB3\b" + kEsc + "[1;37m");
@@ -214,17 +190,12 @@ TEST_F(WaitTest, AnAnimatedPauseStepsEvery10MsAndEndsWithTheKey) {
   OpenRemote();
   settings.AnsiEnabled = true;
   settings.SpecialEffects = true;
-  clock.At(75, caller.write_end, "k");
+  clock.At(75, caller.WriteEnd(), "k");
   door.Pause();
   // Six steps of dots, one of the pause's own, and the one the key cut short.
   EXPECT_EQ(clock.waits, (std::vector<int>{10, 10, 10, 10, 10, 10, 10, 10}));
   EXPECT_EQ(clock.MonotonicMs(), 75);
-  const std::string frame_start = kEsc + "[80D\xFA";
-  size_t frames = 0;
-  for (size_t at = line->sent.find(frame_start); at != std::string::npos;
-       at = line->sent.find(frame_start, at + 1))
-    ++frames;
-  EXPECT_EQ(frames, 2u);
+  EXPECT_EQ(Count(line->sent, kEsc + "[80D\xFA"), 2);  // the frames drawn
 }
 
 // The local keyboard on its own descriptor: in local mode it is all a wait
@@ -237,11 +208,11 @@ class LocalWaitTest : public WaitTest {
 TEST_F(LocalWaitTest, TheLocalKeyboardIsWatchedToo) {
   door.AssignDoor(0, 2400);
   door.OpenForOutput();
-  clock.At(1500, keys.write_end, "q");
+  clock.At(1500, keys.WriteEnd(), "q");
   EXPECT_EQ(door.GetKey(), 'q');
   EXPECT_FALSE(door.LastKeyRemote());
   EXPECT_EQ(clock.waits.size(), 1u);
-  EXPECT_EQ(clock.watched, std::vector<int>{keys.read_end});
+  EXPECT_EQ(clock.watched, std::vector<int>{keys.ReadEnd()});
   EXPECT_EQ(clock.MonotonicMs(), 1500);
 }
 
@@ -257,7 +228,7 @@ TEST_F(LocalWaitTest, KeysThatEndEndALocalCallWithoutAWait) {
 TEST_F(LocalWaitTest, KeyWaitingLooksAtTheSourcesOncePerPollStep) {
   OpenRemote();
   EXPECT_FALSE(door.KeyWaiting());
-  EXPECT_EQ(write(caller.write_end, "a", 1), 1);
+  caller.Send("a");
   // Within the step the look that found nothing stands ...
   EXPECT_FALSE(door.KeyWaiting());
   clock.inner.AdvanceMs(Door::kPollMs);
@@ -265,7 +236,7 @@ TEST_F(LocalWaitTest, KeyWaitingLooksAtTheSourcesOncePerPollStep) {
   EXPECT_TRUE(door.KeyWaiting());
   EXPECT_EQ(door.GetKey(), 'a');
   EXPECT_FALSE(door.KeyWaiting());
-  EXPECT_EQ(write(keys.write_end, "b", 1), 1);
+  keys.Send("b");
   door.AnimationStep(1);
   EXPECT_TRUE(door.KeyWaiting());
   EXPECT_EQ(door.GetKey(), 'b');

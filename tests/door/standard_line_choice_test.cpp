@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/door/door_session.h"
+#include "game/session/program_entry.h"
 #include "tests/support/game_dir_fixture.h"
 
 namespace cts::test {
@@ -42,10 +43,9 @@ TEST_F(StandardLineChoiceTest, OnlyAStdioThatCountsTakesTheTerminal) {
     EXPECT_EQ(StandardLineChosen(c.args), c.standard);
     // The line the door then opens agrees.
     game_.door_settings = DoorSettings{};
-    for (const std::string& a : c.args)
-      if (a.size() >= 6 && (a.compare(0, 6, "/LOCAL") == 0 || a.compare(0, 6, "/local") == 0))
-        game_.door_settings.LocalSwitch = true;  // as the command line's dispatch sets it
     game_.args = c.args;
+    // As the command line's dispatch sets it.
+    game_.door_settings.LocalSwitch = CommandWordPresent(game_, "/LOCAL");
     ReadDoorFile(game_);
     EXPECT_EQ(DoorLine(game_.door_settings).Kind == LineKind::Standard, c.standard);
   }

@@ -40,6 +40,13 @@ class EconDialogue : public test::DialogueTest {
     return e;
   }
   EmpireRecord& Me() { return g.CurrentEmpire(); }
+
+  // The relation empire a has to empire b; SetRel gives it to both sides.
+  int16_t Rel(char a, char b) { return g.rec.Empire(a).Relation[LetterSlot(b)]; }
+  void SetRel(char a, char b, int16_t code) {
+    g.rec.Empire(a).Relation[LetterSlot(b)] = code;
+    g.rec.Empire(b).Relation[LetterSlot(a)] = code;
+  }
 };
 
 using test::Count;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/economy/turn_test_game.h"
+#include "tests/support/divider.h"
 
 namespace cts {
 namespace {
@@ -12,8 +13,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TurnTestGame;
 
-const std::string kDivider75 =
-    std::string(5, '\xC4') + std::string(15, '\xCD') + std::string(55, '\xC4') + "\n";
+const std::string kDivider75 = test::Divider(75, "\n");
 const std::string kPaused = "-=<Paused>=-" + std::string(12, '\b');
 
 // Scripts the income's draws up to the pirates (each 0 unless pushed before)
@@ -183,8 +183,7 @@ TEST(SetIndustryShares, SixtyThenFiftyLeavesJetsAtZeroAndFortyForCoins) {
   t.Type("Y60\r50\r0\r0\r0\rN");
   SetIndustryShares(t.g);
   EXPECT_EQ(t.Empire().IndustryShare, (std::array<int16_t, 5>{60, 0, 0, 0, 0}));
-  const std::string divider25 =
-      std::string(5, '\xC4') + std::string(5, '\xCD') + std::string(15, '\xC4') + "\n";
+  const std::string divider25 = test::Divider(25, "\n");
   auto table = [&](const char* s, const char* j) {
     return "\n*Industrial Production*\n" + divider25 + "Soldiers        :" + s + "%\n" +
            "Jets            :" + j + "%\n" +

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "econ_dialogue.h"
 #include "game/economy/regions.h"
+#include "tests/support/divider.h"
+#include "tests/support/shipped.h"
 
 namespace cts::econ_test {
 namespace {
 
 using Regions = EconDialogue;
 
-const std::string kDivider25 =
-    std::string(5, '\xC4') + std::string(5, '\xCD') + std::string(15, '\xC4') + "\r\n";
+const std::string kDivider25 = test::Divider(25);
 const std::string kTable = "Key Name            Owned\r\n" + kDivider25 +
                            "(C) Coastal             0\r\n"
                            "(R) River               0\r\n"
@@ -139,12 +139,7 @@ TEST_F(Regions, DroppingEndsWithTheLastRegion) {
 
 // --- the files shipped with the game ---
 
-std::string Shipped(const std::string& name) {
-  std::ifstream in(std::string(CTS_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Shipped;
 
 TEST(ShippedFiles, TheRegionHelpHasEverySection) {
   const std::string help = Shipped("CTREGION.HLP");

@@ -5,6 +5,7 @@
 #include "game/records/codec.h"
 #include "game/economy/spending.h"
 #include "game/economy/system_menu.h"
+#include "tests/support/divider.h"
 
 namespace cts::econ_test {
 namespace {
@@ -12,8 +13,7 @@ namespace {
 using Spending = EconDialogue;
 using SystemMenu = EconDialogue;
 
-const std::string kDivider45 =
-    std::string(5, '\xC4') + std::string(9, '\xCD') + std::string(31, '\xC4') + "\r\n";
+const std::string kDivider45 = test::Divider(45);
 
 TEST_F(Spending, TheMenuOfANewEmpire) {
   keys.Push("0");
@@ -321,7 +321,7 @@ TEST_F(Spending, SellingFromTheMenuUsesAQuarterOfTheVisitsPrice) {
 TEST_F(SystemMenu, TheMenuAndQuit) {
   keys.Push("\r");
   RunSystemMenu(g);
-  const std::string div = std::string(5, '\xC4') + std::string(6, '\xCD') + std::string(19, '\xC4') + "\r\n";
+  const std::string div = test::Divider(30);
   EXPECT_EQ(Sent(), div +
                         "(A) Abdicate\r\n"
                         "(B) Visit Bank\r\n"

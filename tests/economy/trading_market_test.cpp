@@ -4,6 +4,7 @@
 #include "econ_dialogue.h"
 #include "game/economy/trading_market.h"
 #include "game/screens/status.h"
+#include "tests/support/divider.h"
 
 namespace cts::econ_test {
 namespace {
@@ -16,8 +17,7 @@ class Market : public EconDialogue {
   EmpireRecord& Brine() { return g.rec.Empire('B'); }
 };
 
-const std::string kDivider60 =
-    std::string(5, '\xC4') + std::string(12, '\xCD') + std::string(43, '\xC4') + "\r\n";
+const std::string kDivider60 = test::Divider(60);
 
 TEST_F(Market, TheItemList) {
   Me().MarketPrice[kTanks] = 6500;
@@ -158,8 +158,7 @@ TEST_F(Market, TheSellersList) {
   g.rec.Empire('F').MarketStock[kTanks] = 9;  // a slot never used (EmpireId -1)
   keys.Push("8B?\r\r");
   RunTradingMarket(g);
-  const std::string div = std::string(5, '\xC4') + std::string(15, '\xCD') +
-                          std::string(55, '\xC4') + "\r\n";
+  const std::string div = test::Divider(75);
   EXPECT_NE(Sent().find("RETURN to Abort] \r\n"
                         "Id   Empire Name                          For Sale      Price\r\n" +
                         div +

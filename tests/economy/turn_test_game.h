@@ -11,7 +11,7 @@
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "platform/line/line.h"
-#include "tests/support/dialogue_fixture.h"
+#include "tests/support/door_on_line.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::testing {

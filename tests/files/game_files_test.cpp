@@ -77,16 +77,9 @@ TEST_F(GameFilesTest, ARecordFileThatCannotBeReadIsNoMissingFile) {
     WriteGameFiles();
     std::filesystem::remove(Path(name));
     std::filesystem::create_directory(Path(name));  // something in the file's place
-    int code = -1;
-    std::string fault;
-    try {
-      LoadGameFiles(game_);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-      fault = e.fault;
-    }
-    EXPECT_EQ(code, 5);
-    EXPECT_NE(fault.find(name), std::string::npos) << fault;
+    const ProgramExit end = ExitOf([&] { LoadGameFiles(game_); });
+    EXPECT_EQ(end.code, 5);
+    EXPECT_NE(end.fault.find(name), std::string::npos) << end.fault;
     EXPECT_EQ(ScreenText().find("missing"), std::string::npos) << ScreenText();
     EXPECT_TRUE(std::filesystem::is_directory(Path(name))) << "left as it is, not written afresh";
     std::filesystem::remove(Path(name));
@@ -230,15 +223,11 @@ TEST_F(GameFilesTest, AWriteProtectedFileIsHonouredAndPermissionsAreKept) {
   std::filesystem::permissions(Path("EMPIRES.CT"), std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
-  std::string fault;
-  try {
-    SaveGameFiles(game_);
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, kErrAccessDenied);
-    fault = e.fault;
-  }
-  EXPECT_EQ(fault.rfind("cannot write ", 0), 0u) << fault;
-  EXPECT_NE(fault.find("EMPIRES.CT: Permission denied (run-time error 5)."), std::string::npos) << fault;
+  const ProgramExit end = ExitOf([&] { SaveGameFiles(game_); });
+  EXPECT_EQ(end.code, kErrAccessDenied);
+  EXPECT_EQ(end.fault.rfind("cannot write ", 0), 0u) << end.fault;
+  EXPECT_NE(end.fault.find("EMPIRES.CT: Permission denied (run-time error 5)."), std::string::npos)
+      << end.fault;
   EXPECT_EQ(ReadBytes(Path("EMPIRES.CT")), before);
   EXPECT_EQ(std::filesystem::status(Path("EMPIRES.CT")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::group_read |

@@ -3,6 +3,8 @@
 
 #include "tests/support/game_dir_fixture.h"
 #include "game/records/codec.h"
+#include "game/records/fields.h"
+#include "game/records/report_record.h"
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
@@ -63,12 +65,8 @@ class ReportsTest : public GameDirTest {
   std::vector<ReportRecord> Records() {
     const auto bytes = ReadBytes(Path("REPORTS.CT"));
     EXPECT_EQ(bytes.size() % kReportRecordSize, 0u);
-    std::vector<ReportRecord> out;
-    for (size_t off = 0; off + kReportRecordSize <= bytes.size(); off += kReportRecordSize) {
-      ReportRecord r;
-      EXPECT_TRUE(DecodeReportRecord(std::span(bytes).subspan(off), r));
-      out.push_back(r);
-    }
+    std::vector<ReportRecord> out = DecodeRecords<ReportRecord>(bytes, kReportRecordSize);
+    EXPECT_EQ(out.size(), bytes.size() / kReportRecordSize) << "a record that cannot be read";
     return out;
   }
 };

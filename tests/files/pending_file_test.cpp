@@ -88,22 +88,16 @@ TEST_F(PendingFileTest, AFileThatIsThereButCannotBeReadEndsWithItsCodeAndReason)
       const fs::path p = Path(r.file);
       Put(p, k.spoil);
       const fs::file_type before = TypeOf(p);
-      int code = -1;
-      std::string fault;
+      ProgramExit end;
       {
         std::optional<AsOtherUser> other;
         if (k.spoil == Spoil::NoPermission) other.emplace();
-        try {
-          r.read(game_);
-        } catch (const ProgramExit& e) {
-          code = e.code;
-          fault = e.fault;
-        }
+        end = ExitOf([&] { r.read(game_); });
       }
-      EXPECT_EQ(code, kErrAccessDenied);
-      EXPECT_NE(fault.find("cannot read " + p.string() + k.reason + " (run-time error 5)."),
+      EXPECT_EQ(end.code, kErrAccessDenied);
+      EXPECT_NE(end.fault.find("cannot read " + p.string() + k.reason + " (run-time error 5)."),
                 std::string::npos)
-          << fault;
+          << end.fault;
       // Left where it is, not replaced by an empty file.
       EXPECT_EQ(TypeOf(p), before);
       fs::remove_all(p);

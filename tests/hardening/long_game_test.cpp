@@ -14,6 +14,8 @@
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
+#include "game/records/fields.h"
+#include "game/records/report_record.h"
 #include "game/session/maintenance.h"
 #include "tests/hardening/long_game.h"
 #include "tests/session/session_fixture.h"
@@ -132,11 +134,9 @@ TEST_F(LongGameTest, FilesFollowTheLiveDataOverHundredsOfDays) {
   EXPECT_EQ(fs::file_size(File("REPORTS.CT")), kReportRecordSize * unshown_.size());
   std::vector<uint8_t> bytes;
   ASSERT_EQ(ReadWholeFile(File("REPORTS.CT"), bytes), ReadStatus::Ok);
-  for (size_t pos = 0; pos < bytes.size(); pos += kReportRecordSize) {
-    ReportRecord r;
-    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(bytes).subspan(pos), r));
-    EXPECT_TRUE(live.count(r.RecipientId)) << r.RecipientId;
-  }
+  const std::vector<ReportRecord> reports = DecodeRecords<ReportRecord>(bytes, kReportRecordSize);
+  ASSERT_EQ(reports.size() * kReportRecordSize, bytes.size()) << "every record whole and readable";
+  for (const ReportRecord& r : reports) EXPECT_TRUE(live.count(r.RecipientId)) << r.RecipientId;
   // The news holds one day, and nothing but the game's files is left behind.
   for (const auto& entry : fs::directory_iterator(dir_)) {
     const std::string name = entry.path().filename().string();

@@ -10,6 +10,7 @@
 #include "platform/line/enter_pairs.h"
 #include "platform/line/gathered_line.h"
 #include "platform/line/utf8_line.h"
+#include "tests/support/piece_line.h"
 
 namespace cts {
 namespace {
@@ -90,30 +91,7 @@ TEST_F(Utf8LineTest, TypedUtf8ArrivesAsCp437Keys) {
   EXPECT_EQ(line->ReadChar(), 0x82);
 }
 
-// A line that keeps the pieces it is handed and the moments it is flushed.
-class PieceLine final : public CallerLine {
- public:
-  std::vector<std::string> pieces;
-  std::vector<std::string> log;  // "piece", "byte", "flush", "hangup", "close" in order
-  int64_t queued = 0;
-  bool CharWaiting() override { return false; }
-  uint8_t ReadChar() override { return 0; }
-  void WriteChar(uint8_t b) override {
-    pieces.emplace_back(1, static_cast<char>(b));
-    log.push_back("byte");
-  }
-  void Write(std::string_view bytes) override {
-    pieces.emplace_back(bytes);
-    log.push_back("piece");
-  }
-  void Flush() override { log.push_back("flush"); }
-  bool CarrierDetect() override { return true; }
-  void HangUp() override { log.push_back("hangup"); }
-  void Close() override { log.push_back("close"); }
-  int WaitDescriptor() override { return 7; }
-  int CarrierCheckMs() override { return 250; }
-  int64_t OutputQueued() override { return queued; }
-};
+using test::PieceLine;
 
 TEST(GatheredLineTest, WritesGoDownAsOnePieceAtAFlushOrOnceTheyAreBigEnough) {
   auto inner = std::make_unique<PieceLine>();
@@ -165,6 +143,8 @@ TEST(GatheredLineTest, TheLineBelowIsWatchedAndAskedForItsQueue) {
     auto inner = std::make_unique<PieceLine>();
     PieceLine& below = *inner;
     std::unique_ptr<CallerLine> line = c.wrap(std::move(inner));
+    below.wait_descriptor = 7;
+    below.carrier_check_ms = 250;
     below.queued = 42;
     EXPECT_EQ(line->WaitDescriptor(), 7) << c.name;
     EXPECT_EQ(line->CarrierCheckMs(), 250) << c.name;

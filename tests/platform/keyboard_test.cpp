@@ -8,29 +8,14 @@
 #include <vector>
 
 #include "platform/terminal_keyboard.h"
+#include "tests/support/pipe.h"
 
 namespace cts {
 namespace {
 
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(pipe(fds_), 0); }
-  ~Pipe() {
-    if (fds_[0] >= 0) close(fds_[0]);
-    if (fds_[1] >= 0) close(fds_[1]);
-  }
-  int ReadEnd() const { return fds_[0]; }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseWriteEnd() {
-    close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+// The keys come through blocking pipes, as from a terminal: the keyboard must
+// never read without knowing there is something to read.
+using test::Pipe;
 
 std::vector<int> AllKeys(TerminalKeyboard& kb) {
   std::vector<int> keys;
@@ -89,7 +74,7 @@ TEST(TerminalKeyboardTest, DecodesEscapeSequencesIntoPcKeys) {
       {"lone escape at the end", "k\x1b", {'k', 27}},
   };
   for (const Case& c : cases) {
-    Pipe p;
+    Pipe p(Pipe::kBlocking);
     p.Send(c.bytes);
     TerminalKeyboard kb(p.ReadEnd());
     EXPECT_FALSE(kb.RawMode());  // a pipe is not a terminal
@@ -108,7 +93,7 @@ TEST(TerminalKeyboardTest, ASequenceTooLongForAKeyIsDroppedHoweverItArrives) {
 }
 
 TEST(TerminalKeyboardTest, InputEndsOnlyOnceItsKeysAreRead) {
-  Pipe p;
+  Pipe p(Pipe::kBlocking);
   TerminalKeyboard kb(p.ReadEnd());
   EXPECT_FALSE(kb.KeyPressed());
   EXPECT_FALSE(kb.InputEnded());  // an open pipe with nothing in it yet
@@ -135,7 +120,7 @@ TEST(TerminalKeyboardTest, InputEndsOnlyOnceItsKeysAreRead) {
 }
 
 TEST(TerminalKeyboardTest, LoneEscapeWaitsBrieflyForTheRest) {
-  Pipe p;
+  Pipe p(Pipe::kBlocking);
   TerminalKeyboard kb(p.ReadEnd());
   EXPECT_FALSE(kb.KeyPressed());
   EXPECT_EQ(kb.ReadKey(), 0);  // nothing: 0, without waiting

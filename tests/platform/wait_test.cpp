@@ -1,10 +1,8 @@
 // The waits of the system clocks: a poll of the descriptors that ends with
 // input, a writable descriptor, or the time; and, for the clock a program
 // runs on, a held-back ending signal that ends any wait at once.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,27 +15,13 @@
 #include "platform/ending_signals.h"
 #include "platform/exit.h"
 #include "platform/terminal_presenter.h"
+#include "tests/support/exit_code.h"
+#include "tests/support/pipe.h"
 
 namespace cts {
 namespace {
 
-struct Pipe {
-  int fds[2] = {-1, -1};
-  Pipe() { EXPECT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0); }
-  ~Pipe() {
-    for (int fd : fds)
-      if (fd >= 0) close(fd);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int Read() const { return fds[0]; }
-  int Write() const { return fds[1]; }
-  void Fill() const {
-    const std::string block(4096, 'x');
-    while (write(fds[1], block.data(), block.size()) > 0) {
-    }
-  }
-};
+using test::Pipe;
 
 double MsOf(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -58,13 +42,13 @@ TEST(WaitTest, AWaitEndsWithInputOrAWritableDescriptorOrItsTime) {
   WatchfulClock watchful(none);
   for (Clock* clock : std::vector<Clock*>{&plain, &watchful}) {
     Pipe p;
-    const int in[] = {-1, p.Read()};  // a negative entry is passed over
+    const int in[] = {-1, p.ReadEnd()};  // a negative entry is passed over
     EXPECT_GE(MsOf([&] { clock->WaitForInput(30, in); }), 25.0);
-    ASSERT_EQ(write(p.Write(), "k", 1), 1);
+    p.Send("k");
     EXPECT_LT(MsOf([&] { clock->WaitForInput(5000, in); }), 1000.0);
-    EXPECT_LT(MsOf([&] { clock->WaitForOutput(5000, p.Write()); }), 1000.0);
+    EXPECT_LT(MsOf([&] { clock->WaitForOutput(5000, p.WriteEnd()); }), 1000.0);
     p.Fill();
-    EXPECT_GE(MsOf([&] { clock->WaitForOutput(30, p.Write()); }), 25.0);
+    EXPECT_GE(MsOf([&] { clock->WaitForOutput(30, p.WriteEnd()); }), 25.0);
     EXPECT_GE(MsOf([&] { clock->SleepMs(30); }), 25.0);
   }
 }
@@ -79,20 +63,14 @@ TEST(WaitTest, AHeldBackEndingSignalEndsEveryWaitAtOnce) {
     const std::function<void()> waits[] = {
         [&] { clock.SleepMs(5000); },
         [&] { clock.WaitForInput(5000, {}); },
-        [&] { clock.WaitForOutput(5000, p.Write()); },
+        [&] { clock.WaitForOutput(5000, p.WriteEnd()); },
     };
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
       for (const auto& wait : waits) {
         p.Fill();  // the output wait really waits
         ASSERT_EQ(raise(signal), 0);  // held back: pending until taken
         int code = -1;
-        const double ms = MsOf([&] {
-          try {
-            wait();
-          } catch (const ProgramExit& e) {
-            code = e.code;
-          }
-        });
+        const double ms = MsOf([&] { code = test::ExitCodeOf(wait); });
         EXPECT_EQ(code, 1) << signal;
         EXPECT_LT(ms, 1000.0) << signal;
         sigset_t pending;
@@ -110,7 +88,7 @@ TEST(WaitTest, AHeldBackEndingSignalEndsEveryWaitAtOnce) {
 TEST(WaitTest, AResizeWakesAWaitForTheNextFrame) {
   Pipe screen;  // the presenter writes into it; no terminal size to ask
   LocalConsole console;
-  TerminalPresenter presenter(screen.Write());
+  TerminalPresenter presenter(screen.WriteEnd());
   console.SetPresenter(&presenter);
   const int wake = console.PresenterWakeDescriptor();
   ASSERT_GE(wake, 0);

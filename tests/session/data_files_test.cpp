@@ -11,26 +11,14 @@
 #include "game/files/game_files.h"
 #include "game/session/main_menu.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/shipped.h"
 
 namespace cts::test {
 namespace {
 
-std::filesystem::path Shipped(const char* name) {
-  return std::filesystem::path(CTS_SOURCE_DIR) / "data" / name;
-}
-
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2)
-    lines.push_back(bytes.substr(from, at - from));
-  if (from < bytes.size()) lines.push_back(bytes.substr(from));
-  return lines;
-}
-
 // The columns a line takes on the caller's screen: colour codes of the
 // instructions ("^\" and two characters) and ANSI colour sequences take none.
-size_t Columns(const std::string& line) {
+size_t ColumnsWithColourCodes(const std::string& line) {
   size_t n = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line.compare(i, 2, "^\\") == 0) {
@@ -47,7 +35,7 @@ size_t Columns(const std::string& line) {
 
 TEST(ShippedDataFiles, Cp437TextThatFitsTheScreen) {
   for (const char* name : {"CTS.ANS", "CTS.MSG", "CTSINS.TXT", "BULLETIN.LST"}) {
-    const std::string bytes = ReadFileBytes(Shipped(name));
+    const std::string bytes = Shipped(name);
     ASSERT_FALSE(bytes.empty()) << name;
     // What an editor working in UTF-8 would write for the box, arrow and
     // square symbols: the game sends bytes as they stand.
@@ -57,13 +45,13 @@ TEST(ShippedDataFiles, Cp437TextThatFitsTheScreen) {
     const std::vector<std::string> lines = CrLfLines(bytes);
     for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i].find('\n'), std::string::npos) << name << " line " << i + 1;
-      EXPECT_LT(Columns(lines[i]), 80u) << name << " line " << i + 1;
+      EXPECT_LT(ColumnsWithColourCodes(lines[i]), 80u) << name << " line " << i + 1;
     }
   }
 }
 
 TEST(ShippedDataFiles, InstructionColourCodesAreWellFormed) {
-  const std::string bytes = ReadFileBytes(Shipped("CTSINS.TXT"));
+  const std::string bytes = Shipped("CTSINS.TXT");
   size_t codes = 0;
   for (size_t at = bytes.find("^\\"); at != std::string::npos; at = bytes.find("^\\", at + 2)) {
     ++codes;
@@ -80,7 +68,7 @@ TEST(ShippedDataFiles, InstructionColourCodesAreWellFormed) {
 TEST(ShippedDataFiles, EveryBulletinCanBeListedAndRead) {
   std::vector<std::string> names;
   bool inside = false;
-  for (const std::string& line : CrLfLines(ReadFileBytes(Shipped("BULLETIN.LST")))) {
+  for (const std::string& line : CrLfLines(Shipped("BULLETIN.LST"))) {
     if (line == "^END") {
       EXPECT_TRUE(inside) << "an end without a start";
       inside = false;
@@ -102,7 +90,7 @@ TEST(ShippedDataFiles, EveryBulletinCanBeListedAndRead) {
 using ShippedBulletinsTest = SessionTest;
 
 TEST_F(ShippedBulletinsTest, TheMenuListsAndShowsThem) {
-  std::filesystem::copy_file(Shipped("BULLETIN.LST"), File("BULLETIN.LST"));
+  std::filesystem::copy_file(ShippedFile("BULLETIN.LST"), File("BULLETIN.LST"));
   keys_.Remote("rules\r\r");
   ShowBulletins(g());
   const std::string out = Sent();
@@ -118,7 +106,7 @@ using ShippedWelcomeTest = SessionTest;
 TEST_F(ShippedWelcomeTest, TheWelcomeAndTheMenuFitTwentyFourLines) {
   for (const bool ansi : {false, true}) {
     SCOPED_TRACE(ansi ? "CTS.ANS" : "CTS.MSG");
-    std::filesystem::copy_file(Shipped(ansi ? "CTS.ANS" : "CTS.MSG"),
+    std::filesystem::copy_file(ShippedFile(ansi ? "CTS.ANS" : "CTS.MSG"),
                                File(ansi ? "CTS.ANS" : "CTS.MSG"),
                                std::filesystem::copy_options::overwrite_existing);
     g().door_settings.AnsiEnabled = ansi;

@@ -22,32 +22,14 @@
 #include "platform/exit.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
+#include "tests/support/count.h"
+#include "tests/support/door_on_line.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 #include "tests/support/paced_keys.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts::test {
-
-// Opens the door on COM1 at 2400 baud; each time it opens its line, that is
-// a new L made of args, and *line points at it.
-template <class L = ScriptedLine, class... Args>
-void OpenDoorOnLine(Game& g, L*& line, Args&... args) {
-  g.door.SetLineOpener([&line, &args...](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
-    auto l = std::make_unique<L>(args...);
-    line = l.get();
-    return l;
-  });
-  g.door.AssignDoor(1, 2400);
-  g.door.OpenForOutput();
-}
-
-// How often needle occurs in hay.
-inline int Count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-  return n;
-}
 
 class DialogueTest : public ::testing::Test {
  protected:

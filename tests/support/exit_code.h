@@ -1,4 +1,4 @@
-// The exit code a routine ends the program with, for tests.
+// How a routine ends the program, for tests.
 #pragma once
 
 #include <utility>
@@ -7,15 +7,21 @@
 
 namespace cts::test {
 
-// Runs f and gives the exit code it ended the program with (-1: it returned).
+// Runs f and gives the ending it threw ({-1, ""}: it returned).
 template <typename F>
-int ExitCodeOf(F&& f) {
+ProgramExit ExitOf(F&& f) {
   try {
     std::forward<F>(f)();
   } catch (const ProgramExit& e) {
-    return e.code;
+    return e;
   }
-  return -1;
+  return {-1, {}};
+}
+
+// Runs f and gives the exit code it ended the program with (-1: it returned).
+template <typename F>
+int ExitCodeOf(F&& f) {
+  return ExitOf(std::forward<F>(f)).code;
 }
 
 }  // namespace cts::test

@@ -20,7 +20,8 @@
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
 #include "platform/random.h"
-#include "tests/support/dialogue_fixture.h"
+#include "tests/support/door_on_line.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 

@@ -67,7 +67,7 @@ TEST_F(RegularAttackTest, SendingNothingLosesTheBattleAndUsesTheAttack) {
   EXPECT_EQ(Me().Morale, 91);
   EXPECT_EQ(Foe().Soldiers, 49);
   EXPECT_EQ(Foe().MountainRegions, 2);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].RecipientId, 2);
   EXPECT_EQ(reports[0].ReportLines[0], "\x0B" "Avalon\x07 attacked you but lost.");
@@ -116,7 +116,7 @@ TEST_F(RegularAttackTest, ADefencelessDefenderLosesAtOnceAndARegion) {
   EXPECT_EQ(Foe().MountainRegions, 1);
   EXPECT_EQ(Foe().Morale, 95);
   EXPECT_EQ(Foe().Headquarters, 43);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].ReportLines[0], "\x0B" "Avalon\x07 attacked and defeated you.");
   EXPECT_EQ(News(), "Avalon defeated the defenses of Brigadoon\r\n\r\n");
@@ -182,8 +182,7 @@ TEST_F(RegularAttackTest, ASoldierAlliancePartnerSendsFourTenthsAndIsToldOfNoTan
   EmpireRecord& ally = NewEmpire('C', 3, "Caledon");
   ally.Soldiers = 1000;
   ally.Tanks = 30;
-  Foe().Relation[LetterSlot('C')] = RelationSoldierAlliance;
-  ally.Relation[LetterSlot('B')] = RelationSoldierAlliance;
+  SetRel('B', 'C', RelationSoldierAlliance);
   const AlliedHelp help = AlliedHelpFor(g.rec, 'B');
   EXPECT_EQ(help.Soldiers, 400);
   EXPECT_EQ(help.Tanks, 0);
@@ -195,7 +194,7 @@ TEST_F(RegularAttackTest, ASoldierAlliancePartnerSendsFourTenthsAndIsToldOfNoTan
   EXPECT_NE(Sent().find("His allies send 400 Soldiers and 0 Tanks.\r\n"), std::string::npos);
   EXPECT_EQ(ally.Soldiers, 1000 - 8);
   EXPECT_EQ(ally.Tanks, 30);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1].RecipientId, 3);
   EXPECT_EQ(reports[1].ReportLines[0],
@@ -244,13 +243,11 @@ TEST_F(RegularAttackTest, AnEmpireCrushedEarlierGivesNothingMore) {
   EXPECT_EQ(Me().Jets, 0);
   EXPECT_EQ(Me().UnassignedRegions, 0);
   EXPECT_EQ(Me().Score, 0);
-  EXPECT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(ReportsOnDisk().size(), 1u);
 }
 
 TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDoubleCrossed) {
-  const auto a = LetterSlot('A');
-  const auto b = LetterSlot('B');
-  Me().Relation[b] = Foe().Relation[a] = RelationPeaceTreaty;
+  SetRel('A', 'B', RelationPeaceTreaty);
   keys.Push("RB\rQ");
   RunAttackMenu(g);
   EXPECT_NE(Sent().find("You have a Peace Treaty with that\r\n"
@@ -260,7 +257,7 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
 
   // The ally's treaty is broken when the target is chosen, before the
   // battle: the halved morale fights, and the ally sends itself no help.
-  Me().Relation[b] = Foe().Relation[a] = RelationFullDefenseAlliance;
+  SetRel('A', 'B', RelationFullDefenseAlliance);
   keys.Push("RBY0\r0\r0\r");
   for (int v : {0, 0, 0, 0, 0}) rng.PushInt(v);
   RunAttackMenu(g);
@@ -270,8 +267,8 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("His allies send"), std::string::npos);
-  EXPECT_EQ(Me().Relation[b], RelationNone);
-  EXPECT_EQ(Foe().Relation[a], RelationNone);
+  EXPECT_EQ(Rel('A', 'B'), RelationNone);
+  EXPECT_EQ(Rel('B', 'A'), RelationNone);
   EXPECT_EQ(Me().Morale, 50 - 5);
   EXPECT_EQ(Me().PopularSupport, 50);
   EXPECT_TRUE(g.Turn.AttackMade);

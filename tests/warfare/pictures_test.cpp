@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/warfare/attack_menu.h"
 #include "game/warfare/pirates.h"
+#include "tests/support/shipped.h"
 #include "tests/warfare/war_fixture.h"
 
 namespace cts::war_test {
@@ -19,45 +19,39 @@ constexpr const char* kPictures[] = {"WINATTAC.ANS", "LOSATTAC.ANS", "CTCRUSH.DS
                                      "CTLOSE.DSP",   "CTNUKE.DSP",   "CTCHEM.DSP",  "CTBIO.DSP",
                                      "CTPIRATE.DSP", "CTRAID.DSP"};
 
-std::string Shipped(const std::string& name) {
-  return test::ReadText(std::filesystem::path(CTS_SOURCE_DIR) / "data" / name);
-}
+using test::Shipped;
 
 TEST(WarPictures, SmallCp437PicturesInColourThatFitTheScreen) {
   for (const char* name : kPictures) {
     SCOPED_TRACE(name);
     const std::string bytes = Shipped(name);
     ASSERT_FALSE(bytes.empty());
-    size_t lines = 0;
-    size_t columns = 0;
+    const std::vector<std::string> lines = test::CrLfLines(bytes);
     bool coloured = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c == '\x1b') {
-        // Only colour sequences: ESC [ digits and semicolons m.
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[');
-        size_t j = i + 2;
-        while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
-        ASSERT_LT(j, bytes.size());
-        EXPECT_EQ(bytes[j], 'm');
-        coloured = true;
-        i = j;
-      } else if (c == '\r') {
-        ASSERT_LT(i + 1, bytes.size());
-        EXPECT_EQ(bytes[i + 1], '\n');
-        ++i;
-        ++lines;
-        EXPECT_LT(columns, 80u);
-        columns = 0;
-      } else {
-        EXPECT_GE(c, 0x20) << "a control byte at " << i;
-        EXPECT_NE(c, 0x7F);
-        ++columns;
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const std::string& line = lines[n];
+      EXPECT_LT(test::Columns(line), 80u) << "line " << n + 1;
+      for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\x1b') {
+          // Only colour sequences: ESC [ digits and semicolons m.
+          ASSERT_LT(i + 1, line.size());
+          ASSERT_EQ(line[i + 1], '[');
+          size_t j = i + 2;
+          while (j < line.size() && (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';')) ++j;
+          ASSERT_LT(j, line.size());
+          EXPECT_EQ(line[j], 'm');
+          coloured = true;
+          i = j;
+        } else {
+          // CR and LF only as a pair, at the end of a line.
+          EXPECT_GE(c, 0x20) << "a control byte in line " << n + 1;
+          EXPECT_NE(c, 0x7F);
+        }
       }
     }
     EXPECT_TRUE(coloured);
-    EXPECT_LE(lines, 23u);  // room for the next line of text on 24 rows
+    EXPECT_LE(test::Count(bytes, "\r\n"), 23);  // room for the next line of text on 24 rows
   }
 }
 
@@ -66,10 +60,7 @@ using PictureShown = WarDialogue;
 TEST_F(PictureShown, TheCrushPictureComesWithAnsiAndIsSentAsItStands) {
   g.door_settings.AnsiEnabled = true;
   const std::string picture = Shipped("CTCRUSH.DSP");
-  {
-    std::ofstream out(File("CTCRUSH.DSP"), std::ios::binary);
-    out << picture;
-  }
+  test::WriteText(File("CTCRUSH.DSP"), picture);
   Foe().Soldiers = 0;
   Foe().MountainRegions = 1;
   keys.Push("RB\r\r\r");
@@ -84,10 +75,7 @@ TEST_F(PictureShown, TheCrushPictureComesWithAnsiAndIsSentAsItStands) {
 
 TEST_F(PictureShown, APiratesPictureOneTimeInSixWithAnsiOnly) {
   const std::string picture = Shipped("CTPIRATE.DSP");
-  {
-    std::ofstream out(File("CTPIRATE.DSP"), std::ios::binary);
-    out << picture;
-  }
+  test::WriteText(File("CTPIRATE.DSP"), picture);
   for (bool ansi : {false, true}) {
     g.door_settings.AnsiEnabled = ansi;
     for (int v : {0, 0, 0, 0}) rng.PushInt(v);  // team, chance, (picture), soldiers

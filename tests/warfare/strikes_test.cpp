@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "game/records/record_layouts.h"  // EncodeRecord of an empire
 #include "game/warfare/attack_menu.h"
 #include "tests/warfare/war_fixture.h"
 
@@ -151,7 +152,7 @@ TEST_F(StrikeDialogue, ANukeOnTenRegionsIsPaidFromCoinsAndBank) {
   EXPECT_EQ(Me().Bank, 96570);
   EXPECT_EQ(Me().Score, 321);
   EXPECT_EQ(Foe().MountainRegions, 9);
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].RecipientId, 2);
   EXPECT_EQ(reports[0].ReportLines[0],
@@ -167,7 +168,7 @@ TEST_F(StrikeDialogue, TooLittleWealthOrNoDealChangesNothing) {
   Me().Coins = 500000;  // 900000 in all: below every price
   Me().Bank = 400000;
   Foe().MountainRegions = 10;
-  const std::vector<uint8_t> before = Bytes(Me());
+  const std::vector<uint8_t> before = EncodeRecord(Me());
   for (const Case& c : {Case{"NBY", "Sorry guy...You can't afford one right now.\r\n"},
                         Case{"CBY", "Sorry guy...You can't afford it right now.\r\n"},
                         Case{"BBY", "Sorry sir...You can't afford it right now.\r\n"},
@@ -178,7 +179,7 @@ TEST_F(StrikeDialogue, TooLittleWealthOrNoDealChangesNothing) {
     EXPECT_NE(Sent().find(c.told), std::string::npos) << c.keys;
     EXPECT_FALSE(g.Turn.AttackMade);
   }
-  EXPECT_EQ(Bytes(Me()), before);
+  EXPECT_EQ(EncodeRecord(Me()), before);
   EXPECT_EQ(Foe().MountainRegions, 10);
   EXPECT_FALSE(Exists("REPORTS.CT"));
   EXPECT_FALSE(Exists("CTNEWS.TOD"));
@@ -205,9 +206,9 @@ TEST_F(StrikeDialogue, AnEmptyEmpireCostsNothingAndLosesNothing) {
              "In addition, 0 million civilians were killed!\r\n"}}) {
     foe.Morale = 0;  // halving or quartering nothing leaves nothing
     foe.PopularSupport = 0;
-    const std::vector<uint8_t> foe_before = Bytes(foe);
+    const std::vector<uint8_t> foe_before = EncodeRecord(foe);
     Me().Score = 0;
-    const std::vector<uint8_t> me_before = Bytes(Me());
+    const std::vector<uint8_t> me_before = EncodeRecord(Me());
     keys.Push(std::string(1, c.key) + "BY");
     if (c.key == 'B') rng.PushInt(7);  // biology draws the score first,
     for (int i = 0; i < (c.key == 'B' ? 4 : 14); ++i) rng.PushInt(0);
@@ -217,13 +218,13 @@ TEST_F(StrikeDialogue, AnEmptyEmpireCostsNothingAndLosesNothing) {
     EXPECT_NE(out.find(c.offer), std::string::npos) << out;
     EXPECT_NE(out.find(c.made), std::string::npos) << out;
     EXPECT_TRUE(g.Turn.AttackMade);
-    EXPECT_EQ(Bytes(foe), foe_before) << c.key;
+    EXPECT_EQ(EncodeRecord(foe), foe_before) << c.key;
     EXPECT_EQ(Me().Score, 7) << c.key;
     Me().Score = 0;
-    EXPECT_EQ(Bytes(Me()), me_before) << c.key;
+    EXPECT_EQ(EncodeRecord(Me()), me_before) << c.key;
     EXPECT_EQ(rng.IntsLeft(), 0u);
   }
-  const auto reports = Reports();
+  const auto reports = ReportsOnDisk();
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[1].ReportLines[0],
             "\x0B" "Avalon\x07 Used chemical warfare against your empire!  Famine spreads in your empire!");

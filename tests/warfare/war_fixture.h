@@ -26,17 +26,7 @@ class WarDialogue : public econ_test::EconDialogue {
   }
   EmpireRecord& Foe() { return g.rec.Empire('B'); }
 
-  std::vector<ReportRecord> Reports() const { return ReportsOnDisk(); }
-  std::string News() const {
-    const std::vector<uint8_t> bytes = ReadBytes("CTNEWS.TOD");
-    return std::string(bytes.begin(), bytes.end());
-  }
-  // The record's bytes, to see that nothing in it changed.
-  static std::vector<uint8_t> Bytes(const EmpireRecord& e) {
-    ByteWriter w;
-    EncodeEmpireRecord(e, w);
-    return w.Take();
-  }
+  std::string News() const { return test::ReadText(File("CTNEWS.TOD")); }
 };
 
 // The attack menu as a caller without ANSI sees it, up to its prompt.

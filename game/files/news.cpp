@@ -32,11 +32,7 @@ void ClearReport(Game& g, ReportRecord& r) {
 }
 
 ReportRecord OneLineReport(Game& g, std::string_view text, int16_t recipient_id) {
-  ReportRecord r;
-  ClearReport(g, r);
-  r.RecipientId = recipient_id;
-  r.ReportLines[0] = std::string(text.substr(0, kReportLineLength));
-  return r;
+  return OneLineReportOn(g.Today, text, recipient_id);
 }
 
 void AddReport(Game& g, std::string_view text, int16_t recipient_id) {

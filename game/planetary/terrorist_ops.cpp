@@ -26,14 +26,6 @@ int32_t Lose(int32_t& count, double share) {
   return n;
 }
 
-ReportRecord OneLineReport(const PacketContext& ctx, int32_t recipient, const std::string& text) {
-  ReportRecord r;
-  r.RecipientId = recipient;
-  r.ReportLines[0] = text.substr(0, kReportLineLength);
-  r.ReportStamp = ctx.Today;
-  return r;
-}
-
 void QueueResult(PacketContext& ctx, const TerroristResultBody& res) {
   ctx.Out.Queue.push_back({"TERRORIST_RESULT", res.SenderKingdom, EncodeRecord(res)});
 }
@@ -120,8 +112,9 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
     const std::string name =
         IsEmpireLetter(op.SenderLetter) ? CleanText(sender.EmpireName(op.SenderLetter - 'A'), 30) : "";
     res.Title = "Agents of yours were caught in " + e + ".";
-    ctx.Out.Reports.push_back(OneLineReport(
-        ctx, victim, "Agents from " + name + " (" + KingdomName(ctx, op.SenderKingdom) + ") were caught in your empire!"));
+    ctx.Out.Reports.push_back(OneLineReportOn(
+        ctx.Today, "Agents from " + name + " (" + KingdomName(ctx, op.SenderKingdom) + ") were caught in your empire!",
+        victim));
     QueueResult(ctx, res);
     return;
   }
@@ -188,7 +181,7 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
       break;
     }
   }
-  ctx.Out.Reports.push_back(OneLineReport(ctx, victim, report));
+  ctx.Out.Reports.push_back(OneLineReportOn(ctx.Today, report, victim));
   QueueResult(ctx, res);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/records/fields.h"
@@ -36,6 +37,16 @@ constexpr size_t kReportRecordSize = 1220;
 CTS_CHECK_RECORD_SIZE(ReportRecord, kReportRecordSize);
 
 inline std::vector<uint8_t> EncodeReportRecord(const ReportRecord& r) { return EncodeRecord(r); }
+
+// A one-line report for an empire, stamped with the day: text longer than a
+// line is cut.
+inline ReportRecord OneLineReportOn(double today, std::string_view text, int32_t recipient_id) {
+  ReportRecord r;
+  r.RecipientId = recipient_id;
+  r.ReportLines[0] = std::string(text.substr(0, kReportLineLength));
+  r.ReportStamp = today;
+  return r;
+}
 // False when fewer than 1220 bytes are given.
 inline bool DecodeReportRecord(std::span<const uint8_t> bytes, ReportRecord& out) {
   return DecodeRecord(bytes.first(std::min(bytes.size(), kReportRecordSize)), out);

@@ -100,12 +100,8 @@ class PendingFilesLongGameTest : public PlanetTest {
     keys_.Remote(std::string(keys, 'D'));
     ReadMessages(g());
     keys = 0;
-    const auto ctf = Bytes("MESSAGES.CTF");
-    for (size_t at = 0; at + kPlanetMessageSize <= ctf.size(); at += kPlanetMessageSize) {
-      PlanetMessageBody b;
-      ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(ctf).subspan(at, kPlanetMessageSize), b));
+    for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(Bytes("MESSAGES.CTF"), kPlanetMessageSize))
       keys += WaitingFor(b.Message, me);
-    }
     keys_.Remote(std::string(keys, 'D'));
     ReadPlanetMessages(g());
     keys = 0;
@@ -196,11 +192,8 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
       // Live by the empires the maintenance left.
       size_t waiting = 0, waiting_ctf = 0, open = 0, proposals = 0;
       for (const MessageRecord& m : messages) waiting += NoValidRecipient(m, g().rec) ? 0 : 1;
-      for (size_t at = 0; at + kPlanetMessageSize <= ctf.size(); at += kPlanetMessageSize) {
-        PlanetMessageBody b;
-        ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(ctf).subspan(at, kPlanetMessageSize), b));
+      for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(ctf, kPlanetMessageSize))
         waiting_ctf += NoValidRecipient(b.Message, g().rec) ? 0 : 1;
-      }
       for (const TradeDealRecord& d : deals) open += d.Open() && Live(d.SenderId) ? 1 : 0;
       for (const TreatyRecord& r : treaties)
         proposals += r.TreatyKind > 0 && Holds(r.RecipientLetter, r.RecipientId) && Live(r.SenderId) ? 1 : 0;

@@ -13,17 +13,9 @@ namespace {
 class PartyTest : public OpsTest {
  protected:
   std::vector<AttackPartyRecord> Parties() {
-    std::vector<AttackPartyRecord> out;
-    const std::string bytes = fs::exists(File("SENDATCK.CT")) ? ReadFileBytes(File("SENDATCK.CT")) : "";
+    const std::vector<uint8_t> bytes = ReadBytes(File("SENDATCK.CT"));
     EXPECT_EQ(bytes.size() % kAttackPartyRecordSize, 0u);
-    for (size_t at = 0; at + kAttackPartyRecordSize <= bytes.size(); at += kAttackPartyRecordSize) {
-      AttackPartyRecord p;
-      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at,
-                                                        kAttackPartyRecordSize),
-                               p));
-      out.push_back(p);
-    }
-    return out;
+    return DecodePartyFile(bytes);
   }
   void WriteParties(const std::vector<AttackPartyRecord>& parties) {
     const auto bytes = EncodeParties(parties);

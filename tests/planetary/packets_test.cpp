@@ -252,13 +252,10 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   const std::string news = ReadFileBytes(File("CTNEWS.TOD"));
   EXPECT_NE(news.find("Northmark invaded from Gam?[2J????ma (Iron?[2J????hold)"), std::string::npos) << news;
   EXPECT_FALSE(HasControlByte(news, "\r\n")) << news;
-  const std::string reports = ReadFileBytes(File("REPORTS.CT"));
+  const std::vector<uint8_t> reports = ReadBytes(File("REPORTS.CT"));
   ASSERT_EQ(reports.size(), 2 * kReportRecordSize);
-  for (size_t at = 0; at < reports.size(); at += kReportRecordSize) {
-    ReportRecord r;
-    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reports.data()) + at, kReportRecordSize), r));
+  for (const ReportRecord& r : DecodeRecords<ReportRecord>(reports, kReportRecordSize))
     for (const std::string& line : r.ReportLines) EXPECT_FALSE(HasControlByte(line)) << line;
-  }
   const std::string kept = ReadFileBytes(File("MESSAGES.CTF"));
   PlanetMessageBody arrived;
   ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()), arrived));

@@ -29,14 +29,7 @@ class PlanetMessageTest : public OpsTest {
     WriteFileBytes(File("MESSAGES.CTF"), old + std::string(bytes.begin(), bytes.end()));
   }
   std::vector<PlanetMessageBody> Stored() {
-    std::vector<PlanetMessageBody> out;
-    const std::string bytes = fs::exists(File("MESSAGES.CTF")) ? ReadFileBytes(File("MESSAGES.CTF")) : "";
-    for (size_t at = 0; at + kPlanetMessageSize <= bytes.size(); at += kPlanetMessageSize) {
-      PlanetMessageBody b;
-      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPlanetMessageSize), b));
-      out.push_back(b);
-    }
-    return out;
+    return DecodeRecords<PlanetMessageBody>(ReadBytes(File("MESSAGES.CTF")), kPlanetMessageSize);
   }
   std::string ReadAs(char letter, const char* keys) {
     g().CurrentLetter = letter;

@@ -41,6 +41,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts {
@@ -290,15 +291,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     return t[static_cast<size_t>(LetterIndex(letter))];
   }
   std::vector<ReportRecord> ReportsOf(const Board& b) {
-    const std::string bytes = ReadAll(b.Game() / "REPORTS.CT");
-    std::vector<ReportRecord> out;
-    for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
-      ReportRecord r;
-      EXPECT_TRUE(DecodeReportRecord(
-          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kReportRecordSize), r));
-      out.push_back(r);
-    }
-    return out;
+    return DecodeRecords<ReportRecord>(test::ReadBytes(b.Game() / "REPORTS.CT"), kReportRecordSize);
   }
 
   // A game of the board, as a visit has it, for what a player does.
@@ -312,16 +305,9 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   };
 
   PlanetRecord PlanetOf(const Board& b, int kingdom) {
-    const std::string bytes = ReadAll(b.Game() / "PLANET.CTS");
-    PlanetRecord r;
+    const std::vector<uint8_t> bytes = test::ReadBytes(b.Game() / "PLANET.CTS");
     EXPECT_EQ(bytes.size(), 50u * kPlanetRecordSize);
-    if (bytes.size() >= static_cast<size_t>(kingdom) * kPlanetRecordSize) {
-      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) +
-                                                            (kingdom - 1) * kPlanetRecordSize,
-                                                        kPlanetRecordSize),
-                               r));
-    }
-    return r;
+    return DecodePlanetFile(bytes)[static_cast<size_t>(kingdom - 1)];
   }
 
   test::ScratchDir scratch_{"ctsmail"};

@@ -40,12 +40,8 @@ class PendingFilesLongGameTest : public PlanetTest {
  protected:
   void SetUp() override { JoinPlanet(2); }
 
-  std::vector<uint8_t> Bytes(const char* name) {
-    const std::string s = fs::exists(File(name)) ? ReadFileBytes(File(name)) : std::string();
-    return {s.begin(), s.end()};
-  }
   size_t Records(const char* name, size_t size) {
-    const auto bytes = Bytes(name);
+    const auto bytes = ReadBytes(File(name));
     EXPECT_EQ(bytes.size() % size, 0u) << name << " holds a torn record";
     return bytes.size() / size;
   }
@@ -96,11 +92,11 @@ class PendingFilesLongGameTest : public PlanetTest {
 
     // Every message deleted, every deal and proposal rejected.
     size_t keys = 0;
-    for (const MessageRecord& m : DecodeMessageFile(Bytes("MESSAGES.CT"))) keys += WaitingFor(m, me);
+    for (const MessageRecord& m : DecodeMessageFile(ReadBytes(File("MESSAGES.CT")))) keys += WaitingFor(m, me);
     keys_.Remote(std::string(keys, 'D'));
     ReadMessages(g());
     keys = 0;
-    for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(Bytes("MESSAGES.CTF"), kPlanetMessageSize))
+    for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(ReadBytes(File("MESSAGES.CTF")), kPlanetMessageSize))
       keys += WaitingFor(b.Message, me);
     keys_.Remote(std::string(keys, 'D'));
     ReadPlanetMessages(g());
@@ -111,7 +107,7 @@ class PendingFilesLongGameTest : public PlanetTest {
     keys_.Remote(std::string(keys, 'N'));
     ReceiveTradeDeals(g());
     keys = 0;
-    for (const TreatyRecord& r : DecodeTreatyFile(Bytes("TREATY.CT")))
+    for (const TreatyRecord& r : DecodeTreatyFile(ReadBytes(File("TREATY.CT"))))
       keys += r.TreatyKind > 0 && r.RecipientId == my_id && Holds(r.SenderLetter, r.SenderId) ? 1 : 0;
     keys_.Remote(std::string(keys, 'N'));
     HandleTreatyMail(g());
@@ -149,13 +145,10 @@ class PendingFilesLongGameTest : public PlanetTest {
     party.DepartureDay = std::trunc(g().Today) + 2;
     party.Entries[static_cast<size_t>(LetterIndex(me))].Soldiers = 10;
     const auto p = EncodeRecord(party);
-    WriteFileBytes(File("SENDATCK.CT"), ReadFileBytesIfAny("SENDATCK.CT") + std::string(p.begin(), p.end()));
+    WriteFileBytes(File("SENDATCK.CT"), ReadFileBytes(File("SENDATCK.CT")) + std::string(p.begin(), p.end()));
     parties_.push_back(party.DepartureDay);
     g().CurrentEmpire().LastPlayDay = g().Today;
     SaveGameFiles(g());
-  }
-  std::string ReadFileBytesIfAny(const char* name) {
-    return fs::exists(File(name)) ? ReadFileBytes(File(name)) : std::string();
   }
 
   std::function<void()> after_first_entry_;
@@ -183,10 +176,10 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
     }
 
     // What the files hold before the day's maintenance.
-    const std::vector<MessageRecord> messages = DecodeMessageFile(Bytes("MESSAGES.CT"));
-    const auto ctf = Bytes("MESSAGES.CTF");
-    const std::vector<TradeDealRecord> deals = DecodeTradeDeals(Bytes("TRADE.CT"));
-    const std::vector<TreatyRecord> treaties = DecodeTreatyFile(Bytes("TREATY.CT"));
+    const std::vector<MessageRecord> messages = DecodeMessageFile(ReadBytes(File("MESSAGES.CT")));
+    const auto ctf = ReadBytes(File("MESSAGES.CTF"));
+    const std::vector<TradeDealRecord> deals = DecodeTradeDeals(ReadBytes(File("TRADE.CT")));
+    const std::vector<TreatyRecord> treaties = DecodeTreatyFile(ReadBytes(File("TREATY.CT")));
     after_first_entry_ = [&] {
       ++maintenances;
       // Live by the empires the maintenance left.
@@ -209,7 +202,7 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
       EXPECT_EQ(now[3], proposals) << "TREATY.CT on day " << day;
       EXPECT_EQ(now[4], 0u) << "COVERT.CT on day " << day;
       EXPECT_EQ(now[5], parties_.size()) << "SENDATCK.CT on day " << day;
-      for (const AttackPartyRecord& p : DecodePartyFile(Bytes("SENDATCK.CT")))
+      for (const AttackPartyRecord& p : DecodePartyFile(ReadBytes(File("SENDATCK.CT"))))
         EXPECT_GT(p.Kind, 0) << "a sent party stays in SENDATCK.CT on day " << day;
       for (size_t i = 0; i < 6; ++i) largest[i] = std::max(largest[i], now[i]);
     };
@@ -220,7 +213,7 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
     // The mail event; the mailer sends the packet files and kills the netmail.
     ASSERT_FALSE(RunJob(RunPlanetaryJob));
     // A party sent to kingdom 3, which never answers, is kept a while only.
-    for (const AttackPartyRecord& p : DecodePartyFile(Bytes("SENTATCK.CT")))
+    for (const AttackPartyRecord& p : DecodePartyFile(ReadBytes(File("SENTATCK.CT"))))
       EXPECT_GE(p.DepartureDay, std::trunc(g().Today) - kSentPartyKeepDays) << "SENTATCK.CT on day " << day;
     std::erase_if(parties_, [&](double departure) { return departure <= g().Today; });
     for (const fs::path& m : FilesOf(Netmail())) fs::remove(Netmail() / m);

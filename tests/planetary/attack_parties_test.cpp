@@ -18,8 +18,7 @@ class PartyTest : public OpsTest {
     return DecodePartyFile(bytes);
   }
   void WriteParties(const std::vector<AttackPartyRecord>& parties) {
-    const auto bytes = EncodeParties(parties);
-    WriteFileBytes(File("SENDATCK.CT"), std::string(bytes.begin(), bytes.end()));
+    WriteBytes(File("SENDATCK.CT"), EncodeParties(parties));
   }
   // A party of kingdom 3 attacking our empire A (or the whole board).
   AttackPartyRecord Invaders(int16_t kind, bool whole_planet, int32_t soldiers) {
@@ -121,8 +120,7 @@ TEST_F(PartyTest, ASentPartyWhoseResultNeverCameIsDroppedAfterItsDays) {
     p.DepartureDay = today - age;
     sent.push_back(p);
   }
-  const std::vector<uint8_t> bytes = EncodeParties(sent);
-  WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+  WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
   ASSERT_FALSE(CompactParties(g()));
   std::vector<AttackPartyRecord> kept;
   ASSERT_TRUE(ReadSentParties(g(), kept));

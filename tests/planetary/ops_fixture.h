@@ -47,8 +47,7 @@ class OpsTest : public PlanetTest {
                       &g().planet.Kingdoms, &planets, g().Today, 0, &sent};
     h(ctx, body);
     if (fx.SentPartiesChanged) {
-      const auto bytes = EncodeParties(sent);
-      WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+      WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
     }
     return fx;
   }
@@ -58,8 +57,7 @@ class OpsTest : public PlanetTest {
     std::vector<AttackPartyRecord> sent;
     EXPECT_TRUE(ReadSentParties(g(), sent));
     sent.push_back(p);
-    const auto bytes = EncodeParties(sent);
-    WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+    WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
   }
 
   std::vector<PacketEntry> Queue() {

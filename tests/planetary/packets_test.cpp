@@ -256,9 +256,8 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   ASSERT_EQ(reports.size(), 2 * kReportRecordSize);
   for (const ReportRecord& r : DecodeRecords<ReportRecord>(reports, kReportRecordSize))
     for (const std::string& line : r.ReportLines) EXPECT_FALSE(HasControlByte(line)) << line;
-  const std::string kept = ReadFileBytes(File("MESSAGES.CTF"));
   PlanetMessageBody arrived;
-  ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()), arrived));
+  ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(ReadBytes(File("MESSAGES.CTF"))), arrived));
   EXPECT_EQ(arrived.Message.Lines[0], "\x0E" "Hail[2J\x07\x08!") << "the colour codes stay, no other control byte";
 
   // And on the screens.
@@ -282,8 +281,7 @@ TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {
   message[3] = 0;
   Deliver("007CTS$$.024", ReconEntry(9, "Ninefold", 4321) + Entry("SOMETHING_NEW", 2, odd) +
                               Entry("MESSAGE", 2, message));
-  const std::string bytes = ReadFileBytes(Inbound() / "007CTS$$.024");
-  PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  PacketScan scan = ScanPackets(ReadBytes(Inbound() / "007CTS$$.024"));
   ASSERT_EQ(scan.Entries.size(), 3u);
   EXPECT_EQ(scan.Entries[2].Type, "MESSAGE");
   EXPECT_EQ(scan.Entries[2].Body, message) << "a body over 500 bytes is read whole";

@@ -20,7 +20,7 @@ namespace {
 class PeerTest : public OpsTest {
  protected:
   void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
-  std::string Log() { return fs::exists(File("ERRORS.LOG")) ? ReadFileBytes(File("ERRORS.LOG")) : ""; }
+  std::string Log() { return ReadFileBytes(File("ERRORS.LOG")); }
   size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
   static std::string Message(int from, int to) {

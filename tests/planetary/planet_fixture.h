@@ -102,8 +102,7 @@ class PlanetTest : public SessionTest {
   }
 
   std::vector<PacketEntry> FileEntries(const fs::path& p) {
-    const std::string bytes = ReadFileBytes(p);
-    PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    PacketScan scan = ScanPackets(ReadBytes(p));
     EXPECT_FALSE(scan.Damaged) << scan.Reason;
     return scan.Entries;
   }

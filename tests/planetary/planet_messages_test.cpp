@@ -25,8 +25,7 @@ class PlanetMessageTest : public OpsTest {
   }
   void Arrive(const PlanetMessageBody& b) {
     const auto bytes = EncodeRecord(b);
-    const std::string old = fs::exists(File("MESSAGES.CTF")) ? ReadFileBytes(File("MESSAGES.CTF")) : "";
-    WriteFileBytes(File("MESSAGES.CTF"), old + std::string(bytes.begin(), bytes.end()));
+    WriteFileBytes(File("MESSAGES.CTF"), ReadFileBytes(File("MESSAGES.CTF")) + std::string(bytes.begin(), bytes.end()));
   }
   std::vector<PlanetMessageBody> Stored() {
     return DecodeRecords<PlanetMessageBody>(ReadBytes(File("MESSAGES.CTF")), kPlanetMessageSize);

@@ -255,20 +255,6 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     return n;
   }
 
-  // Changes the empire records of a board the way its players' visits would.
-  void FoundEmpire(const Board& b, char letter, const std::string& name, int32_t score, int32_t id) {
-    EmpireTable t;
-    const std::string bytes = ReadText(b.Game() / "EMPIRES.CT");
-    ASSERT_TRUE(DecodeEmpireTable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), t));
-    EmpireRecord& e = t[static_cast<size_t>(LetterIndex(letter))];
-    e.PlayerName = "PLAYER " + name;
-    e.EmpireName = name;
-    e.Score = score;
-    e.EmpireId = id;
-    const auto out = EncodeEmpireTable(t);
-    WriteText(b.Game() / "EMPIRES.CT", std::string(out.begin(), out.end()));
-  }
-
   // Changes one empire of a board's EMPIRES.CT.
   template <class Change>
   void ChangeEmpire(const Board& b, char letter, Change change) {
@@ -276,6 +262,15 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     ASSERT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
     change(t[static_cast<size_t>(LetterIndex(letter))]);
     ASSERT_TRUE(WriteEmpiresFile(b.Game() / "EMPIRES.CT", t));
+  }
+  // An empire of a board founded the way its player's visit would.
+  void FoundEmpire(const Board& b, char letter, const std::string& name, int32_t score, int32_t id) {
+    ChangeEmpire(b, letter, [&](EmpireRecord& e) {
+      e.PlayerName = "PLAYER " + name;
+      e.EmpireName = name;
+      e.Score = score;
+      e.EmpireId = id;
+    });
   }
   EmpireRecord EmpireOf(const Board& b, char letter) {
     EmpireTable t;

@@ -136,14 +136,7 @@ class PendingFilesLongGameTest : public PlanetTest {
     }
     KeepTradeDeals(g(), deals);
     // A group strike on kingdom 3, leaving in two days.
-    AttackPartyRecord party;
-    party.OriginKingdom = 2;
-    party.TargetKingdom = 3;
-    party.TargetLetter = 'A';
-    party.TargetId = 17;
-    party.Kind = 1;
-    party.DepartureDay = std::trunc(g().Today) + 2;
-    party.Entries[static_cast<size_t>(LetterIndex(me))].Soldiers = 10;
+    const AttackPartyRecord party = GroupStrikeOnKingdom3('A', 17, std::trunc(g().Today) + 2, 10, me);
     const auto p = EncodeRecord(party);
     WriteFileBytes(File("SENDATCK.CT"), ReadFileBytes(File("SENDATCK.CT")) + std::string(p.begin(), p.end()));
     parties_.push_back(party.DepartureDay);

@@ -17,9 +17,6 @@ class PartyTest : public OpsTest {
     EXPECT_EQ(bytes.size() % kAttackPartyRecordSize, 0u);
     return DecodePartyFile(bytes);
   }
-  void WriteParties(const std::vector<AttackPartyRecord>& parties) {
-    WriteBytes(File("SENDATCK.CT"), EncodeParties(parties));
-  }
   // A party of kingdom 3 attacking our empire A (or the whole board).
   AttackPartyRecord Invaders(int16_t kind, bool whole_planet, int32_t soldiers) {
     AttackPartyRecord p;
@@ -130,12 +127,7 @@ TEST_F(PartyTest, ASentPartyWhoseResultNeverCameIsDroppedAfterItsDays) {
 }
 
 TEST_F(PartyTest, JoiningTwiceAddsUp) {
-  AttackPartyRecord p = Invaders(1, false, 0);
-  p.OriginKingdom = 2;
-  p.TargetKingdom = 3;
-  p.TargetId = 17;
-  p.DepartureDay = std::trunc(g().Today) + 2;
-  WriteParties({p});
+  WriteParties({GroupStrikeOnKingdom3('A', 17, std::trunc(g().Today) + 2)});
   Me().Soldiers = 100;
   Me().Commanders = 2;
   for (int i = 0; i < 2; ++i) {

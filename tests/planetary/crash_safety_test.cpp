@@ -14,15 +14,7 @@ class CrashTest : public OpsTest {
  protected:
   // Kingdom 3's individual strike on our empire A, as its packet file brings it.
   std::string StrikeFile() {
-    AttackPartyRecord p;
-    p.OriginKingdom = 3;
-    p.TargetKingdom = 2;
-    p.TargetLetter = 'A';
-    p.TargetId = static_cast<int16_t>(g().rec.Empire('A').EmpireId);
-    p.SenderLetter = 'A';
-    p.Kind = 2;
-    p.Entries[0].Soldiers = 1000;
-    return ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(p));
+    return ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(StrikeFromKingdom3(1000)));
   }
   size_t Count(const std::vector<PacketEntry>& entries, std::string_view type) {
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const PacketEntry& e) { return e.Type == type; }));
@@ -82,16 +74,8 @@ TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
 }
 
 TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {
-  AttackPartyRecord p;
-  p.OriginKingdom = 2;
-  p.TargetKingdom = 3;
-  p.TargetLetter = 'A';
-  p.TargetId = 17;
-  p.Kind = 1;
-  p.DepartureDay = g().Today - 1;
-  p.Entries[0].Soldiers = 10;
-  const auto b = EncodeRecord(p);
-  WriteFileBytes(File("SENDATCK.CT"), std::string(b.begin(), b.end()) + std::string(b.begin(), b.end()));
+  const AttackPartyRecord p = GroupStrikeOnKingdom3('A', 17, g().Today - 1, 10);
+  WriteParties({p, p});
   ASSERT_FALSE(RunJob(RunPlanetaryJob));
   EXPECT_EQ(ReadFileBytes(File("SENDATCK.CT")), "") << "sent parties are dropped";
   const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));

@@ -231,14 +231,7 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   result.SenderId = a.EmpireId;
   result.SenderKingdom = 2;
   result.TargetKingdom = 3;
-  AttackPartyRecord strike;
-  strike.OriginKingdom = 3;
-  strike.TargetKingdom = 2;
-  strike.TargetLetter = 'A';
-  strike.TargetId = static_cast<int16_t>(a.EmpireId);
-  strike.SenderLetter = 'A';
-  strike.Kind = 2;
-  strike.Entries[0].Soldiers = 10;
+  const AttackPartyRecord strike = StrikeFromKingdom3(10);
   Deliver("007CTS$$.024", Entry("RECON_UPDATE", 2, EncodeRecord(recon)) + Entry("MESSAGE", 2, EncodeRecord(letter)) +
                               Entry("TERRORIST_RESULT", 2, EncodeRecord(result)) +
                               Entry("ATTACK", 2, EncodeRecord(strike)));

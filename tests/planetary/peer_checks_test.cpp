@@ -164,20 +164,13 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
 }
 
 TEST_F(PeerTest, AGroupStrikeThatLeavesWaitsForItsResult) {
-  AttackPartyRecord p;
-  p.OriginKingdom = 2;
-  p.TargetKingdom = 3;
-  p.TargetLetter = kEntirePlanet;
-  p.Kind = 1;
-  p.DepartureDay = std::trunc(g().Today);
-  p.Entries[0].Soldiers = 10;
-  const auto bytes = EncodeRecord(p);
-  WriteFileBytes(File("SENDATCK.CT"), std::string(bytes.begin(), bytes.end()));
+  const AttackPartyRecord p = GroupStrikeOnKingdom3(kEntirePlanet, 0, std::trunc(g().Today), 10);
+  WriteParties({p});
   ASSERT_FALSE(LaunchDueParties(g()));
   std::vector<AttackPartyRecord> out;
   ASSERT_TRUE(ReadSentParties(g(), out));
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(EncodeRecord(out[0]), bytes);
+  EXPECT_EQ(EncodeRecord(out[0]), EncodeRecord(p));
 }
 
 TEST_F(PeerTest, KingdomOneTakesNoNodeListFromAnotherBoard) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/records/codec.h"
+#include "game/planetary/attack_parties.h"
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
@@ -93,6 +94,37 @@ class PlanetTest : public SessionTest {
   }
   static std::string ReconEntry(int kingdom, const std::string& empire, int32_t score, int destination = 2) {
     return Entry("RECON_UPDATE", destination, EncodeRecord(ReconOf(kingdom, empire, score)));
+  }
+
+  // Kingdom 3's individual strike on our empire A, sent by its empire A.
+  AttackPartyRecord StrikeFromKingdom3(int32_t soldiers) {
+    AttackPartyRecord p;
+    p.OriginKingdom = 3;
+    p.TargetKingdom = 2;
+    p.TargetLetter = 'A';
+    p.TargetId = static_cast<int16_t>(g().rec.Empire('A').EmpireId);
+    p.SenderLetter = 'A';
+    p.Kind = 2;
+    p.Entries[0].Soldiers = soldiers;
+    return p;
+  }
+  // Our group strike on kingdom 3's empire in that slot (or the entire
+  // planet), with the soldiers of our empire `from`.
+  static AttackPartyRecord GroupStrikeOnKingdom3(uint8_t letter, int16_t id, double departure, int32_t soldiers = 0,
+                                                 char from = 'A') {
+    AttackPartyRecord p;
+    p.OriginKingdom = 2;
+    p.TargetKingdom = 3;
+    p.TargetLetter = letter;
+    p.TargetId = id;
+    p.Kind = 1;
+    p.DepartureDay = departure;
+    p.Entries[LetterSlot(from)].Soldiers = soldiers;
+    return p;
+  }
+  // The group strikes waiting in SENDATCK.CT.
+  void WriteParties(const std::vector<AttackPartyRecord>& parties) {
+    WriteBytes(File("SENDATCK.CT"), EncodeParties(parties));
   }
 
   PlanetRecord Planet(int k) {

@@ -80,15 +80,8 @@ TEST_F(TurnSaveTest, ATurnWithAPlanetaryActionIsCountedOnce) {
 }
 
 TEST_F(TurnSaveTest, AStrikeThatSendsNothingSavesAndQueuesNothing) {
-  AttackPartyRecord waiting;
-  waiting.OriginKingdom = 2;
-  waiting.TargetKingdom = 3;
-  waiting.TargetLetter = 'A';
-  waiting.TargetId = 17;
-  waiting.Kind = 1;
-  waiting.DepartureDay = g().Today + 2;
-  const auto party = EncodeRecord(waiting);
-  WriteFileBytes(File("SENDATCK.CT"), std::string(party.begin(), party.end()));
+  const AttackPartyRecord waiting = GroupStrikeOnKingdom3('A', 17, g().Today + 2);
+  WriteParties({waiting});
   struct Case {
     const char* name;
     PlanetaryStop (*strike)(Game&, const PlanetView&);
@@ -108,7 +101,7 @@ TEST_F(TurnSaveTest, AStrikeThatSendsNothingSavesAndQueuesNothing) {
     EXPECT_TRUE(keys_.Empty()) << c.name;
     EXPECT_TRUE(ReadFileBytes(File("EMPIRES.CT")) == empires) << c.name << ": EMPIRES.CT was written";
     EXPECT_FALSE(fs::exists(File("CTS.LOC"))) << c.name;
-    EXPECT_TRUE(ReadFileBytes(File("SENDATCK.CT")) == std::string(party.begin(), party.end())) << c.name;
+    EXPECT_TRUE(ReadBytes(File("SENDATCK.CT")) == EncodeRecord(waiting)) << c.name;
   }
 }
 

@@ -46,14 +46,7 @@ class PacketWalkTest : public OpsTest {
 
     // Kingdom 3's packet file: its recon, an invasion of A, a message to A
     // and kingdom 3's request for our recon (answered through the queue).
-    PlanetMessageBody message;
-    message.SenderKingdom = 3;
-    message.DestinationKingdom = 2;
-    message.Message = ClearedMessage();
-    message.Message.Sender = 'A';
-    message.Message.SenderId = 17;
-    message.Message.Recipients[0] = a.EmpireId;
-    message.Message.Lines[0] = "Surrender, Northmark.";
+    PlanetMessageBody message = FromIronhold({'A'}, "Surrender, Northmark.");
     ReconRequestBody request;
     request.Requester = 3;
     request.Requested = 2;

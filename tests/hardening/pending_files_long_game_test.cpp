@@ -62,15 +62,8 @@ class PendingFilesLongGameTest : public PlanetTest {
     std::string packet = ReconEntry(3, "Ironhold", 500);
     for (const EmpireRecord& e : g().rec.Empires) {
       if (e.EmpireId <= 0) continue;
-      PlanetMessageBody b;
-      b.SenderKingdom = 3;
-      b.DestinationKingdom = 2;
-      b.Message = ClearedMessage();
-      b.Message.Sender = 'A';
-      b.Message.SenderId = 17;
-      b.Message.Recipients[static_cast<size_t>(&e - g().rec.Empires.data())] = e.EmpireId;
-      b.Message.Lines[0] = "Greetings on day " + std::to_string(day);
-      packet += Entry("MESSAGE", 2, EncodeRecord(b));
+      const char to = IndexLetter(static_cast<int>(&e - g().rec.Empires.data()));
+      packet += Entry("MESSAGE", 2, EncodeRecord(FromIronhold({to}, "Greetings on day " + std::to_string(day))));
     }
     WriteFileBytes(Inbound() / ("007CTS$$.02" + std::to_string(day % 10)), packet);
   }

@@ -215,15 +215,7 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   EmpireRecord& a = g().rec.Empire('A');
   PlanetRecord recon = ReconOf(3, "Iron" + std::string(kNasty) + "hold", 1);
   recon.Version = "v0.0601" + std::string(kNasty);
-  PlanetMessageBody letter;
-  letter.SenderKingdom = 3;
-  letter.DestinationKingdom = 2;
-  letter.Message = ClearedMessage();
-  letter.Message.Sender = 'A';
-  letter.Message.SenderId = 17;
-  letter.Message.Recipients[0] = a.EmpireId;
-  letter.Message.Lines[0] = "\x0E" "Hail" + std::string(kNasty) + "!";
-  letter.Message.Lines[1] = "/S";
+  const PlanetMessageBody letter = FromIronhold({'A'}, "\x0E" "Hail" + std::string(kNasty) + "!");
   TerroristResultBody result;
   result.Title = "Spied" + std::string(kNasty);
   result.Detail = "Tanks" + std::string(kNasty);

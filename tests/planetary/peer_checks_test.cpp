@@ -23,14 +23,10 @@ class PeerTest : public OpsTest {
   std::string Log() { return ReadFileBytes(File("ERRORS.LOG")); }
   size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-  static std::string Message(int from, int to) {
-    PlanetMessageBody b;
-    b.SenderKingdom = static_cast<int16_t>(from);
+  // Kingdom 3's message to our empire A, said to be for the kingdom `to`.
+  std::string Message(int to) {
+    PlanetMessageBody b = FromIronhold({'A'});
     b.DestinationKingdom = static_cast<int16_t>(to);
-    b.Message = ClearedMessage();
-    b.Message.Sender = 'A';
-    b.Message.SenderId = 17;
-    b.Message.Recipients[0] = 1;
     return Entry("MESSAGE", 2, EncodeRecord(b));
   }
 };
@@ -46,7 +42,7 @@ TEST_F(PeerTest, AFileNotForThisKingdomOrNotFromTheNodeListIsRefusedWhole) {
       {"from an unlisted kingdom", "007CTS$$.024", ReconEntry(40, "Taken", 1),
        "it comes from kingdom 40, which is not in CTNODES.DAT"},
       {"from this kingdom", "007CTS$$.024", ReconEntry(2, "Taken", 1), "it says it comes from this kingdom"},
-      {"without the sender's recon", "007CTS$$.024", Message(3, 2),
+      {"without the sender's recon", "007CTS$$.024", Message(2),
        "it does not begin with the recon of the kingdom that sent it"},
   };
   for (const Case& c : cases) {
@@ -86,8 +82,8 @@ TEST_F(PeerTest, AnEntryThatIsNotTheSendersOwnIsRefusedAndTheRestIsTaken) {
   settings.DaysBetweenTurns = 1;
   Deliver("007CTS$$.024", ReconEntry(3, "Ironhold", 500) + ReconEntry(9, "Forged Nine", 1) +
                               Entry("CONFIG_UPDATE", 2, EncodeRecord(settings)) +
-                              Entry("TERRORIST_OP", 2, EncodeRecord(op)) + Message(3, 5) +
-                              Entry("RECON_REQUEST", 12, EncodeRecord(request)) + Message(3, 2));
+                              Entry("TERRORIST_OP", 2, EncodeRecord(op)) + Message(5) +
+                              Entry("RECON_REQUEST", 12, EncodeRecord(request)) + Message(2));
   // Kingdom 1's settings, but none that CTS RESET would give.
   settings.TurnsPerDay = 0;
   Deliver("007CTS$$.023", ReconEntry(1, "Alpha", 1) + Entry("CONFIG_UPDATE", 2, EncodeRecord(settings)));

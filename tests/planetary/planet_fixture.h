@@ -15,6 +15,7 @@
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {
@@ -94,6 +95,20 @@ class PlanetTest : public SessionTest {
   }
   static std::string ReconEntry(int kingdom, const std::string& empire, int32_t score, int destination = 2) {
     return Entry("RECON_UPDATE", destination, EncodeRecord(ReconOf(kingdom, empire, score)));
+  }
+
+  // A message from Ironhold (slot A, id 17) of kingdom 3 to our empires.
+  PlanetMessageBody FromIronhold(std::initializer_list<char> to, const std::string& text = "Greetings") {
+    PlanetMessageBody b;
+    b.SenderKingdom = 3;
+    b.DestinationKingdom = 2;
+    b.Message = ClearedMessage();
+    b.Message.Sender = 'A';
+    b.Message.SenderId = 17;
+    b.Message.Lines[0] = text;
+    b.Message.Lines[1] = "/S";
+    for (char c : to) b.Message.Recipients[static_cast<size_t>(LetterIndex(c))] = g().rec.Empire(c).EmpireId;
+    return b;
   }
 
   // Kingdom 3's individual strike on our empire A, sent by its empire A.

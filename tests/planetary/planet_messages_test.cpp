@@ -10,19 +10,6 @@ namespace {
 
 class PlanetMessageTest : public OpsTest {
  protected:
-  // A message from Ironhold (slot A, id 17) of kingdom 3 to our empires.
-  PlanetMessageBody FromIronhold(std::initializer_list<char> to, const std::string& text = "Greetings") {
-    PlanetMessageBody b;
-    b.SenderKingdom = 3;
-    b.DestinationKingdom = 2;
-    b.Message = ClearedMessage();
-    b.Message.Sender = 'A';
-    b.Message.SenderId = 17;
-    b.Message.Lines[0] = text;
-    b.Message.Lines[1] = "/S";
-    for (char c : to) b.Message.Recipients[static_cast<size_t>(LetterIndex(c))] = g().rec.Empire(c).EmpireId;
-    return b;
-  }
   void Arrive(const PlanetMessageBody& b) {
     const auto bytes = EncodeRecord(b);
     WriteFileBytes(File("MESSAGES.CTF"), ReadFileBytes(File("MESSAGES.CTF")) + std::string(bytes.begin(), bytes.end()));

@@ -39,9 +39,7 @@ class PacketWalkTest : public OpsTest {
 
   void SetUp() override {
     OpsTest::SetUp();
-    EmpireRecord& a = g().rec.Empire('A');
-    a.Soldiers = a.MissileBases = a.Tanks = 0;
-    SetRegions(a, 47);
+    Defenceless(g().rec.Empire('A'), 47);
     SaveGameFiles(g());
 
     // Kingdom 3's packet file: its recon, an invasion of A, a message to A
@@ -50,10 +48,9 @@ class PacketWalkTest : public OpsTest {
     ReconRequestBody request;
     request.Requester = 3;
     request.Requested = 2;
-    WriteFileBytes(Inbound() / "007CTS$$.021",
-                   ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(StrikeFromKingdom3(1000))) +
-                       Entry("MESSAGE", 2, EncodeRecord(message)) +
-                       Entry("RECON_REQUEST", 2, EncodeRecord(request)));
+    Deliver("007CTS$$.021", ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(StrikeFromKingdom3(1000))) +
+                                Entry("MESSAGE", 2, EncodeRecord(message)) +
+                                Entry("RECON_REQUEST", 2, EncodeRecord(request)));
 
     // A's group strike on kingdom 3, due today, and a message A queued.
     WriteParties({GroupStrikeOnKingdom3('C', 23, g().Today - 1, 10)});

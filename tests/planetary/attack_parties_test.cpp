@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "game/records/record_files.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -29,10 +28,6 @@ class PartyTest : public OpsTest {
     p.Entries[2].Soldiers = soldiers;
     p.Entries[2].Commanders = soldiers / 50;
     return p;
-  }
-  static void Defenceless(EmpireRecord& e, int32_t regions) {
-    e.Soldiers = e.MissileBases = e.Tanks = 0;
-    SetRegions(e, regions);
   }
   EmpireRecord& Me() { return g().CurrentEmpire(); }
 };
@@ -162,9 +157,7 @@ TEST_F(PartyTest, AnIndividualStrikeLeavesAtOnceOncePerPeriod) {
   EXPECT_EQ(p.Entries[0].Commanders, 2);
   EXPECT_EQ(Me().SingleStrikesToday, 1);
   // The forces left the empire on disk together with the queued strike.
-  EmpireTable saved;
-  ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-  EXPECT_EQ(saved[0].Soldiers, 0);
+  EXPECT_EQ(OnDisk().Soldiers, 0);
   ASSERT_FALSE(SendSingleStrike(g(), View()));
   EXPECT_NE(Sent().find("You can only send one individual Strike per day!"), std::string::npos);
 }

@@ -4,7 +4,6 @@
 
 #include "game/planetary/planetary_jobs.h"
 #include "game/records/commit_journal.h"
-#include "game/records/record_files.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -22,11 +21,9 @@ class CrashTest : public OpsTest {
 };
 
 TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
-  EmpireRecord& a = g().rec.Empire('A');
-  a.Soldiers = a.MissileBases = a.Tanks = 0;
-  SetRegions(a, 47);
+  Defenceless(g().rec.Empire('A'), 47);
   SaveGameFiles(g());
-  WriteFileBytes(Inbound() / "007CTS$$.021", StrikeFile());
+  Deliver("007CTS$$.021", StrikeFile());
   // EMPIRES.CT cannot be put in place (its temporary name is taken): the run
   // stops halfway through carrying out what the packet file changes, after
   // the reports, the news and the queue were written.
@@ -43,9 +40,7 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   ASSERT_FALSE(RunJob(RunPlanetaryJob));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.021"));
-  EmpireTable saved;
-  ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-  EXPECT_EQ(TotalRegions(saved[0]), 47 - 9) << "taken once";
+  EXPECT_EQ(TotalRegions(OnDisk()), 47 - 9) << "taken once";
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
   EXPECT_EQ(ReadFileBytes(File("CTNEWS.TOD")), "Northmark invaded from Gamma (Ironhold) - 9 regions lost!\r\n\r\n");
   const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));

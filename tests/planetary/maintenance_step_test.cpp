@@ -14,8 +14,7 @@ class MaintenanceStepTest : public PlanetTest {
   // Type and destination of every queued entry.
   std::vector<std::pair<std::string, int>> Queued() {
     std::vector<std::pair<std::string, int>> out;
-    if (!fs::exists(File("CTS.LOC"))) return out;
-    for (const PacketEntry& e : FileEntries(File("CTS.LOC"))) out.emplace_back(e.Type, e.Destination);
+    for (const PacketEntry& e : Queue()) out.emplace_back(e.Type, e.Destination);
     return out;
   }
 };

@@ -23,7 +23,6 @@ class PacketTest : public PlanetTest {
   }
   // Thursday: day 4.
   fs::path Out(int kingdom) { return dir_ / "OUTBOUND" / PacketFileName(7, kingdom, 4); }
-  void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
   void QueueText(int destination, const std::string& text) {
     ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(text.begin(), text.end()), "TEST_NOTE", destination), 0);
   }

@@ -11,7 +11,6 @@
 
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_jobs.h"
-#include "game/records/record_files.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -19,7 +18,6 @@ namespace {
 
 class PeerTest : public OpsTest {
  protected:
-  void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
   std::string Log() { return ReadFileBytes(File("ERRORS.LOG")); }
   size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -147,9 +145,7 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
     Deliver("007CTS$$.024", s.bytes);
     ASSERT_FALSE(RunJob(RunPlanetaryJob));
     EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.024"));
-    EmpireTable saved;
-    ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-    EXPECT_EQ(saved[0].Soldiers, s.soldiers);
+    EXPECT_EQ(OnDisk().Soldiers, s.soldiers);
     EXPECT_EQ(Log().find("ATTACK_RESULTS from kingdom 3 refused: it answers no attack party this board sent") !=
                   std::string::npos,
               s.refused)

@@ -75,6 +75,8 @@ class PlanetTest : public SessionTest {
   fs::path Inbound() { return dir_ / "mail" / "in"; }
   fs::path Netmail() { return dir_ / "mail" / "netmail"; }
   fs::path Quarantined(const std::string& name) { return dir_ / "mail" / "CTSBAD" / name; }
+  // A file the mail brought in.
+  void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
 
   // The recon kingdom k would send: one empire in slot A.
   static PlanetRecord ReconOf(int kingdom, const std::string& empire, int32_t score) {
@@ -152,6 +154,12 @@ class PlanetTest : public SessionTest {
     PacketScan scan = ScanPackets(ReadBytes(p));
     EXPECT_FALSE(scan.Damaged) << scan.Reason;
     return scan.Entries;
+  }
+
+  // What waits in the queue CTS.LOC.
+  std::vector<PacketEntry> Queue() {
+    if (!fs::exists(File("CTS.LOC"))) return {};
+    return FileEntries(File("CTS.LOC"));
   }
 
   std::vector<fs::path> FilesOf(const fs::path& d) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/economy/economy_math.h"
-#include "game/records/record_files.h"
 #include "game/session/turn_sequence.h"
 #include "tests/planetary/ops_fixture.h"
 
@@ -38,12 +37,6 @@ class TurnSaveTest : public OpsTest {
       keys_.Remote(answers[next].second);
       ++next;
     };
-  }
-
-  EmpireRecord OnDisk() {
-    EmpireTable saved;
-    EXPECT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-    return saved[0];
   }
 };
 

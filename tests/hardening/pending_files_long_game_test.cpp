@@ -47,14 +47,11 @@ class PendingFilesLongGameTest : public PlanetTest {
   }
   // The slot holds the empire of that id.
   bool Holds(uint8_t letter, int32_t id) {
-    return id > 0 && letter >= 'A' && letter <= 'Y' && g().rec.Empire(static_cast<char>(letter)).EmpireId == id;
+    return id > 0 && IsEmpireLetter(letter) && g().rec.Empire(static_cast<char>(letter)).EmpireId == id;
   }
   bool Live(int32_t id) {
     return id > 0 && std::any_of(g().rec.Empires.begin(), g().rec.Empires.end(),
                                  [&](const EmpireRecord& e) { return e.EmpireId == id; });
-  }
-  size_t WaitingFor(const MessageRecord& m, char letter) {
-    return m.Recipients[static_cast<size_t>(LetterIndex(letter))] == g().rec.Empire(letter).EmpireId ? 1 : 0;
   }
 
   // The packet file kingdom 3 sends today: a message for every empire here.
@@ -85,12 +82,13 @@ class PendingFilesLongGameTest : public PlanetTest {
 
     // Every message deleted, every deal and proposal rejected.
     size_t keys = 0;
-    for (const MessageRecord& m : DecodeMessageFile(ReadBytes(File("MESSAGES.CT")))) keys += WaitingFor(m, me);
+    for (const MessageRecord& m : DecodeMessageFile(ReadBytes(File("MESSAGES.CT"))))
+      keys += WaitsFor(m, g().rec, me) ? 1 : 0;
     keys_.Remote(std::string(keys, 'D'));
     ReadMessages(g());
     keys = 0;
     for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(ReadBytes(File("MESSAGES.CTF")), kPlanetMessageSize))
-      keys += WaitingFor(b.Message, me);
+      keys += WaitsFor(b.Message, g().rec, me) ? 1 : 0;
     keys_.Remote(std::string(keys, 'D'));
     ReadPlanetMessages(g());
     keys = 0;
@@ -109,11 +107,11 @@ class PendingFilesLongGameTest : public PlanetTest {
     std::vector<TradeDealRecord> deals = CurrentTradeDeals(g()).value_or(std::vector<TradeDealRecord>{});
     for (const EmpireRecord& other : g().rec.Empires) {
       if (other.EmpireId <= 0 || other.EmpireId == my_id) continue;
-      const char letter = static_cast<char>('A' + (&other - g().rec.Empires.data()));
+      const char letter = IndexLetter(static_cast<int>(&other - g().rec.Empires.data()));
       MessageRecord m = ClearedMessage();
       m.Sender = static_cast<uint8_t>(me);
       m.SenderId = my_id;
-      m.Recipients[static_cast<size_t>(LetterIndex(letter))] = other.EmpireId;
+      m.Recipients[LetterSlot(letter)] = other.EmpireId;
       m.Lines[0] = "From " + player;
       AppendMessage(g(), m);
       TradeDealRecord deal;

@@ -109,7 +109,7 @@ class PlanetTest : public SessionTest {
     b.Message.SenderId = 17;
     b.Message.Lines[0] = text;
     b.Message.Lines[1] = "/S";
-    for (char c : to) b.Message.Recipients[static_cast<size_t>(LetterIndex(c))] = g().rec.Empire(c).EmpireId;
+    for (char c : to) b.Message.Recipients[LetterSlot(c)] = g().rec.Empire(c).EmpireId;
     return b;
   }
 

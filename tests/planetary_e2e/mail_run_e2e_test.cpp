@@ -260,7 +260,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   void ChangeEmpire(const Board& b, char letter, Change change) {
     EmpireTable t;
     ASSERT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
-    change(t[static_cast<size_t>(LetterIndex(letter))]);
+    change(t[LetterSlot(letter)]);
     ASSERT_TRUE(WriteEmpiresFile(b.Game() / "EMPIRES.CT", t));
   }
   // An empire of a board founded the way its player's visit would.
@@ -275,7 +275,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   EmpireRecord EmpireOf(const Board& b, char letter) {
     EmpireTable t;
     EXPECT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
-    return t[static_cast<size_t>(LetterIndex(letter))];
+    return t[LetterSlot(letter)];
   }
   std::vector<ReportRecord> ReportsOf(const Board& b) {
     return DecodeRecords<ReportRecord>(ReadBytes(b.Game() / "REPORTS.CT"), kReportRecordSize);

@@ -5,6 +5,7 @@
 
 #include "game/session/maintenance.h"
 #include "tests/planetary/planet_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace cts::test {
 namespace {
@@ -46,10 +47,7 @@ TEST_F(MaintenanceStepTest, NoPlanetFileEndsTheVisitWithItsMessage) {
   JoinPlanet(2);
   fs::remove(File("PLANET.CTS"));
   EXPECT_PROGRAM_EXIT(RunDailyMaintenance(g()), 0);
-  bool shown = false;
-  for (int row = 1; row <= kScreenRows; ++row)
-    shown = shown || console_.RowText(row).find("ERROR:  PLANET.CTS missing.") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_NE(ScreenText(console_).find("ERROR:  PLANET.CTS missing."), std::string::npos) << ScreenText(console_);
 }
 
 }  // namespace

@@ -18,11 +18,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/keys.h"
 
 namespace cts::fuzz {
 
@@ -71,6 +74,14 @@ inline std::string_view AsText(Input data) {
 // A scratch directory for targets that need files, made once per process
 // and removed at its end (ends with "/").
 const std::filesystem::path& ScratchDir();
+
+// The scan codes the game knows after a 0 key: F1..F12, the arrows, Home,
+// End, PgUp, PgDn, Insert, Delete and shift-tab (15).
+inline const std::set<uint8_t> kKnownScanCodes = {
+    scan::F1,   scan::F2,    scan::F3,   scan::F4,  scan::F5,   scan::F6,   scan::F7,
+    scan::F8,   scan::F9,    scan::F10,  scan::F11, scan::F12,  scan::Up,   scan::Down,
+    scan::Left, scan::Right, scan::Home, scan::End, scan::PgUp, scan::PgDn, scan::Insert,
+    scan::Delete, 15 /* shift-tab */};
 
 }  // namespace cts::fuzz
 

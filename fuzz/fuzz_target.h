@@ -90,6 +90,21 @@ inline const std::set<uint8_t> kKnownScanCodes = {
     if (!(cond)) ::cts::fuzz::Fail(__FILE__, __LINE__, #cond);   \
   } while (0)
 
+namespace cts::fuzz {
+
+// A file of size-byte records: its whole records are decoded (a torn end
+// left out), encoded to exactly their bytes, and decode to them again.
+template <typename Decode, typename Encode>
+void CheckRecordRoundTrip(Input bytes, size_t size, Decode decode, Encode encode) {
+  const auto records = decode(bytes);
+  FUZZ_CHECK(records.size() == bytes.size() / size);
+  const std::vector<uint8_t> once = encode(records);
+  FUZZ_CHECK(once.size() == records.size() * size);
+  FUZZ_CHECK(encode(decode(Input(once))) == once);
+}
+
+}  // namespace cts::fuzz
+
 #define CTS_FUZZ_TARGET(name)                                                          \
   static void FuzzTarget_##name(::cts::fuzz::Input data);                              \
   static const ::cts::fuzz::Registrar fuzz_registrar_##name(#name, FuzzTarget_##name); \

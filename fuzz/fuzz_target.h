@@ -18,11 +18,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/keys.h"
 
 namespace cts::fuzz {
 
@@ -72,12 +75,35 @@ inline std::string_view AsText(Input data) {
 // and removed at its end (ends with "/").
 const std::filesystem::path& ScratchDir();
 
+// The scan codes the game knows after a 0 key: F1..F12, the arrows, Home,
+// End, PgUp, PgDn, Insert, Delete and shift-tab (15).
+inline const std::set<uint8_t> kKnownScanCodes = {
+    scan::F1,   scan::F2,    scan::F3,   scan::F4,  scan::F5,   scan::F6,   scan::F7,
+    scan::F8,   scan::F9,    scan::F10,  scan::F11, scan::F12,  scan::Up,   scan::Down,
+    scan::Left, scan::Right, scan::Home, scan::End, scan::PgUp, scan::PgDn, scan::Insert,
+    scan::Delete, 15 /* shift-tab */};
+
 }  // namespace cts::fuzz
 
 #define FUZZ_CHECK(cond)                                         \
   do {                                                           \
     if (!(cond)) ::cts::fuzz::Fail(__FILE__, __LINE__, #cond);   \
   } while (0)
+
+namespace cts::fuzz {
+
+// A file of size-byte records: its whole records are decoded (a torn end
+// left out), encoded to exactly their bytes, and decode to them again.
+template <typename Decode, typename Encode>
+void CheckRecordRoundTrip(Input bytes, size_t size, Decode decode, Encode encode) {
+  const auto records = decode(bytes);
+  FUZZ_CHECK(records.size() == bytes.size() / size);
+  const std::vector<uint8_t> once = encode(records);
+  FUZZ_CHECK(once.size() == records.size() * size);
+  FUZZ_CHECK(encode(decode(Input(once))) == once);
+}
+
+}  // namespace cts::fuzz
 
 #define CTS_FUZZ_TARGET(name)                                                          \
   static void FuzzTarget_##name(::cts::fuzz::Input data);                              \

@@ -9,16 +9,12 @@
 
 namespace {
 
-using cts::EncodeRecords;
+using cts::fuzz::CheckRecordRoundTrip;
 using cts::fuzz::Input;
 
-template <typename R, typename Decode>
-void RoundTrip(Input data, size_t size, Decode decode) {
-  const std::vector<R> records = decode(data);
-  FUZZ_CHECK(records.size() == data.size() / size);
-  const std::vector<uint8_t> once = EncodeRecords(records);
-  FUZZ_CHECK(once.size() == records.size() * size);
-  FUZZ_CHECK(EncodeRecords(decode(Input(once))) == once);
+template <typename R>
+std::vector<uint8_t> Encode(const std::vector<R>& records) {
+  return cts::EncodeRecords(records);
 }
 
 void CheckShown(std::string_view text, bool colours, bool breaks) {
@@ -39,14 +35,13 @@ CTS_FUZZ_TARGET(messages) {
   if (data.empty()) return;
   const Input rest = data.subspan(1);
   if (data[0] & 1) {
-    RoundTrip<cts::TradeDealRecord>(rest, cts::kTradeDealRecordSize, [](Input in) {
-      return cts::DecodeTradeDeals(in);
-    });
+    CheckRecordRoundTrip(
+        rest, cts::kTradeDealRecordSize, [](Input in) { return cts::DecodeTradeDeals(in); },
+        Encode<cts::TradeDealRecord>);
     return;
   }
-  RoundTrip<cts::MessageRecord>(rest, cts::kMessageRecordSize, [](Input in) {
-    return cts::DecodeMessageFile(in);
-  });
+  CheckRecordRoundTrip(
+      rest, cts::kMessageRecordSize, [](Input in) { return cts::DecodeMessageFile(in); }, Encode<cts::MessageRecord>);
   for (const cts::MessageRecord& m : cts::DecodeMessageFile(rest)) {
     for (const std::string& line : m.Lines) {
       FUZZ_CHECK(line.size() <= cts::kMessageLineLength);

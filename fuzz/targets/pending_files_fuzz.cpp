@@ -5,24 +5,13 @@
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
 
-namespace {
-
-template <typename Decode, typename Encode>
-void RoundTrip(cts::fuzz::Input bytes, size_t record_size, Decode decode, Encode encode) {
-  const auto records = decode(bytes);
-  FUZZ_CHECK(records.size() == bytes.size() / record_size);
-  const std::vector<uint8_t> once = encode(records);
-  FUZZ_CHECK(once.size() == records.size() * record_size);
-  FUZZ_CHECK(encode(decode(cts::fuzz::Input(once))) == once);
-}
-
-}  // namespace
+using cts::fuzz::CheckRecordRoundTrip;
 
 CTS_FUZZ_TARGET(pending_files) {
   if (data.empty()) return;
   const cts::fuzz::Input rest = data.subspan(1);
   if (data[0] % 2 == 0)
-    RoundTrip(rest, cts::kTreatyRecordSize, cts::DecodeTreatyFile, cts::EncodeTreatyFile);
+    CheckRecordRoundTrip(rest, cts::kTreatyRecordSize, cts::DecodeTreatyFile, cts::EncodeTreatyFile);
   else
-    RoundTrip(rest, cts::kCovertOpRecordSize, cts::DecodeCovertFile, cts::EncodeCovertFile);
+    CheckRecordRoundTrip(rest, cts::kCovertOpRecordSize, cts::DecodeCovertFile, cts::EncodeCovertFile);
 }

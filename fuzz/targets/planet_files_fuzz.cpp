@@ -16,12 +16,14 @@ using cts::EncodeRecords;
 using cts::fuzz::Input;
 
 template <typename R>
+std::vector<uint8_t> Encode(const std::vector<R>& records) {
+  return EncodeRecords(records);
+}
+
+template <typename R>
 void RoundTrip(Input bytes, size_t size) {
-  const std::vector<R> records = cts::DecodeRecords<R>(bytes, size);
-  FUZZ_CHECK(records.size() == bytes.size() / size);
-  const std::vector<uint8_t> once = EncodeRecords(records);
-  FUZZ_CHECK(once.size() == records.size() * size);
-  FUZZ_CHECK(EncodeRecords(cts::DecodeRecords<R>(Input(once), size)) == once);
+  cts::fuzz::CheckRecordRoundTrip(
+      bytes, size, [size](Input in) { return cts::DecodeRecords<R>(in, size); }, Encode<R>);
   // Too short for one record: refused.
   if (bytes.size() < size) {
     R r;
@@ -55,10 +57,8 @@ void PlanetFile(Input bytes) {
 }
 
 void Parties(Input bytes) {
-  const std::vector<cts::AttackPartyRecord> parties = cts::DecodePartyFile(bytes);
-  FUZZ_CHECK(parties.size() == bytes.size() / cts::kAttackPartyRecordSize);
-  const std::vector<uint8_t> once = EncodeRecords(parties);
-  FUZZ_CHECK(EncodeRecords(cts::DecodePartyFile(once)) == once);
+  cts::fuzz::CheckRecordRoundTrip(bytes, cts::kAttackPartyRecordSize, cts::DecodePartyFile,
+                                  Encode<cts::AttackPartyRecord>);
 }
 
 void ReceivedRecon(Input body) {

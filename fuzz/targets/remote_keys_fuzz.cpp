@@ -2,8 +2,6 @@
 // An extended key always names a key the game knows, and the keys do not
 // depend on how often the door looked for one while the bytes came (within
 // the wait for the rest of a sequence).
-#include <set>
-
 #include "base/keys.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/remote_keys.h"
@@ -43,12 +41,6 @@ CTS_FUZZ_TARGET(remote_keys) {
   keys = Drain(byte_by_byte, now + kLater, std::move(keys));
   FUZZ_CHECK(keys == whole);
 
-  namespace scan = cts::scan;
-  static const std::set<uint8_t> kScanCodes = {
-      scan::F1,   scan::F2,    scan::F3,   scan::F4,  scan::F5,   scan::F6,   scan::F7,
-      scan::F8,   scan::F9,    scan::F10,  scan::F11, scan::F12,  scan::Up,   scan::Down,
-      scan::Left, scan::Right, scan::Home, scan::End, scan::PgUp, scan::PgDn, scan::Insert,
-      scan::Delete, 15 /* shift-tab */};
   for (const auto& [code, extended] : whole)
-    if (extended) FUZZ_CHECK(kScanCodes.count(code) == 1);
+    if (extended) FUZZ_CHECK(cts::fuzz::kKnownScanCodes.count(code) == 1);
 }

@@ -2,8 +2,6 @@
 // Every 0 is followed by a scan code the game knows, no LF or DEL reaches
 // the game (they become Enter and Backspace), and the keys do not depend on
 // how the bytes were split between reads.
-#include <set>
-
 #include "fuzz/fuzz_target.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_keyboard.h"
@@ -28,17 +26,11 @@ CTS_FUZZ_TARGET(terminal_keys) {
   const std::vector<uint8_t> whole = Keys(bytes, "");
   FUZZ_CHECK(Keys(bytes.substr(0, split), bytes.substr(split)) == whole);
 
-  namespace scan = cts::scan;
-  static const std::set<uint8_t> kScanCodes = {
-      scan::F1,   scan::F2,   scan::F3,     scan::F4,     scan::F5,  scan::F6,   scan::F7,
-      scan::F8,   scan::F9,   scan::F10,    scan::F11,    scan::F12, scan::Up,   scan::Down,
-      scan::Left, scan::Right, scan::Home,  scan::End,    scan::PgUp, scan::PgDn, scan::Insert,
-      scan::Delete, 15 /* shift-tab */};
   for (size_t i = 0; i < whole.size(); ++i) {
     FUZZ_CHECK(whole[i] != 10 && whole[i] != 127);
     if (whole[i] == 0) {
       FUZZ_CHECK(i + 1 < whole.size());
-      FUZZ_CHECK(kScanCodes.count(whole[i + 1]) == 1);
+      FUZZ_CHECK(cts::fuzz::kKnownScanCodes.count(whole[i + 1]) == 1);
       ++i;
     }
   }

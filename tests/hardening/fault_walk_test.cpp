@@ -50,12 +50,7 @@ class FaultWalkTest : public GameDirTest {
           reset_memory();
           ForgetWriteFailure();
           ArrangeFileFault(op, nth, error);
-          int code = -1;
-          try {
-            step();
-          } catch (const ProgramExit& e) {
-            code = e.code;
-          }
+          const int code = ExitCodeOf(step);
           ClearFileFault();
           const std::string where = std::string(OpName(op)) + " " + std::to_string(nth) +
                                     (error == ENOSPC ? " (disk full)" : " (i/o error)");

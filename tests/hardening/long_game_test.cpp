@@ -27,14 +27,10 @@ namespace fs = std::filesystem;
 
 class LongGameTest : public SessionTest {
  protected:
-  // Thousands of synced saves: in memory where the machine has a RAM disk.
   LongGameTest() {
-    char pattern[] = "/dev/shm/cts_long_XXXXXX";
-    if (fs::is_directory("/dev/shm") && mkdtemp(pattern)) {
-      fs::remove_all(dir_);
-      dir_ = pattern;
-      g().dir = dir_;
-    }
+    fs::remove_all(dir_);
+    dir_ = ram_.Path();
+    g().dir = dir_;
   }
 
   // One call of a player: into the game (the day's maintenance for the first
@@ -74,6 +70,8 @@ class LongGameTest : public SessionTest {
     return ids;
   }
 
+  // Thousands of synced saves: in memory where the machine has a RAM disk.
+  ScratchDir ram_{"cts_long", fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"};
   std::vector<int> unshown_;  // recipients of the reports not yet shown
   int news_today_ = 0;
 };

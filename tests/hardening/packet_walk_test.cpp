@@ -39,48 +39,21 @@ class PacketWalkTest : public OpsTest {
 
   void SetUp() override {
     OpsTest::SetUp();
-    EmpireRecord& a = g().rec.Empire('A');
-    a.Soldiers = a.MissileBases = a.Tanks = 0;
-    SetRegions(a, 47);
+    Defenceless(g().rec.Empire('A'), 47);
     SaveGameFiles(g());
 
     // Kingdom 3's packet file: its recon, an invasion of A, a message to A
     // and kingdom 3's request for our recon (answered through the queue).
-    AttackPartyRecord strike;
-    strike.OriginKingdom = 3;
-    strike.TargetKingdom = 2;
-    strike.TargetLetter = 'A';
-    strike.TargetId = static_cast<int16_t>(a.EmpireId);
-    strike.SenderLetter = 'A';
-    strike.Kind = 2;
-    strike.Entries[0].Soldiers = 1000;
-    PlanetMessageBody message;
-    message.SenderKingdom = 3;
-    message.DestinationKingdom = 2;
-    message.Message = ClearedMessage();
-    message.Message.Sender = 'A';
-    message.Message.SenderId = 17;
-    message.Message.Recipients[0] = a.EmpireId;
-    message.Message.Lines[0] = "Surrender, Northmark.";
+    PlanetMessageBody message = FromIronhold({'A'}, "Surrender, Northmark.");
     ReconRequestBody request;
     request.Requester = 3;
     request.Requested = 2;
-    WriteFileBytes(Inbound() / "007CTS$$.021",
-                   ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(strike)) +
-                       Entry("MESSAGE", 2, EncodeRecord(message)) +
-                       Entry("RECON_REQUEST", 2, EncodeRecord(request)));
+    Deliver("007CTS$$.021", ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(StrikeFromKingdom3(1000))) +
+                                Entry("MESSAGE", 2, EncodeRecord(message)) +
+                                Entry("RECON_REQUEST", 2, EncodeRecord(request)));
 
     // A's group strike on kingdom 3, due today, and a message A queued.
-    AttackPartyRecord party;
-    party.OriginKingdom = 2;
-    party.TargetKingdom = 3;
-    party.TargetLetter = 'C';
-    party.TargetId = 23;
-    party.Kind = 1;
-    party.DepartureDay = g().Today - 1;
-    party.Entries[0].Soldiers = 10;
-    const auto p = EncodeRecord(party);
-    WriteFileBytes(File("SENDATCK.CT"), std::string(p.begin(), p.end()));
+    WriteParties({GroupStrikeOnKingdom3('C', 23, g().Today - 1, 10)});
     message.SenderKingdom = 2;
     message.DestinationKingdom = 3;
     message.Message.Recipients[0] = 17;

@@ -40,25 +40,18 @@ class PendingFilesLongGameTest : public PlanetTest {
  protected:
   void SetUp() override { JoinPlanet(2); }
 
-  std::vector<uint8_t> Bytes(const char* name) {
-    const std::string s = fs::exists(File(name)) ? ReadFileBytes(File(name)) : std::string();
-    return {s.begin(), s.end()};
-  }
   size_t Records(const char* name, size_t size) {
-    const auto bytes = Bytes(name);
+    const auto bytes = ReadBytes(File(name));
     EXPECT_EQ(bytes.size() % size, 0u) << name << " holds a torn record";
     return bytes.size() / size;
   }
   // The slot holds the empire of that id.
   bool Holds(uint8_t letter, int32_t id) {
-    return id > 0 && letter >= 'A' && letter <= 'Y' && g().rec.Empire(static_cast<char>(letter)).EmpireId == id;
+    return id > 0 && IsEmpireLetter(letter) && g().rec.Empire(static_cast<char>(letter)).EmpireId == id;
   }
   bool Live(int32_t id) {
     return id > 0 && std::any_of(g().rec.Empires.begin(), g().rec.Empires.end(),
                                  [&](const EmpireRecord& e) { return e.EmpireId == id; });
-  }
-  size_t WaitingFor(const MessageRecord& m, char letter) {
-    return m.Recipients[LetterSlot(letter)] == g().rec.Empire(letter).EmpireId ? 1 : 0;
   }
 
   // The packet file kingdom 3 sends today: a message for every empire here.
@@ -66,15 +59,8 @@ class PendingFilesLongGameTest : public PlanetTest {
     std::string packet = ReconEntry(3, "Ironhold", 500);
     for (const EmpireRecord& e : g().rec.Empires) {
       if (e.EmpireId <= 0) continue;
-      PlanetMessageBody b;
-      b.SenderKingdom = 3;
-      b.DestinationKingdom = 2;
-      b.Message = ClearedMessage();
-      b.Message.Sender = 'A';
-      b.Message.SenderId = 17;
-      b.Message.Recipients[static_cast<size_t>(&e - g().rec.Empires.data())] = e.EmpireId;
-      b.Message.Lines[0] = "Greetings on day " + std::to_string(day);
-      packet += Entry("MESSAGE", 2, EncodeRecord(b));
+      const char to = IndexLetter(static_cast<int>(&e - g().rec.Empires.data()));
+      packet += Entry("MESSAGE", 2, EncodeRecord(FromIronhold({to}, "Greetings on day " + std::to_string(day))));
     }
     WriteFileBytes(Inbound() / ("007CTS$$.02" + std::to_string(day % 10)), packet);
   }
@@ -96,16 +82,13 @@ class PendingFilesLongGameTest : public PlanetTest {
 
     // Every message deleted, every deal and proposal rejected.
     size_t keys = 0;
-    for (const MessageRecord& m : DecodeMessageFile(Bytes("MESSAGES.CT"))) keys += WaitingFor(m, me);
+    for (const MessageRecord& m : DecodeMessageFile(ReadBytes(File("MESSAGES.CT"))))
+      keys += WaitsFor(m, g().rec, me) ? 1 : 0;
     keys_.Remote(std::string(keys, 'D'));
     ReadMessages(g());
     keys = 0;
-    const auto ctf = Bytes("MESSAGES.CTF");
-    for (size_t at = 0; at + kPlanetMessageSize <= ctf.size(); at += kPlanetMessageSize) {
-      PlanetMessageBody b;
-      ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(ctf).subspan(at, kPlanetMessageSize), b));
-      keys += WaitingFor(b.Message, me);
-    }
+    for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(ReadBytes(File("MESSAGES.CTF")), kPlanetMessageSize))
+      keys += WaitsFor(b.Message, g().rec, me) ? 1 : 0;
     keys_.Remote(std::string(keys, 'D'));
     ReadPlanetMessages(g());
     keys = 0;
@@ -115,7 +98,7 @@ class PendingFilesLongGameTest : public PlanetTest {
     keys_.Remote(std::string(keys, 'N'));
     ReceiveTradeDeals(g());
     keys = 0;
-    for (const TreatyRecord& r : DecodeTreatyFile(Bytes("TREATY.CT")))
+    for (const TreatyRecord& r : DecodeTreatyFile(ReadBytes(File("TREATY.CT"))))
       keys += r.TreatyKind > 0 && r.RecipientId == my_id && Holds(r.SenderLetter, r.SenderId) ? 1 : 0;
     keys_.Remote(std::string(keys, 'N'));
     HandleTreatyMail(g());
@@ -124,7 +107,7 @@ class PendingFilesLongGameTest : public PlanetTest {
     std::vector<TradeDealRecord> deals = CurrentTradeDeals(g()).value_or(std::vector<TradeDealRecord>{});
     for (const EmpireRecord& other : g().rec.Empires) {
       if (other.EmpireId <= 0 || other.EmpireId == my_id) continue;
-      const char letter = static_cast<char>('A' + (&other - g().rec.Empires.data()));
+      const char letter = IndexLetter(static_cast<int>(&other - g().rec.Empires.data()));
       MessageRecord m = ClearedMessage();
       m.Sender = static_cast<uint8_t>(me);
       m.SenderId = my_id;
@@ -144,22 +127,12 @@ class PendingFilesLongGameTest : public PlanetTest {
     }
     KeepTradeDeals(g(), deals);
     // A group strike on kingdom 3, leaving in two days.
-    AttackPartyRecord party;
-    party.OriginKingdom = 2;
-    party.TargetKingdom = 3;
-    party.TargetLetter = 'A';
-    party.TargetId = 17;
-    party.Kind = 1;
-    party.DepartureDay = std::trunc(g().Today) + 2;
-    party.Entries[LetterSlot(me)].Soldiers = 10;
+    const AttackPartyRecord party = GroupStrikeOnKingdom3('A', 17, std::trunc(g().Today) + 2, 10, me);
     const auto p = EncodeRecord(party);
-    WriteFileBytes(File("SENDATCK.CT"), ReadFileBytesIfAny("SENDATCK.CT") + std::string(p.begin(), p.end()));
+    WriteFileBytes(File("SENDATCK.CT"), ReadFileBytes(File("SENDATCK.CT")) + std::string(p.begin(), p.end()));
     parties_.push_back(party.DepartureDay);
     g().CurrentEmpire().LastPlayDay = g().Today;
     SaveGameFiles(g());
-  }
-  std::string ReadFileBytesIfAny(const char* name) {
-    return fs::exists(File(name)) ? ReadFileBytes(File(name)) : std::string();
   }
 
   std::function<void()> after_first_entry_;
@@ -187,20 +160,17 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
     }
 
     // What the files hold before the day's maintenance.
-    const std::vector<MessageRecord> messages = DecodeMessageFile(Bytes("MESSAGES.CT"));
-    const auto ctf = Bytes("MESSAGES.CTF");
-    const std::vector<TradeDealRecord> deals = DecodeTradeDeals(Bytes("TRADE.CT"));
-    const std::vector<TreatyRecord> treaties = DecodeTreatyFile(Bytes("TREATY.CT"));
+    const std::vector<MessageRecord> messages = DecodeMessageFile(ReadBytes(File("MESSAGES.CT")));
+    const auto ctf = ReadBytes(File("MESSAGES.CTF"));
+    const std::vector<TradeDealRecord> deals = DecodeTradeDeals(ReadBytes(File("TRADE.CT")));
+    const std::vector<TreatyRecord> treaties = DecodeTreatyFile(ReadBytes(File("TREATY.CT")));
     after_first_entry_ = [&] {
       ++maintenances;
       // Live by the empires the maintenance left.
       size_t waiting = 0, waiting_ctf = 0, open = 0, proposals = 0;
       for (const MessageRecord& m : messages) waiting += NoValidRecipient(m, g().rec) ? 0 : 1;
-      for (size_t at = 0; at + kPlanetMessageSize <= ctf.size(); at += kPlanetMessageSize) {
-        PlanetMessageBody b;
-        ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(ctf).subspan(at, kPlanetMessageSize), b));
+      for (const PlanetMessageBody& b : DecodeRecords<PlanetMessageBody>(ctf, kPlanetMessageSize))
         waiting_ctf += NoValidRecipient(b.Message, g().rec) ? 0 : 1;
-      }
       for (const TradeDealRecord& d : deals) open += d.Open() && Live(d.SenderId) ? 1 : 0;
       for (const TreatyRecord& r : treaties)
         proposals += r.TreatyKind > 0 && Holds(r.RecipientLetter, r.RecipientId) && Live(r.SenderId) ? 1 : 0;
@@ -216,7 +186,7 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
       EXPECT_EQ(now[3], proposals) << "TREATY.CT on day " << day;
       EXPECT_EQ(now[4], 0u) << "COVERT.CT on day " << day;
       EXPECT_EQ(now[5], parties_.size()) << "SENDATCK.CT on day " << day;
-      for (const AttackPartyRecord& p : DecodePartyFile(Bytes("SENDATCK.CT")))
+      for (const AttackPartyRecord& p : DecodePartyFile(ReadBytes(File("SENDATCK.CT"))))
         EXPECT_GT(p.Kind, 0) << "a sent party stays in SENDATCK.CT on day " << day;
       for (size_t i = 0; i < 6; ++i) largest[i] = std::max(largest[i], now[i]);
     };
@@ -227,7 +197,7 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
     // The mail event; the mailer sends the packet files and kills the netmail.
     ASSERT_FALSE(RunJob(RunPlanetaryJob));
     // A party sent to kingdom 3, which never answers, is kept a while only.
-    for (const AttackPartyRecord& p : DecodePartyFile(Bytes("SENTATCK.CT")))
+    for (const AttackPartyRecord& p : DecodePartyFile(ReadBytes(File("SENTATCK.CT"))))
       EXPECT_GE(p.DepartureDay, std::trunc(g().Today) - kSentPartyKeepDays) << "SENTATCK.CT on day " << day;
     std::erase_if(parties_, [&](double departure) { return departure <= g().Today; });
     for (const fs::path& m : FilesOf(Netmail())) fs::remove(Netmail() / m);

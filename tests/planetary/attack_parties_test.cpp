@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "game/records/record_files.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -13,21 +12,9 @@ namespace {
 class PartyTest : public OpsTest {
  protected:
   std::vector<AttackPartyRecord> Parties() {
-    std::vector<AttackPartyRecord> out;
-    const std::string bytes = fs::exists(File("SENDATCK.CT")) ? ReadFileBytes(File("SENDATCK.CT")) : "";
+    const std::vector<uint8_t> bytes = ReadBytes(File("SENDATCK.CT"));
     EXPECT_EQ(bytes.size() % kAttackPartyRecordSize, 0u);
-    for (size_t at = 0; at + kAttackPartyRecordSize <= bytes.size(); at += kAttackPartyRecordSize) {
-      AttackPartyRecord p;
-      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at,
-                                                        kAttackPartyRecordSize),
-                               p));
-      out.push_back(p);
-    }
-    return out;
-  }
-  void WriteParties(const std::vector<AttackPartyRecord>& parties) {
-    const auto bytes = EncodeParties(parties);
-    WriteFileBytes(File("SENDATCK.CT"), std::string(bytes.begin(), bytes.end()));
+    return DecodePartyFile(bytes);
   }
   // A party of kingdom 3 attacking our empire A (or the whole board).
   AttackPartyRecord Invaders(int16_t kind, bool whole_planet, int32_t soldiers) {
@@ -41,10 +28,6 @@ class PartyTest : public OpsTest {
     p.Entries[2].Soldiers = soldiers;
     p.Entries[2].Commanders = soldiers / 50;
     return p;
-  }
-  static void Defenceless(EmpireRecord& e, int32_t regions) {
-    e.Soldiers = e.MissileBases = e.Tanks = 0;
-    SetRegions(e, regions);
   }
   EmpireRecord& Me() { return g().CurrentEmpire(); }
 };
@@ -129,8 +112,7 @@ TEST_F(PartyTest, ASentPartyWhoseResultNeverCameIsDroppedAfterItsDays) {
     p.DepartureDay = today - age;
     sent.push_back(p);
   }
-  const std::vector<uint8_t> bytes = EncodeParties(sent);
-  WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+  WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
   ASSERT_FALSE(CompactParties(g()));
   std::vector<AttackPartyRecord> kept;
   ASSERT_TRUE(ReadSentParties(g(), kept));
@@ -140,12 +122,7 @@ TEST_F(PartyTest, ASentPartyWhoseResultNeverCameIsDroppedAfterItsDays) {
 }
 
 TEST_F(PartyTest, JoiningTwiceAddsUp) {
-  AttackPartyRecord p = Invaders(1, false, 0);
-  p.OriginKingdom = 2;
-  p.TargetKingdom = 3;
-  p.TargetId = 17;
-  p.DepartureDay = std::trunc(g().Today) + 2;
-  WriteParties({p});
+  WriteParties({GroupStrikeOnKingdom3('A', 17, std::trunc(g().Today) + 2)});
   Me().Soldiers = 100;
   Me().Commanders = 2;
   for (int i = 0; i < 2; ++i) {
@@ -180,9 +157,7 @@ TEST_F(PartyTest, AnIndividualStrikeLeavesAtOnceOncePerPeriod) {
   EXPECT_EQ(p.Entries[0].Commanders, 2);
   EXPECT_EQ(Me().SingleStrikesToday, 1);
   // The forces left the empire on disk together with the queued strike.
-  EmpireTable saved;
-  ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-  EXPECT_EQ(saved[0].Soldiers, 0);
+  EXPECT_EQ(OnDisk().Soldiers, 0);
   ASSERT_FALSE(SendSingleStrike(g(), View()));
   EXPECT_NE(Sent().find("You can only send one individual Strike per day!"), std::string::npos);
 }

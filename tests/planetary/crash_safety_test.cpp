@@ -4,7 +4,6 @@
 
 #include "game/planetary/planetary_jobs.h"
 #include "game/records/commit_journal.h"
-#include "game/records/record_files.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -14,15 +13,7 @@ class CrashTest : public OpsTest {
  protected:
   // Kingdom 3's individual strike on our empire A, as its packet file brings it.
   std::string StrikeFile() {
-    AttackPartyRecord p;
-    p.OriginKingdom = 3;
-    p.TargetKingdom = 2;
-    p.TargetLetter = 'A';
-    p.TargetId = static_cast<int16_t>(g().rec.Empire('A').EmpireId);
-    p.SenderLetter = 'A';
-    p.Kind = 2;
-    p.Entries[0].Soldiers = 1000;
-    return ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(p));
+    return ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(StrikeFromKingdom3(1000)));
   }
   size_t Count(const std::vector<PacketEntry>& entries, std::string_view type) {
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const PacketEntry& e) { return e.Type == type; }));
@@ -30,11 +21,9 @@ class CrashTest : public OpsTest {
 };
 
 TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
-  EmpireRecord& a = g().rec.Empire('A');
-  a.Soldiers = a.MissileBases = a.Tanks = 0;
-  SetRegions(a, 47);
+  Defenceless(g().rec.Empire('A'), 47);
   SaveGameFiles(g());
-  WriteFileBytes(Inbound() / "007CTS$$.021", StrikeFile());
+  Deliver("007CTS$$.021", StrikeFile());
   // EMPIRES.CT cannot be put in place (its temporary name is taken): the run
   // stops halfway through carrying out what the packet file changes, after
   // the reports, the news and the queue were written.
@@ -51,9 +40,7 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   ASSERT_FALSE(RunJob(RunPlanetaryJob));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.021"));
-  EmpireTable saved;
-  ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-  EXPECT_EQ(TotalRegions(saved[0]), 47 - 9) << "taken once";
+  EXPECT_EQ(TotalRegions(OnDisk()), 47 - 9) << "taken once";
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
   EXPECT_EQ(ReadFileBytes(File("CTNEWS.TOD")), "Northmark invaded from Gamma (Ironhold) - 9 regions lost!\r\n\r\n");
   const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
@@ -82,16 +69,8 @@ TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
 }
 
 TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {
-  AttackPartyRecord p;
-  p.OriginKingdom = 2;
-  p.TargetKingdom = 3;
-  p.TargetLetter = 'A';
-  p.TargetId = 17;
-  p.Kind = 1;
-  p.DepartureDay = g().Today - 1;
-  p.Entries[0].Soldiers = 10;
-  const auto b = EncodeRecord(p);
-  WriteFileBytes(File("SENDATCK.CT"), std::string(b.begin(), b.end()) + std::string(b.begin(), b.end()));
+  const AttackPartyRecord p = GroupStrikeOnKingdom3('A', 17, g().Today - 1, 10);
+  WriteParties({p, p});
   ASSERT_FALSE(RunJob(RunPlanetaryJob));
   EXPECT_EQ(ReadFileBytes(File("SENDATCK.CT")), "") << "sent parties are dropped";
   const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));

@@ -5,6 +5,7 @@
 
 #include "game/session/maintenance.h"
 #include "tests/planetary/planet_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace cts::test {
 namespace {
@@ -14,8 +15,7 @@ class MaintenanceStepTest : public PlanetTest {
   // Type and destination of every queued entry.
   std::vector<std::pair<std::string, int>> Queued() {
     std::vector<std::pair<std::string, int>> out;
-    if (!fs::exists(File("CTS.LOC"))) return out;
-    for (const PacketEntry& e : FileEntries(File("CTS.LOC"))) out.emplace_back(e.Type, e.Destination);
+    for (const PacketEntry& e : Queue()) out.emplace_back(e.Type, e.Destination);
     return out;
   }
 };
@@ -47,10 +47,7 @@ TEST_F(MaintenanceStepTest, NoPlanetFileEndsTheVisitWithItsMessage) {
   JoinPlanet(2);
   fs::remove(File("PLANET.CTS"));
   EXPECT_PROGRAM_EXIT(RunDailyMaintenance(g()), 0);
-  bool shown = false;
-  for (int row = 1; row <= kScreenRows; ++row)
-    shown = shown || console_.RowText(row).find("ERROR:  PLANET.CTS missing.") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_NE(ScreenText(console_).find("ERROR:  PLANET.CTS missing."), std::string::npos) << ScreenText(console_);
 }
 
 }  // namespace

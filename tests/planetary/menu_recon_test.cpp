@@ -1,7 +1,6 @@
 // The planetary operations menu, the recon purchase and the two choosers.
 #include <gtest/gtest.h>
 
-#include "game/records/record_files.h"
 #include "tests/support/ansi.h"
 #include "tests/planetary/ops_fixture.h"
 
@@ -107,9 +106,7 @@ TEST_F(MenuTest, ReconOfAKingdomNeverReconnedIsChargedAndQueued) {
     EXPECT_EQ(q.back().Type, "RECON_REQUEST");
     EXPECT_EQ(q.back().Destination, k);
     // The price reached the disk together with the request.
-    EmpireTable saved;
-    ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-    EXPECT_EQ(saved[0].Coins, before - 50000);
+    EXPECT_EQ(OnDisk().Coins, before - 50000);
   }
   EXPECT_EQ(Queue().size(), 2u);
 }

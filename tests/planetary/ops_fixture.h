@@ -10,6 +10,7 @@
 #include "game/planetary/planetary_menu.h"
 #include "game/planetary/terrorist_ops.h"
 #include "game/records/game_clock.h"
+#include "game/records/record_files.h"
 #include "tests/planetary/planet_fixture.h"
 
 namespace cts::test {
@@ -47,8 +48,7 @@ class OpsTest : public PlanetTest {
                       &g().planet.Kingdoms, &planets, g().Today, 0, &sent};
     h(ctx, body);
     if (fx.SentPartiesChanged) {
-      const auto bytes = EncodeParties(sent);
-      WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+      WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
     }
     return fx;
   }
@@ -58,19 +58,25 @@ class OpsTest : public PlanetTest {
     std::vector<AttackPartyRecord> sent;
     EXPECT_TRUE(ReadSentParties(g(), sent));
     sent.push_back(p);
-    const auto bytes = EncodeParties(sent);
-    WriteFileBytes(File("SENTATCK.CT"), std::string(bytes.begin(), bytes.end()));
+    WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
   }
 
-  std::vector<PacketEntry> Queue() {
-    if (!fs::exists(File("CTS.LOC"))) return {};
-    return FileEntries(File("CTS.LOC"));
+  // Our empire A as EMPIRES.CT holds it.
+  EmpireRecord OnDisk() {
+    EmpireTable saved;
+    EXPECT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
+    return saved[0];
   }
 
   static void SetRegions(EmpireRecord& e, int32_t coastal) {
     e.CoastalRegions = coastal;
     e.RiverRegions = e.AgriculturalRegions = e.DesertRegions = e.IndustrialRegions = e.UrbanRegions =
         e.MountainRegions = e.UnassignedRegions = e.WastelandRegions = 0;
+  }
+  // No soldiers, missile bases or tanks, and the regions all coastal.
+  static void Defenceless(EmpireRecord& e, int32_t regions) {
+    e.Soldiers = e.MissileBases = e.Tanks = 0;
+    SetRegions(e, regions);
   }
 
   template <class R>

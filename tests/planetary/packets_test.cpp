@@ -23,7 +23,6 @@ class PacketTest : public PlanetTest {
   }
   // Thursday: day 4.
   fs::path Out(int kingdom) { return dir_ / "OUTBOUND" / PacketFileName(7, kingdom, 4); }
-  void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
   void QueueText(int destination, const std::string& text) {
     ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(text.begin(), text.end()), "TEST_NOTE", destination), 0);
   }
@@ -215,15 +214,7 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   EmpireRecord& a = g().rec.Empire('A');
   PlanetRecord recon = ReconOf(3, "Iron" + std::string(kNasty) + "hold", 1);
   recon.Version = "v0.0601" + std::string(kNasty);
-  PlanetMessageBody letter;
-  letter.SenderKingdom = 3;
-  letter.DestinationKingdom = 2;
-  letter.Message = ClearedMessage();
-  letter.Message.Sender = 'A';
-  letter.Message.SenderId = 17;
-  letter.Message.Recipients[0] = a.EmpireId;
-  letter.Message.Lines[0] = "\x0E" "Hail" + std::string(kNasty) + "!";
-  letter.Message.Lines[1] = "/S";
+  const PlanetMessageBody letter = FromIronhold({'A'}, "\x0E" "Hail" + std::string(kNasty) + "!");
   TerroristResultBody result;
   result.Title = "Spied" + std::string(kNasty);
   result.Detail = "Tanks" + std::string(kNasty);
@@ -231,14 +222,7 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   result.SenderId = a.EmpireId;
   result.SenderKingdom = 2;
   result.TargetKingdom = 3;
-  AttackPartyRecord strike;
-  strike.OriginKingdom = 3;
-  strike.TargetKingdom = 2;
-  strike.TargetLetter = 'A';
-  strike.TargetId = static_cast<int16_t>(a.EmpireId);
-  strike.SenderLetter = 'A';
-  strike.Kind = 2;
-  strike.Entries[0].Soldiers = 10;
+  const AttackPartyRecord strike = StrikeFromKingdom3(10);
   Deliver("007CTS$$.024", Entry("RECON_UPDATE", 2, EncodeRecord(recon)) + Entry("MESSAGE", 2, EncodeRecord(letter)) +
                               Entry("TERRORIST_RESULT", 2, EncodeRecord(result)) +
                               Entry("ATTACK", 2, EncodeRecord(strike)));
@@ -252,16 +236,12 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   const std::string news = ReadFileBytes(File("CTNEWS.TOD"));
   EXPECT_NE(news.find("Northmark invaded from Gam?[2J????ma (Iron?[2J????hold)"), std::string::npos) << news;
   EXPECT_FALSE(HasControlByte(news, "\r\n")) << news;
-  const std::string reports = ReadFileBytes(File("REPORTS.CT"));
+  const std::vector<uint8_t> reports = ReadBytes(File("REPORTS.CT"));
   ASSERT_EQ(reports.size(), 2 * kReportRecordSize);
-  for (size_t at = 0; at < reports.size(); at += kReportRecordSize) {
-    ReportRecord r;
-    ASSERT_TRUE(DecodeReportRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reports.data()) + at, kReportRecordSize), r));
+  for (const ReportRecord& r : DecodeRecords<ReportRecord>(reports, kReportRecordSize))
     for (const std::string& line : r.ReportLines) EXPECT_FALSE(HasControlByte(line)) << line;
-  }
-  const std::string kept = ReadFileBytes(File("MESSAGES.CTF"));
   PlanetMessageBody arrived;
-  ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()), arrived));
+  ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(ReadBytes(File("MESSAGES.CTF"))), arrived));
   EXPECT_EQ(arrived.Message.Lines[0], "\x0E" "Hail[2J\x07\x08!") << "the colour codes stay, no other control byte";
 
   // And on the screens.
@@ -285,8 +265,7 @@ TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {
   message[3] = 0;
   Deliver("007CTS$$.024", ReconEntry(9, "Ninefold", 4321) + Entry("SOMETHING_NEW", 2, odd) +
                               Entry("MESSAGE", 2, message));
-  const std::string bytes = ReadFileBytes(Inbound() / "007CTS$$.024");
-  PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  PacketScan scan = ScanPackets(ReadBytes(Inbound() / "007CTS$$.024"));
   ASSERT_EQ(scan.Entries.size(), 3u);
   EXPECT_EQ(scan.Entries[2].Type, "MESSAGE");
   EXPECT_EQ(scan.Entries[2].Body, message) << "a body over 500 bytes is read whole";

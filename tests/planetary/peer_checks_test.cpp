@@ -11,7 +11,6 @@
 
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_jobs.h"
-#include "game/records/record_files.h"
 #include "tests/planetary/ops_fixture.h"
 
 namespace cts::test {
@@ -19,18 +18,13 @@ namespace {
 
 class PeerTest : public OpsTest {
  protected:
-  void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
-  std::string Log() { return fs::exists(File("ERRORS.LOG")) ? ReadFileBytes(File("ERRORS.LOG")) : ""; }
+  std::string Log() { return ReadFileBytes(File("ERRORS.LOG")); }
   size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-  static std::string Message(int from, int to) {
-    PlanetMessageBody b;
-    b.SenderKingdom = static_cast<int16_t>(from);
+  // Kingdom 3's message to our empire A, said to be for the kingdom `to`.
+  std::string Message(int to) {
+    PlanetMessageBody b = FromIronhold({'A'});
     b.DestinationKingdom = static_cast<int16_t>(to);
-    b.Message = ClearedMessage();
-    b.Message.Sender = 'A';
-    b.Message.SenderId = 17;
-    b.Message.Recipients[0] = 1;
     return Entry("MESSAGE", 2, EncodeRecord(b));
   }
 };
@@ -46,7 +40,7 @@ TEST_F(PeerTest, AFileNotForThisKingdomOrNotFromTheNodeListIsRefusedWhole) {
       {"from an unlisted kingdom", "007CTS$$.024", ReconEntry(40, "Taken", 1),
        "it comes from kingdom 40, which is not in CTNODES.DAT"},
       {"from this kingdom", "007CTS$$.024", ReconEntry(2, "Taken", 1), "it says it comes from this kingdom"},
-      {"without the sender's recon", "007CTS$$.024", Message(3, 2),
+      {"without the sender's recon", "007CTS$$.024", Message(2),
        "it does not begin with the recon of the kingdom that sent it"},
   };
   for (const Case& c : cases) {
@@ -86,8 +80,8 @@ TEST_F(PeerTest, AnEntryThatIsNotTheSendersOwnIsRefusedAndTheRestIsTaken) {
   settings.DaysBetweenTurns = 1;
   Deliver("007CTS$$.024", ReconEntry(3, "Ironhold", 500) + ReconEntry(9, "Forged Nine", 1) +
                               Entry("CONFIG_UPDATE", 2, EncodeRecord(settings)) +
-                              Entry("TERRORIST_OP", 2, EncodeRecord(op)) + Message(3, 5) +
-                              Entry("RECON_REQUEST", 12, EncodeRecord(request)) + Message(3, 2));
+                              Entry("TERRORIST_OP", 2, EncodeRecord(op)) + Message(5) +
+                              Entry("RECON_REQUEST", 12, EncodeRecord(request)) + Message(2));
   // Kingdom 1's settings, but none that CTS RESET would give.
   settings.TurnsPerDay = 0;
   Deliver("007CTS$$.023", ReconEntry(1, "Alpha", 1) + Entry("CONFIG_UPDATE", 2, EncodeRecord(settings)));
@@ -151,9 +145,7 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
     Deliver("007CTS$$.024", s.bytes);
     ASSERT_FALSE(RunJob(RunPlanetaryJob));
     EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.024"));
-    EmpireTable saved;
-    ASSERT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-    EXPECT_EQ(saved[0].Soldiers, s.soldiers);
+    EXPECT_EQ(OnDisk().Soldiers, s.soldiers);
     EXPECT_EQ(Log().find("ATTACK_RESULTS from kingdom 3 refused: it answers no attack party this board sent") !=
                   std::string::npos,
               s.refused)
@@ -164,20 +156,13 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
 }
 
 TEST_F(PeerTest, AGroupStrikeThatLeavesWaitsForItsResult) {
-  AttackPartyRecord p;
-  p.OriginKingdom = 2;
-  p.TargetKingdom = 3;
-  p.TargetLetter = kEntirePlanet;
-  p.Kind = 1;
-  p.DepartureDay = std::trunc(g().Today);
-  p.Entries[0].Soldiers = 10;
-  const auto bytes = EncodeRecord(p);
-  WriteFileBytes(File("SENDATCK.CT"), std::string(bytes.begin(), bytes.end()));
+  const AttackPartyRecord p = GroupStrikeOnKingdom3(kEntirePlanet, 0, std::trunc(g().Today), 10);
+  WriteParties({p});
   ASSERT_FALSE(LaunchDueParties(g()));
   std::vector<AttackPartyRecord> out;
   ASSERT_TRUE(ReadSentParties(g(), out));
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(EncodeRecord(out[0]), bytes);
+  EXPECT_EQ(EncodeRecord(out[0]), EncodeRecord(p));
 }
 
 TEST_F(PeerTest, KingdomOneTakesNoNodeListFromAnotherBoard) {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "game/records/codec.h"
+#include "game/planetary/attack_parties.h"
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
 #include "tests/session/session_fixture.h"
 
 namespace cts::test {
@@ -73,6 +75,8 @@ class PlanetTest : public SessionTest {
   fs::path Inbound() { return dir_ / "mail" / "in"; }
   fs::path Netmail() { return dir_ / "mail" / "netmail"; }
   fs::path Quarantined(const std::string& name) { return dir_ / "mail" / "CTSBAD" / name; }
+  // A file the mail brought in.
+  void Deliver(const std::string& name, const std::string& bytes) { WriteFileBytes(Inbound() / name, bytes); }
 
   // The recon kingdom k would send: one empire in slot A.
   static PlanetRecord ReconOf(int kingdom, const std::string& empire, int32_t score) {
@@ -95,6 +99,51 @@ class PlanetTest : public SessionTest {
     return Entry("RECON_UPDATE", destination, EncodeRecord(ReconOf(kingdom, empire, score)));
   }
 
+  // A message from Ironhold (slot A, id 17) of kingdom 3 to our empires.
+  PlanetMessageBody FromIronhold(std::initializer_list<char> to, const std::string& text = "Greetings") {
+    PlanetMessageBody b;
+    b.SenderKingdom = 3;
+    b.DestinationKingdom = 2;
+    b.Message = ClearedMessage();
+    b.Message.Sender = 'A';
+    b.Message.SenderId = 17;
+    b.Message.Lines[0] = text;
+    b.Message.Lines[1] = "/S";
+    for (char c : to) b.Message.Recipients[LetterSlot(c)] = g().rec.Empire(c).EmpireId;
+    return b;
+  }
+
+  // Kingdom 3's individual strike on our empire A, sent by its empire A.
+  AttackPartyRecord StrikeFromKingdom3(int32_t soldiers) {
+    AttackPartyRecord p;
+    p.OriginKingdom = 3;
+    p.TargetKingdom = 2;
+    p.TargetLetter = 'A';
+    p.TargetId = static_cast<int16_t>(g().rec.Empire('A').EmpireId);
+    p.SenderLetter = 'A';
+    p.Kind = 2;
+    p.Entries[0].Soldiers = soldiers;
+    return p;
+  }
+  // Our group strike on kingdom 3's empire in that slot (or the entire
+  // planet), with the soldiers of our empire `from`.
+  static AttackPartyRecord GroupStrikeOnKingdom3(uint8_t letter, int16_t id, double departure, int32_t soldiers = 0,
+                                                 char from = 'A') {
+    AttackPartyRecord p;
+    p.OriginKingdom = 2;
+    p.TargetKingdom = 3;
+    p.TargetLetter = letter;
+    p.TargetId = id;
+    p.Kind = 1;
+    p.DepartureDay = departure;
+    p.Entries[LetterSlot(from)].Soldiers = soldiers;
+    return p;
+  }
+  // The group strikes waiting in SENDATCK.CT.
+  void WriteParties(const std::vector<AttackPartyRecord>& parties) {
+    WriteBytes(File("SENDATCK.CT"), EncodeParties(parties));
+  }
+
   PlanetRecord Planet(int k) {
     PlanetRecord r;
     EXPECT_FALSE(ReadPlanet(g(), k, r));
@@ -102,10 +151,15 @@ class PlanetTest : public SessionTest {
   }
 
   std::vector<PacketEntry> FileEntries(const fs::path& p) {
-    const std::string bytes = ReadFileBytes(p);
-    PacketScan scan = ScanPackets(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    PacketScan scan = ScanPackets(ReadBytes(p));
     EXPECT_FALSE(scan.Damaged) << scan.Reason;
     return scan.Entries;
+  }
+
+  // What waits in the queue CTS.LOC.
+  std::vector<PacketEntry> Queue() {
+    if (!fs::exists(File("CTS.LOC"))) return {};
+    return FileEntries(File("CTS.LOC"));
   }
 
   std::vector<fs::path> FilesOf(const fs::path& d) {

@@ -10,33 +10,12 @@ namespace {
 
 class PlanetMessageTest : public OpsTest {
  protected:
-  // A message from Ironhold (slot A, id 17) of kingdom 3 to our empires.
-  PlanetMessageBody FromIronhold(std::initializer_list<char> to, const std::string& text = "Greetings") {
-    PlanetMessageBody b;
-    b.SenderKingdom = 3;
-    b.DestinationKingdom = 2;
-    b.Message = ClearedMessage();
-    b.Message.Sender = 'A';
-    b.Message.SenderId = 17;
-    b.Message.Lines[0] = text;
-    b.Message.Lines[1] = "/S";
-    for (char c : to) b.Message.Recipients[LetterSlot(c)] = g().rec.Empire(c).EmpireId;
-    return b;
-  }
   void Arrive(const PlanetMessageBody& b) {
     const auto bytes = EncodeRecord(b);
-    const std::string old = fs::exists(File("MESSAGES.CTF")) ? ReadFileBytes(File("MESSAGES.CTF")) : "";
-    WriteFileBytes(File("MESSAGES.CTF"), old + std::string(bytes.begin(), bytes.end()));
+    WriteFileBytes(File("MESSAGES.CTF"), ReadFileBytes(File("MESSAGES.CTF")) + std::string(bytes.begin(), bytes.end()));
   }
   std::vector<PlanetMessageBody> Stored() {
-    std::vector<PlanetMessageBody> out;
-    const std::string bytes = fs::exists(File("MESSAGES.CTF")) ? ReadFileBytes(File("MESSAGES.CTF")) : "";
-    for (size_t at = 0; at + kPlanetMessageSize <= bytes.size(); at += kPlanetMessageSize) {
-      PlanetMessageBody b;
-      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPlanetMessageSize), b));
-      out.push_back(b);
-    }
-    return out;
+    return DecodeRecords<PlanetMessageBody>(ReadBytes(File("MESSAGES.CTF")), kPlanetMessageSize);
   }
   std::string ReadAs(char letter, const char* keys) {
     g().CurrentLetter = letter;

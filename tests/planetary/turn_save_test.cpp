@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/economy/economy_math.h"
-#include "game/records/record_files.h"
 #include "game/session/turn_sequence.h"
 #include "tests/planetary/ops_fixture.h"
 
@@ -38,12 +37,6 @@ class TurnSaveTest : public OpsTest {
       keys_.Remote(answers[next].second);
       ++next;
     };
-  }
-
-  EmpireRecord OnDisk() {
-    EmpireTable saved;
-    EXPECT_TRUE(ReadEmpiresFile(File("EMPIRES.CT"), saved).ok());
-    return saved[0];
   }
 };
 
@@ -80,15 +73,8 @@ TEST_F(TurnSaveTest, ATurnWithAPlanetaryActionIsCountedOnce) {
 }
 
 TEST_F(TurnSaveTest, AStrikeThatSendsNothingSavesAndQueuesNothing) {
-  AttackPartyRecord waiting;
-  waiting.OriginKingdom = 2;
-  waiting.TargetKingdom = 3;
-  waiting.TargetLetter = 'A';
-  waiting.TargetId = 17;
-  waiting.Kind = 1;
-  waiting.DepartureDay = g().Today + 2;
-  const auto party = EncodeRecord(waiting);
-  WriteFileBytes(File("SENDATCK.CT"), std::string(party.begin(), party.end()));
+  const AttackPartyRecord waiting = GroupStrikeOnKingdom3('A', 17, g().Today + 2);
+  WriteParties({waiting});
   struct Case {
     const char* name;
     PlanetaryStop (*strike)(Game&, const PlanetView&);
@@ -108,7 +94,7 @@ TEST_F(TurnSaveTest, AStrikeThatSendsNothingSavesAndQueuesNothing) {
     EXPECT_TRUE(keys_.Empty()) << c.name;
     EXPECT_TRUE(ReadFileBytes(File("EMPIRES.CT")) == empires) << c.name << ": EMPIRES.CT was written";
     EXPECT_FALSE(fs::exists(File("CTS.LOC"))) << c.name;
-    EXPECT_TRUE(ReadFileBytes(File("SENDATCK.CT")) == std::string(party.begin(), party.end())) << c.name;
+    EXPECT_TRUE(ReadBytes(File("SENDATCK.CT")) == EncodeRecord(waiting)) << c.name;
   }
 }
 

@@ -21,8 +21,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +39,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cts {
@@ -51,15 +50,9 @@ namespace fs = std::filesystem;
 constexpr int kNet = 99;
 constexpr const char* kPassword = "CTSloop";
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& p, std::string_view text) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using test::ReadBytes;
+using test::ReadText;
+using test::WriteText;
 
 bool OnPath(const char* program) {
   const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
@@ -158,18 +151,18 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
       fs::create_directories(b.Game());
       for (const char* sub : {"inbound", "insecure", "outbound", "netmail", "packets", "tmp", "bad", "log"})
         fs::create_directories(b.Mail(sub));
-      WriteAll(b.Game() / "CTNODES.DAT",
+      WriteText(b.Game() / "CTNODES.DAT",
                "1\r\nFirst Board\r\n99/1\r\nAvon\r\nCT\r\nUSA\r\n------\r\n"
                "2\r\nSecond Board\r\n99/2\r\nBrest\r\nBR\r\nFrance\r\n------\r\n");
       const std::string name = n == 1 ? "First Board" : "Second Board of the West";
-      WriteAll(b.Game() / "PLANDATA.BBS",
+      WriteText(b.Game() / "PLANDATA.BBS",
                "Loopback test board\r\n" + name + "\r\n99/" + std::to_string(n) + "\r\n" +
                    b.Mail("inbound").string() + "/\r\n" + b.Mail("netmail").string() + "/\r\n7\r\n" +
                    (GetParam() == Way::FlowFile ? b.Mail("outbound").string() + "/" : std::string()) +
                    "\r\n");
-      WriteAll(root_ / "enter.keys", std::string(40, '\r'));
-      ASSERT_EQ(Cts(b, {"RESET"}, root_ / "enter.keys"), 0) << ReadAll(b.Log("cts.out"));
-      ASSERT_EQ(Cts(b, {"P_SETUP"}), 0) << ReadAll(b.Log("cts.out"));
+      WriteText(root_ / "enter.keys", std::string(40, '\r'));
+      ASSERT_EQ(Cts(b, {"RESET"}, root_ / "enter.keys"), 0) << ReadText(b.Log("cts.out"));
+      ASSERT_EQ(Cts(b, {"P_SETUP"}), 0) << ReadText(b.Log("cts.out"));
     }
     for (const Board& b : boards_) ConfigureTosser(b);
   }
@@ -186,7 +179,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   // The mailer's configuration, for the ports of this exchange.
   void Configure(const Board& b, int own_port, int other_port) {
     const Board& o = boards_[2 - b.Number];
-    WriteAll(b.Mail("binkd.cfg"),
+    WriteText(b.Mail("binkd.cfg"),
              "domain fidonet " + b.Mail("outbound").string() + " 1\n" +
                  "address 1:99/" + std::to_string(b.Number) + "@fidonet\n"
                  "sysname \"CTS test board " + std::to_string(b.Number) + "\"\n"
@@ -205,7 +198,7 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   void ConfigureTosser(const Board& b) {
     const Board& o = boards_[2 - b.Number];
     const std::string aka = "1:99/" + std::to_string(b.Number);
-    WriteAll(b.Mail("crashmail.prefs"),
+    WriteText(b.Mail("crashmail.prefs"),
              "SYSOP \"CTS System\"\nLOGFILE \"" + b.Log("crashmail.log").string() + "\"\nLOGLEVEL 4\n"
              "STATSFILE \"" + b.Log("crashmail.stats").string() + "\"\n"
              "INBOUND \"" + b.Mail("inbound").string() + "\"\n"
@@ -230,25 +223,25 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     ASSERT_GT(port, 0);
     Configure(to, port, port + 1);
     Configure(from, port + 1, port);
-    const std::string log_before = ReadAll(to.Log("binkd.log"));
+    const std::string log_before = ReadText(to.Log("binkd.log"));
     const size_t listening_before = Count(log_before, "listen on");
     pid_t server = Start({"binkd", "-s", to.Mail("binkd.cfg").string()}, to.Root, to.Log("binkd.out"), 60);
     servers_.push_back(server);
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
-      up = Count(ReadAll(to.Log("binkd.log")), "listen on") > listening_before;
+      up = Count(ReadText(to.Log("binkd.log")), "listen on") > listening_before;
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(up) << "binkd of board " << to.Number << " does not listen:\n" << ReadAll(to.Log("binkd.out"));
+    ASSERT_TRUE(up) << "binkd of board " << to.Number << " does not listen:\n" << ReadText(to.Log("binkd.out"));
     EXPECT_EQ(RunBounded({"binkd", "-p", from.Mail("binkd.cfg").string()}, from.Root, from.Log("binkd.out"), 30), 0)
-        << ReadAll(from.Log("binkd.log"));
+        << ReadText(from.Log("binkd.log"));
     Stop(server);
     servers_.pop_back();
   }
 
   // The sysop's mail event: the game, then the tosser, then the mailer.
   void MailEvent(const Board& b) {
-    ASSERT_EQ(Cts(b, {"PLANETARY"}), 0) << ReadAll(b.Log("cts.out"));
+    ASSERT_EQ(Cts(b, {"PLANETARY"}), 0) << ReadText(b.Log("cts.out"));
     if (GetParam() == Way::Netmail) {
       ASSERT_EQ(Crashmail(b, "TOSS"), 0);
       ASSERT_EQ(Crashmail(b, "SCAN"), 0);
@@ -262,20 +255,6 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     return n;
   }
 
-  // Changes the empire records of a board the way its players' visits would.
-  void FoundEmpire(const Board& b, char letter, const std::string& name, int32_t score, int32_t id) {
-    EmpireTable t;
-    const std::string bytes = ReadAll(b.Game() / "EMPIRES.CT");
-    ASSERT_TRUE(DecodeEmpireTable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), t));
-    EmpireRecord& e = t[LetterSlot(letter)];
-    e.PlayerName = "PLAYER " + name;
-    e.EmpireName = name;
-    e.Score = score;
-    e.EmpireId = id;
-    const auto out = EncodeEmpireTable(t);
-    WriteAll(b.Game() / "EMPIRES.CT", std::string(out.begin(), out.end()));
-  }
-
   // Changes one empire of a board's EMPIRES.CT.
   template <class Change>
   void ChangeEmpire(const Board& b, char letter, Change change) {
@@ -284,21 +263,22 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     change(t[LetterSlot(letter)]);
     ASSERT_TRUE(WriteEmpiresFile(b.Game() / "EMPIRES.CT", t));
   }
+  // An empire of a board founded the way its player's visit would.
+  void FoundEmpire(const Board& b, char letter, const std::string& name, int32_t score, int32_t id) {
+    ChangeEmpire(b, letter, [&](EmpireRecord& e) {
+      e.PlayerName = "PLAYER " + name;
+      e.EmpireName = name;
+      e.Score = score;
+      e.EmpireId = id;
+    });
+  }
   EmpireRecord EmpireOf(const Board& b, char letter) {
     EmpireTable t;
     EXPECT_TRUE(ReadEmpiresFile(b.Game() / "EMPIRES.CT", t).ok());
     return t[LetterSlot(letter)];
   }
   std::vector<ReportRecord> ReportsOf(const Board& b) {
-    const std::string bytes = ReadAll(b.Game() / "REPORTS.CT");
-    std::vector<ReportRecord> out;
-    for (size_t at = 0; at + kReportRecordSize <= bytes.size(); at += kReportRecordSize) {
-      ReportRecord r;
-      EXPECT_TRUE(DecodeReportRecord(
-          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kReportRecordSize), r));
-      out.push_back(r);
-    }
-    return out;
+    return DecodeRecords<ReportRecord>(ReadBytes(b.Game() / "REPORTS.CT"), kReportRecordSize);
   }
 
   // A game of the board, as a visit has it, for what a player does.
@@ -312,16 +292,9 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   };
 
   PlanetRecord PlanetOf(const Board& b, int kingdom) {
-    const std::string bytes = ReadAll(b.Game() / "PLANET.CTS");
-    PlanetRecord r;
+    const std::vector<uint8_t> bytes = ReadBytes(b.Game() / "PLANET.CTS");
     EXPECT_EQ(bytes.size(), 50u * kPlanetRecordSize);
-    if (bytes.size() >= static_cast<size_t>(kingdom) * kPlanetRecordSize) {
-      EXPECT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) +
-                                                            (kingdom - 1) * kPlanetRecordSize,
-                                                        kPlanetRecordSize),
-                               r));
-    }
-    return r;
+    return DecodePlanetFile(bytes)[static_cast<size_t>(kingdom - 1)];
   }
 
   test::ScratchDir scratch_{"ctsmail"};
@@ -349,7 +322,7 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
   const PlanetRecord first = PlanetOf(two, 1);
   EXPECT_EQ(first.HaveRecon, 1);
   EXPECT_EQ(first.Kingdom, 1);
-  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));  // board 1 takes the answer
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));  // board 1 takes the answer
 
   const PlanetRecord recon = PlanetOf(one, 2);
   EXPECT_EQ(recon.Kingdom, 2);
@@ -361,16 +334,16 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
   EXPECT_EQ(recon.Version, "v0.0601\xE2");
 
   // The packet files went through the mailers.
-  EXPECT_NE(ReadAll(two.Log("binkd.log")).find("rcvd: 007CTS$$.02"), std::string::npos);
-  EXPECT_NE(ReadAll(two.Log("binkd.log")).find("rcvd: CTNODES.DAT"), std::string::npos)
+  EXPECT_NE(ReadText(two.Log("binkd.log")).find("rcvd: 007CTS$$.02"), std::string::npos);
+  EXPECT_NE(ReadText(two.Log("binkd.log")).find("rcvd: CTNODES.DAT"), std::string::npos)
       << "kingdom 1 hands out its node list";
-  EXPECT_NE(ReadAll(one.Log("binkd.log")).find("rcvd: 007CTS$$.01"), std::string::npos);
+  EXPECT_NE(ReadText(one.Log("binkd.log")).find("rcvd: 007CTS$$.01"), std::string::npos);
   // Everything that arrived was taken in; nothing was put aside or refused.
   for (const Board* b : {&one, &two}) {
     for (const auto& f : fs::directory_iterator(b->Mail("inbound")))
       EXPECT_EQ(f.path().filename().string().find("CTS$$"), std::string::npos) << f.path();
     EXPECT_FALSE(fs::exists(b->Mail("CTSBAD"))) << b->Number;
-    EXPECT_FALSE(fs::exists(b->Game() / "ERRORS.LOG")) << ReadAll(b->Game() / "ERRORS.LOG");
+    EXPECT_FALSE(fs::exists(b->Game() / "ERRORS.LOG")) << ReadText(b->Game() / "ERRORS.LOG");
   }
   if (GetParam() == Way::FlowFile) {
     EXPECT_TRUE(fs::is_empty(one.Mail("netmail"))) << "the mailer alone: no netmail";
@@ -414,7 +387,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   }
   MailEvent(one);
   MailEvent(two);
-  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
   ASSERT_EQ(PlanetOf(one, 2).EmpireName(0), "Stormhold");
 
   {  // Avalon's turn: a spy, then 100 soldiers against Stormhold.
@@ -434,7 +407,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
 
   MailEvent(one);  // the operations and the message go to board 2
   MailEvent(two);  // board 2 decides them and sends the results back
-  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
 
   {  // Stormhold's player reads the message after the local ones and answers it.
     Visit v(two.Game());
@@ -447,20 +420,20 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
     EXPECT_FALSE(v.keyboard.KeyPressed()) << "every key was read";
   }
   MailEvent(two);  // the reply goes back
-  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadAll(one.Log("cts.out"));
+  ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
   {
-    const std::string bytes = ReadAll(one.Game() / "MESSAGES.CTF");
+    const std::vector<uint8_t> bytes = ReadBytes(one.Game() / "MESSAGES.CTF");
     ASSERT_EQ(bytes.size(), kPlanetMessageSize);
     PlanetMessageBody reply;
-    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), reply));
+    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(bytes), reply));
     EXPECT_EQ(reply.SenderKingdom, 2);
     EXPECT_EQ(reply.Message.Sender, 'A');
     EXPECT_EQ(reply.Message.Recipients[0], 1) << "to Avalon alone";
     EXPECT_EQ(reply.Message.Lines[0].substr(0, 14), "Thanks, Avalon");
-    const std::string answered = ReadAll(two.Game() / "MESSAGES.CTF");
+    const std::vector<uint8_t> answered = ReadBytes(two.Game() / "MESSAGES.CTF");
     ASSERT_EQ(answered.size(), kPlanetMessageSize);
     PlanetMessageBody first;
-    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(answered.data()), answered.size()), first));
+    ASSERT_TRUE(DecodeRecord(std::span<const uint8_t>(answered), first));
     EXPECT_EQ(first.Message.Lines[0].substr(0, 17), "Hello from Avalon");
     EXPECT_EQ(first.Message.Recipients[0], -1) << "answered, so deleted";
   }
@@ -476,9 +449,9 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
       EXPECT_EQ(r.ReportLines[2], "You lost 10 Regions!");
     }
   EXPECT_TRUE(invasion_reported);
-  EXPECT_NE(ReadAll(two.Game() / "CTNEWS.TOD").find("Stormhold invaded from First Board (Avalon) - 10 regions lost!"),
+  EXPECT_NE(ReadText(two.Game() / "CTNEWS.TOD").find("Stormhold invaded from First Board (Avalon) - 10 regions lost!"),
             std::string::npos)
-      << ReadAll(two.Game() / "CTNEWS.TOD");
+      << ReadText(two.Game() / "CTNEWS.TOD");
 
   // Board 1's player has the spy report and the strike's result, and the
   // survivors are back.
@@ -503,12 +476,12 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(home.Commanders, 4) << "the commanders come home";
   EXPECT_EQ(home.UnassignedRegions, sent.UnassignedRegions + 10);
-  EXPECT_NE(ReadAll(one.Game() / "CTNEWS.TOD").find("An Attack Party has returned from Stormhold (Second Board) with 10 regions!"),
+  EXPECT_NE(ReadText(one.Game() / "CTNEWS.TOD").find("An Attack Party has returned from Stormhold (Second Board) with 10 regions!"),
             std::string::npos)
-      << ReadAll(one.Game() / "CTNEWS.TOD");
+      << ReadText(one.Game() / "CTNEWS.TOD");
   for (const Board* b : {&one, &two}) {
     EXPECT_FALSE(fs::exists(b->Mail("CTSBAD"))) << b->Number;
-    EXPECT_FALSE(fs::exists(b->Game() / "ERRORS.LOG")) << ReadAll(b->Game() / "ERRORS.LOG");
+    EXPECT_FALSE(fs::exists(b->Game() / "ERRORS.LOG")) << ReadText(b->Game() / "ERRORS.LOG");
     EXPECT_FALSE(fs::exists(b->Game() / "COMMIT.JNL"));
   }
 }

@@ -24,6 +24,7 @@
 #include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/screen_text.h"
 
 namespace cts::test {
 
@@ -69,16 +70,7 @@ class GameDirTest : public ::testing::Test {
 
   ScriptedLine* line_ = nullptr;
   // Every row of the local screen, trailing blanks removed, joined by '\n'.
-  std::string ScreenText() const {
-    std::string all;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      std::string r = console_.RowText(row);
-      while (!r.empty() && r.back() == ' ') r.pop_back();
-      all += r;
-      all += '\n';
-    }
-    return all;
-  }
+  std::string ScreenText() const { return test::ScreenText(console_); }
 };
 
 }  // namespace cts::test

@@ -1,5 +1,5 @@
-// A fresh directory under /tmp for one test, removed with everything in it
-// when the test ends.
+// A fresh directory for one test (under /tmp unless another parent is
+// given), removed with everything in it when the test ends.
 #pragma once
 
 #include <stdlib.h>
@@ -14,8 +14,8 @@ namespace cts::test {
 
 class ScratchDir {
  public:
-  explicit ScratchDir(std::string_view tag = "cts") {
-    std::string pattern = "/tmp/" + std::string(tag) + "_XXXXXX";
+  explicit ScratchDir(std::string_view tag = "cts", const std::filesystem::path& parent = "/tmp") {
+    std::string pattern = (parent / (std::string(tag) + "_XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }

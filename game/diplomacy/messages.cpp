@@ -26,17 +26,13 @@ bool Occupied(const EmpireRecord& e) { return e.EmpireId > 0; }
 // The name of a message's sender as the reader sees it.
 std::string SenderName(const Game& g, const MessageRecord& m) {
   if (m.Sender == kGameSender) return "The Game Itself";
-  if (IsEmpireLetter(m.Sender)) {
-    const EmpireRecord& e = g.rec.Empire(static_cast<char>(m.Sender));
-    if (e.EmpireId == m.SenderId) return SafeText(e.EmpireName, false, false);
-  }
+  if (g.rec.Holds(m.Sender, m.SenderId)) return SafeText(g.rec.Empire(static_cast<char>(m.Sender)).EmpireName, false, false);
   return ">>UNKNOWN<<";
 }
 
 // The sender still holds the slot it wrote from.
 bool SenderStillThere(const Game& g, const MessageRecord& m) {
-  return IsEmpireLetter(m.Sender) &&
-         g.rec.Empire(static_cast<char>(m.Sender)).EmpireId == m.SenderId;
+  return g.rec.Holds(m.Sender, m.SenderId);
 }
 
 void ShowMessage(Game& g, const MessageRecord& m) {

@@ -24,10 +24,6 @@ constexpr double kDaysToAnswer = 6;
 constexpr int64_t kMostHeld = std::numeric_limits<int32_t>::max();
 
 // The slot still holds the empire with that id.
-bool Holds(const Game& g, uint8_t letter, int32_t id) {
-  return IsEmpireLetter(letter) && g.rec.Empire(static_cast<char>(letter)).EmpireId == id;
-}
-
 std::string NameIn(const Game& g, uint8_t letter) {
   if (!IsEmpireLetter(letter)) return "";
   return SafeText(g.rec.Empire(static_cast<char>(letter)).EmpireName, false, false);
@@ -137,7 +133,7 @@ void ReportToSender(Game& g, const TradeDealRecord& deal, std::string_view text)
 
 // The deal goes back to its sender, who is told by a report; it is settled.
 void GoHome(Game& g, TradeDealRecord& deal, const std::string& report) {
-  if (Holds(g, deal.SenderLetter, deal.SenderId)) {
+  if (g.rec.Holds(deal.SenderLetter, deal.SenderId)) {
     GiveAll(g.rec.Empire(static_cast<char>(deal.SenderLetter)), deal.Offered, 1);
   }
   ReportToSender(g, deal, report);
@@ -178,7 +174,7 @@ bool BothCanHold(Game& g, EmpireRecord& me, const TradeDealRecord& deal) {
     const size_t at = TradeSlot(key);
     if (int64_t{EmpireGoods(me, key)} + deal.Offered[at] - deal.Demanded[at] > kMostHeld) return false;
   }
-  if (!Holds(g, deal.SenderLetter, deal.SenderId)) return true;
+  if (!g.rec.Holds(deal.SenderLetter, deal.SenderId)) return true;
   EmpireRecord& sender = g.rec.Empire(static_cast<char>(deal.SenderLetter));
   for (char key : kItemKeys) {
     if (int64_t{EmpireGoods(sender, key)} + deal.Demanded[TradeSlot(key)] > kMostHeld) return false;
@@ -227,7 +223,7 @@ bool AnswerDeal(Game& g, TradeDealRecord& deal) {
       AddClamped(me.Bank, me.Coins);
       me.Coins = 0;
     }
-    if (Holds(g, deal.SenderLetter, deal.SenderId)) {
+    if (g.rec.Holds(deal.SenderLetter, deal.SenderId)) {
       GiveAll(g.rec.Empire(static_cast<char>(deal.SenderLetter)), deal.Demanded, 1);
     }
     deal = TradeDealRecord::Settled();
@@ -309,7 +305,7 @@ void ReceiveTradeDeals(Game& g) {
       changed = true;
       continue;
     }
-    if (!Holds(g, deal.RecipientLetter, deal.RecipientId)) {
+    if (!g.rec.Holds(deal.RecipientLetter, deal.RecipientId)) {
       GoHome(g, deal, "Your Trade Fleet could not find it's target.");
       changed = true;
       continue;

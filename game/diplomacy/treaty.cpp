@@ -39,13 +39,11 @@ bool IsTreatyCode(int32_t code) {
 
 // The record's addressee still holds its slot.
 bool RecipientPresent(const Game& g, const TreatyRecord& r) {
-  return r.RecipientId > 0 && IsEmpireLetter(r.RecipientLetter) &&
-         g.rec.Empire(static_cast<char>(r.RecipientLetter)).EmpireId == r.RecipientId;
+  return r.RecipientId > 0 && g.rec.Holds(r.RecipientLetter, r.RecipientId);
 }
 
 bool SenderPresent(const Game& g, const TreatyRecord& r) {
-  return IsEmpireLetter(r.SenderLetter) &&
-         g.rec.Empire(static_cast<char>(r.SenderLetter)).EmpireId == r.SenderId;
+  return g.rec.Holds(r.SenderLetter, r.SenderId);
 }
 
 void SetRelation(Game& g, char a, char b, int16_t code) {

@@ -362,8 +362,7 @@ void ResolveInvasion(PacketContext& ctx, std::span<const uint8_t> body) {
     for (char c = 'A'; c <= 'Y'; ++c)
       if (ctx.Rec.Empire(c).EmpireId > 0) defenders.push_back(c);
   } else {
-    if (!IsEmpireLetter(party.TargetLetter) || party.TargetId <= 0 ||
-        ctx.Rec.Empire(static_cast<char>(party.TargetLetter)).EmpireId != static_cast<int32_t>(party.TargetId)) {
+    if (party.TargetId <= 0 || !ctx.Rec.Holds(party.TargetLetter, party.TargetId)) {
       res.Outcome = 3;
       send_back();
       return;

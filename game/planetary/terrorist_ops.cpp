@@ -94,8 +94,7 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
   const std::string here = KingdomName(ctx, ctx.OwnKingdom);
 
   // Only a founded empire still in its slot is a target.
-  if (!IsEmpireLetter(op.TargetLetter) || op.TargetId <= 0 ||
-      ctx.Rec.Empire(static_cast<char>(op.TargetLetter)).EmpireId != op.TargetId) {
+  if (op.TargetId <= 0 || !ctx.Rec.Holds(op.TargetLetter, op.TargetId)) {
     res.Title = "Your agents could not locate their target on " + here + ".";
     QueueResult(ctx, res);
     return;
@@ -188,8 +187,7 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
 void DeliverTerroristResult(PacketContext& ctx, std::span<const uint8_t> body) {
   TerroristResultBody res;
   if (!DecodeRecord(body, res)) return;
-  if (!IsEmpireLetter(res.SenderLetter) || res.SenderId <= 0) return;
-  if (ctx.Rec.Empire(static_cast<char>(res.SenderLetter)).EmpireId != res.SenderId) return;  // left the slot
+  if (res.SenderId <= 0 || !ctx.Rec.Holds(res.SenderLetter, res.SenderId)) return;  // left the slot
   ReportRecord r;
   r.RecipientId = res.SenderId;
   r.ReportLines[0] = CleanText(res.Title, kReportLineLength);

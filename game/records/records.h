@@ -170,6 +170,11 @@ struct GameRecords {
   const EmpireRecord& Empire(char letter) const {
     return Empires[LetterSlot(letter)];
   }
+  // The slot of the letter (a byte from a file or a packet, checked here)
+  // still holds the empire with this id.
+  bool Holds(int letter, int32_t id) const {
+    return IsEmpireLetter(letter) && Empire(static_cast<char>(letter)).EmpireId == id;
+  }
 };
 
 // Derived values every part of the game uses.

@@ -23,13 +23,6 @@ std::vector<MessageRecord> DecodeMessageFile(std::span<const uint8_t> bytes) {
   return DecodeRecords<MessageRecord>(bytes, kMessageRecordSize);
 }
 
-char LetterOfId(const GameRecords& rec, int32_t id) {
-  for (int i = 0; i < kEmpireCount; ++i) {
-    if (rec.Empires[static_cast<size_t>(i)].EmpireId == id) return IndexLetter(i);
-  }
-  return kGameSender;
-}
-
 bool WaitsFor(const MessageRecord& m, const GameRecords& rec, char letter) {
   const int32_t entry = m.Recipients[LetterSlot(letter)];
   return entry > 0 && entry == rec.Empire(letter).EmpireId;

@@ -53,9 +53,6 @@ MessageRecord ClearedMessage();
 // Every whole record of a file image, in file order (a torn end is left out).
 std::vector<MessageRecord> DecodeMessageFile(std::span<const uint8_t> bytes);
 
-// The slot that holds the id, searched from 'A'; '@' when none does.
-char LetterOfId(const GameRecords& rec, int32_t id);
-
 // The message still waits in slot letter: its entry is the EmpireId the
 // slot holds now, and that id is a real one.
 bool WaitsFor(const MessageRecord& m, const GameRecords& rec, char letter);

@@ -92,9 +92,6 @@ struct Game {
     double WrittenAt = 0;  // the day number on its first line
   };
   NodeLockState NodeLock;
-  // Run before the record files are written: ends the program when the game
-  // is no longer this run's to write (the node lock, door/door_session).
-  std::function<void()> BeforeSave;
 
   // The game file of that name in the game directory.
   std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

@@ -219,11 +219,6 @@ void TakeNodeLock(Game& g) {
     KeepNodeLock(g, false);
     return NodeLockDueInMs(g);
   };
-  // The caller sees what was written before the save's work begins.
-  g.BeforeSave = [&g] {
-    g.door.Flush();
-    KeepNodeLock(g, true);
-  };
   g.exits.Push([&g] { ReleaseNodeLock(g); });
 }
 
@@ -278,7 +273,6 @@ void KeepNodeLock(Game& g, bool before_save) {
     // writing ours would wipe out what its caller did.
     g.NodeLock.Held = false;
     g.door.WhileWaiting = nullptr;
-    g.BeforeSave = nullptr;
     g.door.NewLine();
     g.door.WriteLine("Another node has taken this game over while you were away; your play since");
     g.door.WriteLine("the last save cannot be kept.  Please call again later.");
@@ -287,6 +281,13 @@ void KeepNodeLock(Game& g, bool before_save) {
   // Before a save the lock is always checked; a lock written less than a
   // minute ago is young enough as it is, unless it is gone.
   if (due || deleted) WriteNodeLock(g, now);
+}
+
+void KeepNodeLockForSave(Game& g) {
+  if (!g.NodeLock.Held) return;
+  // The caller sees what was written before the save's work begins.
+  g.door.Flush();
+  KeepNodeLock(g, true);
 }
 
 int64_t NodeLockDueInMs(Game& g) {

@@ -71,6 +71,10 @@ void TakeNodeLock(Game& g);
 // without writing anything; a lock that is not there at all (the sysop
 // deleted it) is simply written again.
 void KeepNodeLock(Game& g, bool before_save);
+// Run before the record files (or any file the lock guards) are written:
+// while the lock is held, what the caller was sent goes out first, then the
+// lock is checked as KeepNodeLock does before a save.
+void KeepNodeLockForSave(Game& g);
 // How many ms until KeepNodeLock next rewrites the lock (0: now); a key
 // wait that sleeps wakes for it then.
 int64_t NodeLockDueInMs(Game& g);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "game/door/door_session.h"
 #include "game/files/file_failure.h"
 #include "game/files/saved_together.h"
 #include "game/records/codec.h"
@@ -185,7 +186,7 @@ void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const
 }
 
 void SaveGameFiles(Game& g) {
-  if (g.BeforeSave) g.BeforeSave();
+  KeepNodeLockForSave(g);
   // The files saved together with the records are made ready first.
   PrepareSavedTogether(g);
   // The pending-file changes that belong with what is written here go into

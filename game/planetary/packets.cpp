@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "game/context.h"
+#include "game/door/door_session.h"
 #include "game/records/codec.h"
 #include "game/economy/economy_math.h"
 #include "base/file.h"
@@ -42,7 +43,7 @@ const std::array<PacketType, 8> kPacketTypes = {{
 }};
 
 PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c) {
-  if (g.BeforeSave) g.BeforeSave();
+  KeepNodeLockForSave(g);
   if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
   return {};
 }
@@ -715,7 +716,7 @@ PlanetaryReport SplitOutbound(Game& g) {
     }
     // Handed over: its entries leave the queue at once.
     std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
-    if (g.BeforeSave) g.BeforeSave();
+    KeepNodeLockForSave(g);
     err = waiting.empty() ? DeleteFileIfExists(g.File(kQueueFile))
                           : WriteFileAtomically(g.File(kQueueFile), queue_bytes());
     if (err != 0) {

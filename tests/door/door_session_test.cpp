@@ -297,7 +297,7 @@ TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
   clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
   TakeToday(game_);
   ASSERT_TRUE(Claim("SMITH"));
-  ASSERT_TRUE(game_.BeforeSave);
+  ASSERT_TRUE(game_.NodeLock.Held);
   const fs::path lock = File("INUSE.FLG");
   const std::string first = ReadText(lock);
   // A copy with the same bytes is still ours, and is left as it is.
@@ -305,11 +305,11 @@ TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
   WriteText(lock, first);
   const auto written = fs::last_write_time(lock);
   clock_.AdvanceMs(30000);
-  game_.BeforeSave();
+  KeepNodeLockForSave(game_);
   EXPECT_EQ(ReadText(lock), first);
   EXPECT_EQ(fs::last_write_time(lock), written);
   clock_.AdvanceMs(31000);
-  game_.BeforeSave();
+  KeepNodeLockForSave(game_);
   EXPECT_NE(ReadText(lock).substr(0, 17), first.substr(0, 17));
 }
 

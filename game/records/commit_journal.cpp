@@ -50,44 +50,28 @@ std::vector<uint8_t> EncodeCommitJournal(const FileCommit& c) {
 
 namespace {
 
-// A journal reader that refuses anything but a whole journal.
-class JournalReader {
- public:
-  explicit JournalReader(std::span<const uint8_t> b) : b_(b) {}
-  bool Ok() const { return ok_; }
-  uint32_t U32() {
-    if (!Need(4)) return 0;
-    uint32_t v = static_cast<uint32_t>(b_[at_]) | static_cast<uint32_t>(b_[at_ + 1]) << 8 |
-                 static_cast<uint32_t>(b_[at_ + 2]) << 16 | static_cast<uint32_t>(b_[at_ + 3]) << 24;
-    at_ += 4;
-    return v;
-  }
-  uint64_t U64() {
-    const uint64_t lo = U32();
-    return lo | static_cast<uint64_t>(U32()) << 32;
-  }
-  std::vector<uint8_t> Bytes(size_t n) {
-    if (!Need(n)) return {};
-    std::vector<uint8_t> out(b_.begin() + static_cast<std::ptrdiff_t>(at_),
-                             b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
-    at_ += n;
-    return out;
-  }
-  std::string Text() {
-    const auto v = Bytes(U32());
-    return std::string(v.begin(), v.end());
-  }
-  size_t At() const { return at_; }
+// The journal's own fields, read as they are written above; a reader that
+// runs out of bytes fails and stays failed (a length beyond what is left
+// reads nothing).
+uint64_t GetU64(ByteReader& r) {
+  const uint64_t lo = r.U32();
+  return lo | static_cast<uint64_t>(r.U32()) << 32;
+}
 
- private:
-  bool Need(size_t n) {
-    if (!ok_ || n > b_.size() - at_) ok_ = false;
-    return ok_;
+std::vector<uint8_t> GetBytes(ByteReader& r, size_t n) {
+  if (n > r.Remaining()) {
+    r.Skip(n);
+    return {};
   }
-  std::span<const uint8_t> b_;
-  size_t at_ = 0;
-  bool ok_ = true;
-};
+  std::vector<uint8_t> out(n);
+  r.Bytes(out);
+  return out;
+}
+
+std::string GetText(ByteReader& r) {
+  const auto v = GetBytes(r, r.U32());
+  return std::string(v.begin(), v.end());
+}
 
 }  // namespace
 
@@ -95,27 +79,27 @@ bool DecodeCommitJournal(std::span<const uint8_t> bytes, FileCommit& out) {
   out = FileCommit{};
   FileCommit c;
   if (bytes.size() < 8) return false;
-  const std::vector<uint8_t> body(bytes.begin(), bytes.end() - 8);
-  JournalReader tail(bytes.last(8));
-  if (tail.U64() != ContentHash(body)) return false;
-  JournalReader r(body);
-  if (r.Text() != kMagic) return false;
+  const std::span<const uint8_t> body = bytes.first(bytes.size() - 8);
+  ByteReader tail(bytes.last(8));
+  if (GetU64(tail) != ContentHash(body)) return false;
+  ByteReader r(body);
+  if (GetText(r) != kMagic) return false;
   const uint32_t writes = r.U32();
   for (uint32_t i = 0; i < writes && r.Ok(); ++i) {
     FileCommit::Write w;
-    w.Name = r.Text();
-    w.Bytes = r.Bytes(r.U32());
+    w.Name = GetText(r);
+    w.Bytes = GetBytes(r, r.U32());
     c.Writes.push_back(std::move(w));
   }
   const uint32_t removals = r.U32();
   for (uint32_t i = 0; i < removals && r.Ok(); ++i) {
     FileCommit::Removal m;
-    m.Path = r.Text();
-    m.Size = r.U64();
-    m.Hash = r.U64();
+    m.Path = GetText(r);
+    m.Size = GetU64(r);
+    m.Hash = GetU64(r);
     c.Removals.push_back(std::move(m));
   }
-  if (!r.Ok() || r.At() != body.size()) return false;
+  if (!r.Ok() || r.Position() != body.size()) return false;
   out = std::move(c);
   return true;
 }
@@ -164,7 +148,7 @@ void FileCommit::Remove(const fs::path& path, const std::vector<uint8_t>& conten
   Removals.push_back({path, contents.size(), ContentHash(contents)});
 }
 
-uint64_t ContentHash(const std::vector<uint8_t>& bytes) {
+uint64_t ContentHash(std::span<const uint8_t> bytes) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (uint8_t b : bytes) {
     h ^= b;

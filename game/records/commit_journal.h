@@ -41,7 +41,7 @@ struct FileCommit {
   bool Empty() const { return Writes.empty() && Removals.empty(); }
 };
 
-uint64_t ContentHash(const std::vector<uint8_t>& bytes);
+uint64_t ContentHash(std::span<const uint8_t> bytes);
 
 // COMMIT.JNL: "CTSCOMMIT1", the writes (name, size, bytes) and the removals
 // (path, size, hash), each count, length and number little-endian, and the

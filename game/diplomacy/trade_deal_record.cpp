@@ -26,20 +26,6 @@ int32_t CarriersFor(const std::array<int32_t, 9>& a, double commanders_per_carri
 
 size_t TradeSlot(char item) { return kSlotOfItem[static_cast<size_t>(ItemIndex(item))]; }
 
-int32_t& EmpireGoods(EmpireRecord& e, char item) {
-  switch (item) {
-    case ItemSoldiers: return e.Soldiers;
-    case ItemJets: return e.Jets;
-    case ItemMissileBases: return e.MissileBases;
-    case ItemCommanders: return e.Commanders;
-    case ItemFood: return e.Food;
-    case ItemCoins: return e.Coins;
-    case ItemAgents: return e.Agents;
-    case ItemTanks: return e.Tanks;
-    default: return e.Carriers;
-  }
-}
-
 int32_t CarriersNeeded(const TradeDealRecord& deal) {
   return std::max(CarriersFor(deal.Offered, 500.0), CarriersFor(deal.Demanded, 2000.0));
 }

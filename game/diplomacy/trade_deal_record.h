@@ -59,8 +59,6 @@ CTS_CHECK_RECORD_SIZE(TradeDealRecord, kTradeDealRecordSize);
 
 // Where the amount of item key '1'..'9' stands in Offered and Demanded.
 size_t TradeSlot(char item);
-// The empire's field that item key '1'..'9' stands for.
-int32_t& EmpireGoods(EmpireRecord& e, char item);
 
 // The carriers a deal needs: the larger of what its offer and its demand take.
 int32_t CarriersNeeded(const TradeDealRecord& deal);

@@ -122,17 +122,9 @@ std::string_view MarketItemLabel(char key) {
 }
 
 int32_t* MarketOwnedField(EmpireRecord& e, char key) {
-  switch (key) {
-    case '1': return &e.Soldiers;
-    case '2': return &e.Jets;
-    case '3': return &e.MissileBases;
-    case '4': return &e.Commanders;
-    case '5': return &e.Food;
-    case '7': return &e.Agents;
-    case '8': return &e.Tanks;
-    case '9': return &e.Carriers;
-    default: return nullptr;
-  }
+  // Coins are what the market is paid in, not one of its goods.
+  if (key < ItemSoldiers || key > ItemCarriers || key == ItemCoins) return nullptr;
+  return &EmpireGoods(e, key);
 }
 
 void RunTradingMarket(Game& g) {

@@ -158,6 +158,21 @@ struct PirateTeam {
   int32_t Coins = 0;
 };
 
+// The empire's field that goods item '1'..'9' stands for.
+inline int32_t& EmpireGoods(EmpireRecord& e, char item) {
+  switch (item) {
+    case ItemSoldiers: return e.Soldiers;
+    case ItemJets: return e.Jets;
+    case ItemMissileBases: return e.MissileBases;
+    case ItemCommanders: return e.Commanders;
+    case ItemFood: return e.Food;
+    case ItemCoins: return e.Coins;
+    case ItemAgents: return e.Agents;
+    case ItemTanks: return e.Tanks;
+    default: return e.Carriers;
+  }
+}
+
 using EmpireTable = std::array<EmpireRecord, kEmpireCount>;
 using PirateTable = std::array<PirateTeam, kPirateCount>;  // [0] = team 1
 

@@ -32,14 +32,14 @@ namespace cts {
 namespace fs = std::filesystem;
 
 const std::array<PacketType, 8> kPacketTypes = {{
-    {"RECON_REQUEST", 9},
-    {"RECON_UPDATE", 1348},
-    {"TERRORIST_OP", 20},
-    {"TERRORIST_RESULT", 532},
-    {"ATTACK", 917},
-    {"ATTACK_RESULTS", 935},
-    {"MESSAGE", 1735},
-    {"CONFIG_UPDATE", 230},
+    {"RECON_REQUEST", kReconRequestSize},
+    {"RECON_UPDATE", kPlanetRecordSize},
+    {"TERRORIST_OP", kTerroristOpSize},
+    {"TERRORIST_RESULT", kTerroristResultSize},
+    {"ATTACK", kAttackPartyRecordSize},
+    {"ATTACK_RESULTS", kAttackResultsSize},
+    {"MESSAGE", kPlanetMessageSize},
+    {"CONFIG_UPDATE", kConfigUpdateSize},
 }};
 
 PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c) {

@@ -84,7 +84,8 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I32(r.Requested);
   f.U8(r.Zero);
 }
-CTS_CHECK_RECORD_SIZE(ReconRequestBody, 9);
+constexpr size_t kReconRequestSize = 9;
+CTS_CHECK_RECORD_SIZE(ReconRequestBody, kReconRequestSize);
 
 // The settings kingdom 1 keeps for the whole planet.
 struct ConfigUpdateBody {
@@ -112,7 +113,8 @@ constexpr void DescribeFields(F& f, R& r) {
   f.I16(r.DaysBetweenTurns);
   f.Bytes(r.Zero);
 }
-CTS_CHECK_RECORD_SIZE(ConfigUpdateBody, 230);
+constexpr size_t kConfigUpdateSize = 230;
+CTS_CHECK_RECORD_SIZE(ConfigUpdateBody, kConfigUpdateSize);
 
 // --- the records of operations between kingdoms ---
 

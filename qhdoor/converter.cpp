@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "base/door32.h"
 #include "base/file.h"
 #include "base/text.h"
+#include "platform/file_names.h"
 
 namespace cts::qhdoor {
 
@@ -53,28 +53,9 @@ bool ReadFile(const std::string& path, std::string* bytes) {
 // Opens the drop file by its name, or by the same name in another case in
 // its directory (boards on this system often write door.sys).
 bool ReadDropFile(const std::string& path, std::string* bytes, std::string* found) {
-  if (ReadFile(path, bytes)) {
-    *found = path;
-    return true;
-  }
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return false;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return false;
-  std::string match;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) == 0) {
-      match = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  if (match.empty()) return false;
-  std::string full = slash == std::string::npos ? match : dir + match;
-  if (!ReadFile(full, bytes)) return false;
-  *found = full;
+  const std::string file = FindFileAnyCase(path).string();
+  if (!ReadFile(file, bytes)) return false;
+  *found = file;
   return true;
 }
 
@@ -322,8 +303,7 @@ int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
     return fail("QHDOOR: cannot open the drop file " + setup.Value->DropFilePath +
                 " that SETUP.QH names.");
 
-  const size_t slash = found.find_last_of('/');
-  const std::string base = slash == std::string::npos ? found : found.substr(slash + 1);
+  const std::string base = std::filesystem::path(found).filename().string();
   if (mode == Mode::Setup && strcasecmp(base.c_str(), kDoor32FileName) == 0)
     return convert_and_write(ConvertDoor32Sys(drop, found));
   return convert_and_write(mode == Mode::PcBoard ? ConvertPcBoardSys(drop, port)

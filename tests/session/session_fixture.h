@@ -9,7 +9,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -107,10 +106,7 @@ class ScriptLine final : public CallerLine {
 
 inline std::string ReadFileBytes(const std::filesystem::path& p) { return ReadText(p); }
 
-inline void WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline void WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) { WriteText(p, bytes); }
 
 // Runs the statement and expects it to end the program with the code.
 #define EXPECT_PROGRAM_EXIT(statement, expected_code)                      \

@@ -47,9 +47,9 @@ set(CPACK_PACKAGE_VENDOR "Cinder Thrones Supreme")
 set(CPACK_PACKAGE_CONTACT "Cinder Thrones Supreme developers <cts@localhost>" CACHE STRING
     "The maintainer named in the Debian package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "multi-player empire strategy door game for BBSes")
+# The long description; the summary above is its first line in the package.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "multi-player empire strategy door game for BBSes
-Cinder Thrones Supreme is a turn-based empire strategy game that a bulletin
+    "Cinder Thrones Supreme is a turn-based empire strategy game that a bulletin
 board system runs as a door, one caller at a time: up to 25 players rule rival
 empires, with an economy, war, covert agents and treaties. It talks to the
 caller over a serial line, an inherited telnet socket (DOOR32.SYS) or its

@@ -54,14 +54,15 @@ class InstalledGameE2eTest : public ::testing::Test {
     return stage_.Path() / fs::path(kPrefix).relative_path() / std::string(rel);
   }
 
-  // cts-newgame as the sysop runs it; its exit code, its output in *out.
-  int NewGame(std::vector<std::string> args, std::string* out = nullptr) {
+  // cts-newgame as the sysop runs it, with keys the sysop's answers to CTS
+  // RESET: its exit code (-1 when it had to be killed), what it wrote to
+  // standard output and error in *out.
+  int NewGame(std::vector<std::string> args, std::string* out = nullptr, std::string keys = "") {
     args.push_back(game_.string());
-    std::string screen;
-    const int code = RunToEnd({Installed("bin/cts-newgame").string(), args, games_.Path(), ""}, &screen,
-                              Seconds(60));
-    if (out) *out = screen;
-    return code;
+    Running run({Installed("bin/cts-newgame").string(), args, games_.Path(), keys});
+    const std::optional<int> code = run.Wait(Seconds(60));
+    if (out) *out = run.Screen() + run.Errors();
+    return code.value_or(-1);
   }
 
   static constexpr const char* kPrefix = "/opt/cinder thrones";
@@ -211,6 +212,20 @@ TEST_F(InstalledGameE2eTest, CopiedProgramsAreCopiedAgainByAnUpgrade) {
   ASSERT_EQ(NewGame({"--upgrade"}, &out), 0) << out;
   EXPECT_FALSE(fs::is_symlink(game_ / "QHLOCK"));
   EXPECT_EQ(ReadText(game_ / "QHLOCK"), ReadText(qhlock));
+}
+
+TEST_F(InstalledGameE2eTest, AResetTheSysopRefusesMakesNoGameUntilTheNextRun) {
+  std::string out;
+  EXPECT_EQ(NewGame({}, &out, "n"), 1) << out;
+  EXPECT_NE(out.find("CTS RESET made no game in " + game_.string()), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(game_ / "GAMEDATA.CT"));
+  // The sysop answers the questions the second time: the game is made, and
+  // the files the first run copied count as shipped.
+  ASSERT_EQ(NewGame({}, &out, std::string(40, '\r')), 0) << out;
+  EXPECT_EQ(fs::file_size(game_ / "GAMEDATA.CT"), 813u);
+  WriteText(Installed("share/cts/CTS.ANS"), "The next release's welcome\r\n");
+  ASSERT_EQ(NewGame({"--upgrade"}, &out), 0) << out;
+  EXPECT_EQ(ReadText(game_ / "CTS.ANS"), "The next release's welcome\r\n") << out;
 }
 
 TEST_F(InstalledGameE2eTest, WrongRequestsChangeNothing) {

@@ -26,7 +26,10 @@ OUT=$ROOT/$BUILD/package
 rm -rf "$OUT"
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$OUT" >/dev/null
 debs=("$OUT"/*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package.sh: cpack made no single .deb in $OUT" >&2; exit 1; }
+if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "package.sh: cpack made no single .deb in $OUT" >&2
+  exit 1
+fi
 deb=${debs[0]}
 echo "package.sh: $deb"
 [ "$check" = 1 ] || exit 0

@@ -5,6 +5,8 @@ need=()
 wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev faketime binkd crashmail telnet tmux)
 # The fuzz programs (scripts/fuzz.sh, CTS_FUZZ=1) need clang and libFuzzer.
 [ "${CTS_FUZZ:-0}" = 1 ] && wanted+=(clang libfuzzer-14-dev)
+# The Debian package (scripts/package.sh) finds its dependencies with dpkg-shlibdeps.
+[ "${CTS_PACKAGE:-0}" = 1 ] && wanted+=(dpkg-dev)
 for p in "${wanted[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done

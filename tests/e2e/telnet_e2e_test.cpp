@@ -141,12 +141,8 @@ class Board {
   int port_ = 0;
 };
 
-// The door entry of the README's telnet set-up.
-constexpr std::string_view kDoorScript =
-    "#!/bin/sh\n"
-    "cd \"$(dirname \"$0\")\" || exit 1\n"
-    "./QHDOOR DOOR32 \"$1\" || exit 1\n"
-    "exec ./CTS /DOOR32=\"$1\"\n";
+// The door entry of the telnet set-up, as cts-newgame puts it into a game.
+const fs::path kDoorScript = fs::path(CTS_SOURCE_DIR) / "scripts" / "cts-door32.sh";
 
 
 class TelnetE2eTest : public ::testing::Test {
@@ -158,8 +154,7 @@ class TelnetE2eTest : public ::testing::Test {
     ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
     for (const char* program : {"CTS", "QHDOOR"})
       fs::create_symlink(ProgramPath(program), game_ / program);
-    WriteText(game_ / "cts-door32.sh", kDoorScript);
-    fs::permissions(game_ / "cts-door32.sh", fs::perms::owner_all);
+    fs::copy_file(kDoorScript, game_ / "cts-door32.sh");
     ASSERT_GT(board_.Port(), 0);
   }
 

@@ -9,7 +9,7 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/warfare/attack_rules.h"

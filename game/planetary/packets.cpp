@@ -15,7 +15,7 @@
 #include "game/context.h"
 #include "game/door/door_session.h"
 #include "game/records/codec.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/records/record_files.h"

@@ -92,7 +92,6 @@ TEST_F(AtTheLimits, TaxesBeyondEveryRangeFillTheCoins) {
   Me().MountainRegions = 0;
   Me().Relation[1] = 2;  // and an ally on top
   NewEmpire('B', 2, "Brine").Population = kMax;
-  keys.Push(" ");
   CollectIncome(g);
   EXPECT_EQ(Me().Coins, kMax);
 }

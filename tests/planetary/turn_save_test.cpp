@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/session/turn_sequence.h"
 #include "tests/planetary/ops_fixture.h"
 

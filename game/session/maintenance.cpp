@@ -139,7 +139,7 @@ void RunDailyMaintenance(Game& g) {
   // Messages no current empire can read any more are dropped.
   CompactMessages(g);
   AddClamped(d.MarketLand, d.LandPerDay);
-  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
+  if (PlanetaryStatus stop = RunPlanetaryMaintenance(g); !stop) EndForPlanetaryStop(g, stop);
 }
 
 void RemoveInactiveEmpires(Game& g) {

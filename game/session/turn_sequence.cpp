@@ -80,7 +80,7 @@ void PlayOneTurn(Game& g) {
   RunAttackMenu(g);
   g.door.SetColour(7);
   RunTrading(g);
-  if (PlanetaryStop stop = PlanetaryOperations(g)) EndForPlanetaryStop(g, stop);
+  if (PlanetaryStatus stop = PlanetaryOperations(g); !stop) EndForPlanetaryStop(g, stop);
   SendMessages(g);
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);

@@ -28,6 +28,9 @@ The rooms, lowest first (a room uses its own files and the rooms below it):
 The programs beside the game (install with its kit, qhdoor, baudlock) use
 base and platform only. fuzz, bench and tests may include anything; nothing
 else includes them.
+
+The libraries of CMakeLists.txt follow the same order: each room's library
+links only libraries of the rooms it may include.
 """
 
 import os
@@ -88,6 +91,10 @@ TEMPORARY_EXCEPTIONS = [
 ]
 
 SOURCE_SUFFIXES = (".h", ".cpp")
+
+# Libraries of CMakeLists.txt not made by cts_library(name folder...), with a
+# file that stands for their room.
+OTHER_LIBRARIES = {"cts_context": "game/context.h"}
 
 
 def room_of(path):
@@ -246,6 +253,39 @@ def verdict(source, target):
     return "subsystems %s and %s are side by side; no order between them is declared" % (sroom, troom)
 
 
+def cmake_problems(root):
+    """Links of CMakeLists.txt's libraries against the rooms' order."""
+    path = os.path.join(root, "CMakeLists.txt")
+    if not os.path.isfile(path):
+        return ["CMakeLists.txt: missing, so its libraries' links cannot be checked"]
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        text = "\n".join(line.split("#", 1)[0] for line in f.read().split("\n"))
+    rooms = {name: room_of(path) for name, path in OTHER_LIBRARIES.items()}
+    for m in re.finditer(r"\bcts_library\(\s*(\w+)\s+([^)]*)\)", text):
+        folders = m.group(2).split()
+        if m.group(1).startswith("cts_") and folders and "$" not in folders[0]:
+            rooms[m.group(1)] = room_of(folders[0].rstrip("/") + "/x.cpp")
+    problems = []
+    links = re.finditer(r"\b(?:cts_link|target_link_libraries)\(\s*(\w+)\s+([^)]*)\)", text)
+    for m in links:
+        user = m.group(1)
+        if user not in rooms:
+            continue  # a program, a test or the whole game: they link anything
+        for used in m.group(2).split():
+            if used in ("PUBLIC", "PRIVATE", "INTERFACE") or not used.startswith("cts_"):
+                continue
+            if used not in rooms:
+                problems.append("CMakeLists.txt: %s links %s, a library in no room" % (user, used))
+                continue
+            if rooms[user] is None or rooms[used] is None:
+                problems.append("CMakeLists.txt: %s or %s is built from a folder in no room" % (user, used))
+                continue
+            why = verdict(rooms[user], rooms[used]) if rooms[user][1] != rooms[used][1] else None
+            if why:
+                problems.append("CMakeLists.txt: %s links %s: %s" % (user, used, why))
+    return problems
+
+
 def main():
     root = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     problems = []
@@ -309,10 +349,11 @@ def main():
             print("check_layers: note: the temporary exception %s -> %s is no longer needed; remove it"
                   % exception, file=sys.stderr)
 
+    problems.extend(cmake_problems(root))
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
-        print("check_layers: %d include(s) or file(s) against the rooms' order (see scripts/check_layers.py)"
+        print("check_layers: %d problem(s) against the rooms' order (see scripts/check_layers.py)"
               % len(problems), file=sys.stderr)
         return 1
     print("check_layers: %d files, every include follows the rooms' order" % len(files))

@@ -49,7 +49,8 @@ class TreeCopy {
     std::istringstream lines(listed.Output);
     std::string name;
     while (std::getline(lines, name)) {
-      const bool wanted = name.ends_with(".h") || name.ends_with(".cpp") || name.starts_with("scripts/");
+      const bool wanted = name.ends_with(".h") || name.ends_with(".cpp") || name.starts_with("scripts/") ||
+                          name == "CMakeLists.txt";
       if (!wanted || !fs::is_regular_file(source / name)) continue;
       fs::create_directories((Root() / name).parent_path());
       fs::copy_file(source / name, Root() / name);
@@ -147,6 +148,11 @@ TEST(CheckLayers, EveryPlantedIncludeAgainstTheOrderFails) {
       {"install/kit/kit.cpp", "#include \"install/screens.h\"\n", "a program uses"},
       {"baudlock/qhlock.cpp", "#include \"../qhdoor/converter.h\"\n", "a program uses"},
       {"game/session/chat.cpp", "#include \"install/screens.h\"\n", "a program's files"},
+      // Libraries linked against the order.
+      {"CMakeLists.txt", "cts_link(cts_economy cts_session)\n", "cts_economy links cts_session"},
+      {"CMakeLists.txt", "target_link_libraries(cts_records PUBLIC cts_files)\n", "cts_records links cts_files"},
+      {"CMakeLists.txt", "cts_link(cts_diplomacy cts_warfare)\n", "side by side"},
+      {"CMakeLists.txt", "cts_link(cts_qhdoor cts_records)\n", "a program uses"},
       // Files with no room.
       {"game/new_thing.h", "#pragma once\n", "in no room"},
       {"game/trade/route.h", "#pragma once\n", "in no room"},
@@ -176,7 +182,7 @@ TEST(CheckLayers, EveryPlantedIncludeAgainstTheOrderFails) {
 }
 
 // What the order allows still passes: the declared uses between subsystems
-// (and what follows from them), the lower rooms, the tools on top.
+// (and what follows from them), the lower rooms, the tools on top; comments.
 TEST(CheckLayers, IncludesAlongTheOrderPass) {
   TreeCopy tree;
   tree.Append("game/planetary/mail.cpp", "\n#include \"../economy/bank.h\"\n#include <game/warfare/battle.h>\n");
@@ -185,6 +191,7 @@ TEST(CheckLayers, IncludesAlongTheOrderPass) {
   tree.Append("tests/base/text_test.cpp", "\n#include \"game/session/main_menu.h\"\n");
   tree.Append("install/screens.cpp", "\n#include \"install/kit/kit.h\"\n#include <platform/clock.h>\n");
   tree.Append("game/economy/bank.cpp", "\n// #include \"game/session/main_menu.h\"\n/* #include <fuzz/x.h> */\n");
+  tree.Append("CMakeLists.txt", "\ncts_link(cts_planetary cts_economy)  # cts_link(cts_base cts_session)\n");
   const ShellRun run = tree.Check();
   EXPECT_EQ(run.Code, 0) << run.Output;
 }

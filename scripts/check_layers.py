@@ -90,7 +90,10 @@ TEMPORARY_EXCEPTIONS = [
     ("game/door/door_session.cpp", "game/context.h"),
 ]
 
-SOURCE_SUFFIXES = (".h", ".cpp")
+# Every file of these kinds is checked, and so is any other file an include
+# reaches.
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tpp", ".def",
+                   ".c", ".cc", ".cpp", ".cxx", ".c++")
 
 # Libraries of CMakeLists.txt not made by cts_library(name folder...), with a
 # file that stands for their room.
@@ -312,7 +315,10 @@ def main():
         return 1
 
     used_exceptions = set()
-    for path in files:
+    queue = list(files)
+    seen = set(files)
+    while queue:
+        path = queue.pop(0)
         source = room_of(path)
         if source is None:
             problems.append("%s: the file is in no room (give its folder a rank in scripts/check_layers.py)" % path)
@@ -333,6 +339,9 @@ def main():
             if target_path.startswith("../"):
                 problems.append(where + ": reaches outside the tree")
                 continue
+            if target_path not in seen and room_of(target_path) is not None:
+                seen.add(target_path)
+                queue.append(target_path)
             target = room_of(target_path)
             if target is None:
                 problems.append(where + ": %s is in no room" % target_path)

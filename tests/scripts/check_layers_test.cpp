@@ -129,6 +129,9 @@ TEST(CheckLayers, EveryPlantedIncludeAgainstTheOrderFails) {
       {"game/files/news.cpp", "#include \"game/screens/status.h\"\n", "higher room"},
       {"game/screens/status.cpp", "#include \"game/economy/bank.h\"\n", "higher room"},
       {"game/rules/economy_math.h", "#include \"game/door/door.h\"\n", "higher room"},
+      // Included files of other kinds are followed, and checked as well.
+      {"game/economy/hidden.part", "#include \"game/session/main_menu.h\"\n", "game/economy/hidden.part:"},
+      {"game/economy/fast.hpp", "#include <game/session/main_menu.h>\n", "higher room"},
       // The door and the context: only the one marked exception.
       {"game/door/door_input.cpp", "#include \"game/context.h\"\n", "higher room"},
       {"game/door/door_session.cpp", "#include \"game/files/news.h\"\n", "higher room"},
@@ -168,10 +171,15 @@ TEST(CheckLayers, EveryPlantedIncludeAgainstTheOrderFails) {
     if (std::string(c.text).find("outside.h") != std::string::npos) {
       std::ofstream(tree.Root().parent_path() / "outside.h") << "#pragma once\n";
     }
-    if (std::string(c.file) != "tools/helper.cpp" && std::string(c.file).find("new_thing") == std::string::npos &&
-        std::string(c.file).find("trade/") == std::string::npos) {
+    const std::string file = c.file;
+    const bool new_file = file == "tools/helper.cpp" || file.find("new_thing") != std::string::npos ||
+                          file.find("trade/") != std::string::npos || file.ends_with(".part") ||
+                          file.ends_with(".hpp");
+    if (!new_file) {
       ASSERT_TRUE(fs::exists(tree.Root() / c.file)) << "the case plants into a file the tree no longer has";
     }
+    // A file of a kind the check does not list is reached through an include.
+    if (file.ends_with(".part")) tree.Append("game/economy/bank.cpp", "\n#include \"hidden.part\"\n");
     tree.Append(c.file, std::string("\n") + c.text);
     const ShellRun run = tree.Check();
     EXPECT_EQ(run.Code, 1) << run.Output;

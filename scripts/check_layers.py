@@ -314,6 +314,9 @@ def main():
         print("check_layers: no source files found under %s" % root, file=sys.stderr)
         return 1
 
+    by_name = {}
+    for f in files:
+        by_name.setdefault(os.path.basename(f), []).append(f)
     used_exceptions = set()
     queue = list(files)
     seen = set(files)
@@ -335,6 +338,13 @@ def main():
                 problems.append(where + ": names no file of the tree")
                 continue
             if target_path == "":
+                # Outside the tree, unless only another include folder could
+                # find it: a file of the tree by the end of its path.
+                tail = "/" + os.path.normpath(name).lstrip("./")
+                hidden = [f for f in by_name.get(os.path.basename(tail), []) if ("/" + f).endswith(tail)]
+                if hidden:
+                    problems.append(where + ": reaches %s only through another include folder; name it "
+                                    "from the tree's root" % hidden[0])
                 continue
             if target_path.startswith("../"):
                 problems.append(where + ": reaches outside the tree")

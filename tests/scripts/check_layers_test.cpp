@@ -164,6 +164,8 @@ TEST(CheckLayers, EveryPlantedIncludeAgainstTheOrderFails) {
       {"game/economy/bank.cpp", "#define WHERE \"game/session/main_menu.h\"\n#include WHERE\n", "cannot follow"},
       {"game/economy/bank.cpp", "#include \"game/economy/no_such_file.h\"\n", "names no file"},
       {"game/economy/bank.cpp", "#include \"../../../outside.h\"\n", "outside the tree"},
+      {"game/economy/bank.cpp", "#include <main_menu.h>\n", "another include folder"},
+      {"game/economy/bank.cpp", "#include <session/main_menu.h>\n", "another include folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.text);

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Checks that every #include of the sources points down the rooms' order.
 
-Run through scripts/check_layers.sh. Every source file of the tree (every .h
-and .cpp file git knows or would add) gets a room by its path; a file whose
-path names no room fails. Every include is resolved as the compiler would
-(quotes: the including file's folder first, then the tree's root; angle
-brackets: the tree's root), whatever its spelling: spaces around '#', the
-'%:' digraph, comments inside the line, line splices, relative paths. An
-include the check cannot follow (a macro, an unclosed name) fails, and so does
-a quoted include that names no file.
+Run through scripts/check_layers.sh, at the top of a git tree (elsewhere, or
+with no source file, it fails). Every source file of the tree (every C or C++
+file git knows or would add, and every file an include reaches) gets a room by
+its path; a file whose path names no room fails. Every include is resolved as
+the compiler would (quotes: the including file's folder first, then the tree's
+root; angle brackets: the tree's root), whatever its spelling: spaces around
+'#', the '%:' digraph, comments inside the line, line splices, relative paths.
+An include the check cannot follow (a macro, an unclosed name) fails, and so
+do a quoted include that names no file, one that leaves the tree and one that
+could reach a file of the tree only through another include folder.
 
 The rooms, lowest first (a room uses its own files and the rooms below it):
 

@@ -8,16 +8,19 @@
 
 namespace cts {
 
-Door32Result ParseDoor32(std::string_view bytes, std::string_view label) {
+Result<Door32File> ParseDoor32(std::string_view bytes, std::string_view label) {
   std::vector<std::string> lines;
   TextFileReader in(bytes);
   while (!in.AtEnd() && lines.size() < 11) lines.push_back(in.ReadLine());
   const std::string name(label);
-  auto refuse = [&](std::string why) { return Door32Result{std::nullopt, std::move(why)}; };
+  auto refuse = [](std::string why, int code = kErrInvalidNumeric) {
+    return Result<Door32File>(Status::Error(code, std::move(why)));
+  };
   // The node number (line 11) is not needed.
   if (lines.size() < 10)
     return refuse(name + " has only " + std::to_string(lines.size()) +
-                  " lines; a DOOR32.SYS has 11.  The drop file is too short.");
+                  " lines; a DOOR32.SYS has 11.  The drop file is too short.",
+                  kErrDiskRead);
 
   std::string error;
   auto number = [&](size_t line, const char* what, int64_t minimum, int64_t maximum,
@@ -48,13 +51,13 @@ Door32Result ParseDoor32(std::string_view bytes, std::string_view label) {
   // Names go to the sysop's screen and into the node lock: no control bytes.
   f.RealName = PrintableText(lines[5]);
   f.Alias = PrintableText(lines[6]);
-  if (f.Name().empty()) return refuse(name + " names no caller: lines 6 and 7 are both empty.");
+  if (f.Name().empty()) return refuse(name + " names no caller: lines 6 and 7 are both empty.", kErrDiskRead);
   if (!number(9, "the minutes left", std::numeric_limits<int32_t>::min(),
               std::numeric_limits<int32_t>::max(), &f.Minutes))
     return refuse(error);
   if (!number(10, "the emulation", 0, 255, &v)) return refuse(error);
   f.Emulation = static_cast<int32_t>(v);
-  return {f, ""};
+  return f;
 }
 
 }  // namespace cts

@@ -14,9 +14,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace cts {
 
@@ -39,13 +40,10 @@ struct Door32File {
   bool Ansi() const { return Emulation == 1 || Emulation >= 3; }
 };
 
-struct Door32Result {
-  std::optional<Door32File> File;
-  std::string Error;  // the sentence for the sysop when File is empty
-  bool ok() const { return File.has_value(); }
-};
-
-// `label` names the file in the sentences (the path it was read from).
-Door32Result ParseDoor32(std::string_view bytes, std::string_view label);
+// The file, or why it is refused: kErrInvalidNumeric for a word where a
+// number belongs, kErrDiskRead for a file that ends before a line the door
+// needs or names no caller. `label` names the file in the sentences (the path
+// it was read from).
+Result<Door32File> ParseDoor32(std::string_view bytes, std::string_view label);
 
 }  // namespace cts

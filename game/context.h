@@ -24,6 +24,8 @@
 
 namespace cts {
 
+struct LandFloor;
+
 // The platform parts a game runs on.
 struct Platform {
   LocalConsole& console;
@@ -74,12 +76,13 @@ struct Game {
   // file's new contents.
   std::map<std::string, std::vector<uint8_t>> SavedTogether;
 
-  // Screens of the features above the economy that its menus open, set by
-  // the session (a subsystem never includes another one's screens); an
-  // empty entry does nothing.
+  // Screens of the session that a subsystem's menu opens, set by the
+  // session (a subsystem never includes the session); an empty entry does
+  // nothing.
   struct FeatureScreens {
-    std::function<void(Game&)> Messages;  // writing messages
-    std::function<void(Game&)> Trading;   // trade deals with other empires
+    // The system menu, opened from the spending menu with its visit's
+    // top-up of the land market.
+    std::function<void(Game&, LandFloor*)> SystemMenu;
   };
   FeatureScreens Screens;
 

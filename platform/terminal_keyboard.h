@@ -1,6 +1,7 @@
 // The sysop's keyboard: the terminal the program runs on, in raw mode, with
 // the terminal's escape sequences for extended keys turned into the PC's form
-// (0 followed by the scan code of keyboard.h):
+// (0 followed by the scan code of keyboard.h) by the one ANSI key decoder
+// (platform/ansi_keys.h):
 //   F1-F12 (xterm ESC O P.., vt ESC [ 11~.., linux console ESC [ [ A..),
 //   arrows, Home/End, PgUp/PgDn, Insert/Delete (ESC [ A, ESC O A, ESC [ 5~ ...);
 //   modifier parameters (ESC [ 1;5A) are ignored; unknown sequences are dropped,
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ansi_keys.h"
 #include "platform/keyboard.h"
 
 namespace cts {
@@ -52,8 +54,8 @@ class TerminalKeyboard final : public Keyboard {
   // Takes bytes as if the terminal had sent them (tests and the fuzzer give
   // a keyboard of descriptor -1 its input this way).
   void Feed(std::string_view bytes) {
-    in_.append(bytes);
-    Decode();
+    for (char c : bytes) Take(static_cast<uint8_t>(c));
+    Decode(false);
   }
 
   // The terminal's settings as they were before raw mode. Safe to call twice.
@@ -63,19 +65,20 @@ class TerminalKeyboard final : public Keyboard {
  private:
   // Reads what the terminal has sent, waiting up to wait_ms for the first byte.
   bool ReadAvailable(int wait_ms);
-  void Decode();
-  // Decodes one key at the front of in_; returns false if more bytes are needed.
-  bool DecodeOne(bool final_attempt);
+  // One byte from the terminal: a UTF-8 character is gathered into its CP437
+  // byte before it reaches the decoder.
+  void Take(uint8_t byte);
+  // Moves the decoded keys into keys_; once the wait is over, what is held
+  // decodes as it stands (a character still incomplete is dropped).
+  void Decode(bool wait_over);
+  bool Holding() const { return decoder_.Holding() || !utf8_.empty(); }
 
   int fd_;
   bool raw_ = false;
   bool ended_ = false;  // read() said the input is over
   termios saved_{};
-  // Dropping the rest of an escape sequence too long to be a key, which
-  // arrives in a later read: its parameter bytes, then its intermediates.
-  enum class Skip { None, Parameters, Intermediates };
-  Skip skip_ = Skip::None;
-  std::string in_;            // bytes read, not yet decoded
+  std::string utf8_;  // the bytes of a UTF-8 character so far
+  AnsiKeyDecoder decoder_{kEscapeWaitMs};
   std::deque<uint8_t> keys_;  // decoded keys in the PC's form
 };
 

@@ -59,13 +59,15 @@ bool ReadDropFile(const std::string& path, std::string* bytes, std::string* foun
   return true;
 }
 
+Status Refuse(std::string why) { return Status::Error(kRefused, std::move(why)); }
+
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-bool WriteDoorFile(const std::string& dir, const DoorFile& door, std::string* message) {
+Status WriteDoorFile(const std::string& dir, const DoorFile& door) {
   const std::string path = dir + kDoorFileName;
   const Status st = ReplaceFile(path, FormatDoorFile(door));
-  if (!st) *message = "QHDOOR: cannot write " + path + ": " + st.reason + ".";
-  return st.ok();
+  if (!st) return Status::Error(kRefused, "QHDOOR: cannot write " + path + ": " + st.reason + ".");
+  return st;
 }
 
 }  // namespace
@@ -80,23 +82,23 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 Result<SetupQh> ParseSetupQh(std::string_view bytes) {
   std::vector<std::string> lines = SplitLines(bytes);
   if (lines.size() < 9)
-    return {{}, "QHDOOR: SETUP.QH has " + std::to_string(lines.size()) +
-                    " lines; it needs the drop file and eight line numbers.  Run INSTALL again."};
+    return Refuse("QHDOOR: SETUP.QH has " + std::to_string(lines.size()) +
+                    " lines; it needs the drop file and eight line numbers.  Run INSTALL again.");
   SetupQh s;
   s.DropFilePath = Trim(lines[0]);
   if (s.DropFilePath.empty())
-    return {{}, "QHDOOR: the first line of SETUP.QH names no drop file.  Run INSTALL again."};
+    return Refuse("QHDOOR: the first line of SETUP.QH names no drop file.  Run INSTALL again.");
   for (int i = 0; i < 8; ++i) {
     const std::string& line = lines[static_cast<size_t>(i) + 1];
     std::string word = Trim(line);
     word = word.substr(0, word.find_first_of(" \t"));
     auto n = ParseDecimal(word, 0, 65535);
     if (!n.ok())
-      return {{}, "QHDOOR: line " + std::to_string(i + 2) + " of SETUP.QH reads " +
-                      Quote(line) + ", which is not a line number.  Run INSTALL again."};
+      return Refuse("QHDOOR: line " + std::to_string(i + 2) + " of SETUP.QH reads " +
+                      Quote(line) + ", which is not a line number.  Run INSTALL again.");
     s.Lines[static_cast<size_t>(i)] = static_cast<uint16_t>(n.value);
   }
-  return {s, ""};
+  return s;
 }
 
 bool IbmYes(std::string_view value) {
@@ -120,9 +122,9 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
   for (int i = 0; i < 8; ++i) {
     uint16_t n = setup.Lines[static_cast<size_t>(i)];
     if (n > lines.size())
-      return {{}, "QHDOOR: " + label + " has only " + std::to_string(lines.size()) +
+      return Refuse("QHDOOR: " + label + " has only " + std::to_string(lines.size()) +
                       " lines, but SETUP.QH names line " + std::to_string(n) + " for " +
-                      kLineLabels[i] + ".  The drop file is too short."};
+                      kLineLabels[i] + ".  The drop file is too short.");
   }
   auto line = [&](int which) -> const std::string& {
     return lines[setup.Lines[static_cast<size_t>(which)] - 1u];
@@ -145,7 +147,7 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
 
   DoorFile door;
   if (!has(kName))
-    return {{}, "QHDOOR: SETUP.QH gives no line for the caller's name.  Run INSTALL again."};
+    return Refuse("QHDOOR: SETUP.QH gives no line for the caller's name.  Run INSTALL again.");
   // The caller's name goes to the sysop's screen and into the node lock:
   // control characters in it (an escape sequence typed as a name) are left out.
   door.Name = PrintableText(line(kName));
@@ -156,8 +158,8 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
   // No longer than the game reads back from DOORFILE.QH.
   if (door.Name.size() > kDoorFileNameLength) door.Name = Trim(door.Name.substr(0, kDoorFileNameLength));
   if (door.Name.empty())
-    return {{}, "QHDOOR: line " + std::to_string(setup.Lines[kName]) + " of " + label +
-                    " (the caller's name) is empty."};
+    return Refuse("QHDOOR: line " + std::to_string(setup.Lines[kName]) + " of " + label +
+                    " (the caller's name) is empty.");
 
   bool ansi = false;
   if (has(kAnsi)) ansi = AnsiYes(line(kAnsi));
@@ -168,12 +170,12 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
   int64_t v = 25;
   if (has(kScreenLines) && !number(kScreenLines, std::numeric_limits<int16_t>::min(),
                                    std::numeric_limits<int16_t>::max(), line(kScreenLines), &v))
-    return {{}, error};
+    return Refuse(error);
   door.ScreenLines = static_cast<int16_t>(v);
 
   v = 0;
   if (has(kBaud) && !number(kBaud, 0, std::numeric_limits<int32_t>::max(), line(kBaud), &v))
-    return {{}, error};
+    return Refuse(error);
   // The door file's baud line holds at most 65535; faster links are cut to it.
   door.Baud = static_cast<uint16_t>(v > 65535 ? 65535 : v);
 
@@ -181,20 +183,20 @@ Result<DoorFile> ConvertTextDropFile(const SetupQh& setup, std::string_view drop
   if (has(kComPort)) {
     std::string port = UpperText(Trim(line(kComPort)));
     if (port.rfind("COM", 0) == 0) port = port.substr(3);  // COM1: / COM0: = local
-    if (!number(kComPort, 0, 65535, port, &v)) return {{}, error};
+    if (!number(kComPort, 0, 65535, port, &v)) return Refuse(error);
   }
   door.ComPort = static_cast<uint16_t>(v);
 
   v = 0;
   if (has(kTimeLeft) && !number(kTimeLeft, std::numeric_limits<int32_t>::min(),
                                 std::numeric_limits<int32_t>::max(), line(kTimeLeft), &v))
-    return {{}, error};
+    return Refuse(error);
   // QHLOCK, run after the converter on a locked port, holds the time left in
   // 16 bits and leaves a door file with more untouched, unlocked; 32767
   // minutes (over three weeks) is as good as unlimited.
   door.Minutes = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(),
                                                           std::numeric_limits<int16_t>::max()));
-  return {door, ""};
+  return door;
 }
 
 Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
@@ -204,15 +206,15 @@ Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
   // minutes left at 109 (16-bit little-endian).
   constexpr size_t kNeeded = 111;
   if (bytes.size() < kNeeded)
-    return {{}, "QHDOOR: PCBOARD.SYS holds " + std::to_string(bytes.size()) +
+    return Refuse("QHDOOR: PCBOARD.SYS holds " + std::to_string(bytes.size()) +
                     " bytes; at least " + std::to_string(kNeeded) +
-                    " are needed.  The drop file is too short."};
+                    " are needed.  The drop file is too short.");
   auto field = [&](size_t at, size_t len) { return Trim(bytes.substr(at, len)); };
   DoorFile door;
   door.Name = PrintableText(bytes.substr(84, 25));
   if (door.Name.empty()) door.Name = PrintableText(bytes.substr(25, 15));
   if (door.Name.empty())
-    return {{}, "QHDOOR: PCBOARD.SYS holds no caller's name."};
+    return Refuse("QHDOOR: PCBOARD.SYS holds no caller's name.");
   door.Graphics = UpperChar(bytes[11]) == 'Y' ? 1 : 0;
   door.Graphics2 = door.Graphics;
   door.ScreenLines = 25;
@@ -223,20 +225,20 @@ Result<DoorFile> ConvertPcBoardSys(std::string_view bytes, uint16_t com_port) {
   } else {
     auto n = LeadingNumber(speed, 0, std::numeric_limits<int32_t>::max());
     if (!n.ok())
-      return {{}, "QHDOOR: the connect speed in PCBOARD.SYS reads " + Quote(speed) +
-                      ", which is not a number."};
+      return Refuse("QHDOOR: the connect speed in PCBOARD.SYS reads " + Quote(speed) +
+                      ", which is not a number.");
     door.Baud = static_cast<uint16_t>(n.value > 65535 ? 65535 : n.value);
     door.ComPort = com_port;
   }
   door.Minutes = static_cast<int16_t>(static_cast<uint8_t>(bytes[109]) |
                                       (static_cast<uint8_t>(bytes[110]) << 8));
-  return {door, ""};
+  return door;
 }
 
 Result<DoorFile> ConvertDoor32Sys(std::string_view bytes, std::string_view file_label) {
-  Door32Result r = ParseDoor32(bytes, file_label);
-  if (!r.ok()) return {{}, "QHDOOR: " + r.Error};
-  const Door32File& f = *r.File;
+  Result<Door32File> r = ParseDoor32(bytes, file_label);
+  if (!r.ok()) return Refuse("QHDOOR: " + r.reason());
+  const Door32File& f = *r;
   DoorFile door;
   door.Name = f.Name();
   door.Graphics = f.Emulation == 2 ? 2 : (f.Ansi() ? 1 : 0);
@@ -246,25 +248,22 @@ Result<DoorFile> ConvertDoor32Sys(std::string_view bytes, std::string_view file_
   door.ComPort = f.Comm == Door32Comm::Local ? 0 : 1;
   door.Minutes = static_cast<int32_t>(std::clamp<int64_t>(
       f.Minutes, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
-  return {door, ""};
+  return door;
 }
 
-int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
-              std::string* message) {
-  message->clear();
+Status RunQhDoor(const std::vector<std::string>& args, const std::string& dir) {
   const std::string door_path = dir + kDoorFileName;
   auto fail = [&](std::string text) {
     // A door file left from the last caller must not be taken for this one.
     std::remove(door_path.c_str());
-    *message = std::move(text);
-    return 1;
+    return Status::Error(kRefused, std::move(text));
   };
 
   auto convert_and_write = [&](Result<DoorFile> door) {
-    if (!door.ok()) return fail(door.Error);
-    std::string write_error;
-    if (!WriteDoorFile(dir, *door.Value, &write_error)) return fail(write_error);
-    return 0;
+    if (!door.ok()) return fail(door.reason());
+    const Status written = WriteDoorFile(dir, *door);
+    if (!written) return fail(written.reason);
+    return Status::Ok();
   };
 
   enum class Mode { Setup, PcBoard, GtUser } mode = Mode::Setup;
@@ -291,7 +290,7 @@ int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
   if (!ReadFile(dir + "SETUP.QH", &setup_bytes))
     return fail("QHDOOR: cannot open SETUP.QH in the game directory.  Run INSTALL first.");
   Result<SetupQh> setup = ParseSetupQh(setup_bytes);
-  if (!setup.ok()) return fail(setup.Error);
+  if (!setup.ok()) return fail(setup.reason());
 
   if (mode == Mode::GtUser)
     return fail(
@@ -299,15 +298,15 @@ int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
         "choose \"GAP - DOOR.SYS\" in INSTALL instead.");
 
   std::string drop, found;
-  if (!ReadDropFile(setup.Value->DropFilePath, &drop, &found))
-    return fail("QHDOOR: cannot open the drop file " + setup.Value->DropFilePath +
+  if (!ReadDropFile(setup->DropFilePath, &drop, &found))
+    return fail("QHDOOR: cannot open the drop file " + setup->DropFilePath +
                 " that SETUP.QH names.");
 
   const std::string base = std::filesystem::path(found).filename().string();
   if (mode == Mode::Setup && strcasecmp(base.c_str(), kDoor32FileName) == 0)
     return convert_and_write(ConvertDoor32Sys(drop, found));
   return convert_and_write(mode == Mode::PcBoard ? ConvertPcBoardSys(drop, port)
-                                                 : ConvertTextDropFile(*setup.Value, drop, found));
+                                                 : ConvertTextDropFile(*setup, drop, found));
 }
 
 }  // namespace cts::qhdoor

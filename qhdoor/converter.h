@@ -17,12 +17,12 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/doorfile.h"
+#include "base/result.h"
 
 namespace cts::qhdoor {
 
@@ -34,12 +34,9 @@ struct SetupQh {
   std::array<uint16_t, 8> Lines{};
 };
 
-template <typename T>
-struct Result {
-  std::optional<T> Value;
-  std::string Error;  // the sentence for the sysop when Value is empty
-  bool ok() const { return Value.has_value(); }
-};
+// The exit code of every refusal; a refusal's Status carries it with the
+// sentence for the sysop.
+inline constexpr int kRefused = 1;
 
 // The lines of a text file: CR LF, LF or a lone CR end a line; a Ctrl-Z ends
 // the file; a last line without its end counts.
@@ -68,9 +65,8 @@ bool IbmYes(std::string_view value);
 bool AnsiYes(std::string_view value);
 
 // The whole program in directory `dir` ("" = the current directory, else
-// ending with "/"): returns the exit code and puts any message for the sysop
-// into *message.
-int RunQhDoor(const std::vector<std::string>& args, const std::string& dir,
-              std::string* message);
+// ending with "/"): Ok, or the exit code (kRefused) with the sentence for the
+// sysop.
+Status RunQhDoor(const std::vector<std::string>& args, const std::string& dir);
 
 }  // namespace cts::qhdoor

@@ -9,8 +9,7 @@
 int main(int argc, char** argv) {
   cts::TakeClosedStandardStreams();  // before anything is opened
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string message;
-  int code = cts::qhdoor::RunQhDoor(args, "", &message);
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-  return code;
+  const cts::Status done = cts::qhdoor::RunQhDoor(args, "");
+  if (!done) std::fprintf(stderr, "%s\n", done.reason.c_str());
+  return done.code;
 }

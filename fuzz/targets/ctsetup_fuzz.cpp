@@ -5,11 +5,10 @@
 
 CTS_FUZZ_TARGET(ctsetup) {
   cts::ExtraSettings first;
-  std::string why;
-  const int code = cts::ParseExtraSettings(cts::fuzz::AsText(data), first, &why);
-  FUZZ_CHECK(code == 0 || code == 100 || code == 106);
-  if (code != 0) {
-    FUZZ_CHECK(!why.empty());
+  const cts::Status parsed = cts::ParseExtraSettings(cts::fuzz::AsText(data), first);
+  FUZZ_CHECK(parsed.code == 0 || parsed.code == 100 || parsed.code == 106);
+  if (!parsed) {
+    FUZZ_CHECK(!parsed.reason.empty());
     return;
   }
   FUZZ_CHECK(first.BankName.size() <= cts::kSettingsNameLength);
@@ -17,7 +16,7 @@ CTS_FUZZ_TARGET(ctsetup) {
   FUZZ_CHECK(first.InactiveDays <= 20);
   const std::string written = cts::FormatExtraSettings(first);
   cts::ExtraSettings again;
-  FUZZ_CHECK(cts::ParseExtraSettings(written, again, &why) == 0);
+  FUZZ_CHECK(cts::ParseExtraSettings(written, again).ok());
   FUZZ_CHECK(again.BankName == first.BankName);
   FUZZ_CHECK(again.FoodMarketName == first.FoodMarketName);
   FUZZ_CHECK(again.InactiveDays == first.InactiveDays);

@@ -8,12 +8,12 @@
 
 namespace {
 
-void ReadsBackTheSame(const cts::qhdoor::Result<cts::DoorFile>& converted) {
+void ReadsBackTheSame(const cts::Result<cts::DoorFile>& converted) {
   if (!converted.ok()) {
-    FUZZ_CHECK(converted.Error.rfind("QHDOOR: ", 0) == 0);
+    FUZZ_CHECK(converted.reason().rfind("QHDOOR: ", 0) == 0);
     return;
   }
-  const cts::DoorFile& door = *converted.Value;
+  const cts::DoorFile& door = *converted;
   FUZZ_CHECK(!door.Name.empty());
   for (char c : door.Name) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 && c != 127);
   const cts::DoorFileResult back = cts::ParseDoorFile(cts::FormatDoorFile(door));

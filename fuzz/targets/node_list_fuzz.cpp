@@ -81,10 +81,10 @@ CTS_FUZZ_TARGET(node_list) {
   state2.Kingdoms = table;
   const cts::PlanDataOutcome out = cts::DecideOwnKingdom(plandata, state);
   const cts::PlanDataOutcome out2 = cts::DecideOwnKingdom(plandata, state2);
-  FUZZ_CHECK(out.PlanetaryPlay == out2.PlanetaryPlay && out.Stop.ExitCode == out2.Stop.ExitCode);
+  FUZZ_CHECK(out.PlanetaryPlay == out2.PlanetaryPlay && out.Outcome.ok() == out2.Outcome.ok() && out.Outcome.ExitCode == out2.Outcome.ExitCode);
   FUZZ_CHECK(Same(state.Settings, state2.Settings));
-  if (out.Stop) {
-    FUZZ_CHECK(!out.Stop.Message.empty() && out.PlanetaryPlay == 0);
+  if (!out.Outcome) {
+    FUZZ_CHECK(!out.Outcome.Message.empty() && out.PlanetaryPlay == 0);
     return;
   }
   const cts::PlanetarySettings& s = state.Settings;

@@ -4,16 +4,16 @@
 // the wait for the rest of a sequence).
 #include "base/keys.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/remote_keys.h"
+#include "platform/ansi_keys.h"
 
 namespace {
 
-using cts::RemoteKey;
+using cts::AnsiKey;
 
-std::vector<std::pair<uint8_t, bool>> Drain(cts::RemoteKeyDecoder& d, int64_t now,
+std::vector<std::pair<uint8_t, bool>> Drain(cts::AnsiKeyDecoder& d, int64_t now,
                                             std::vector<std::pair<uint8_t, bool>> keys) {
   while (d.KeyReady(now)) {
-    const RemoteKey k = d.TakeKey();
+    const AnsiKey k = d.TakeKey();
     keys.push_back({k.code, k.extended});
   }
   return keys;
@@ -24,13 +24,13 @@ std::vector<std::pair<uint8_t, bool>> Drain(cts::RemoteKeyDecoder& d, int64_t no
 CTS_FUZZ_TARGET(remote_keys) {
   const int64_t kLater = 1000000;
   // All at once, looked at once the line is quiet.
-  cts::RemoteKeyDecoder at_once;
+  cts::AnsiKeyDecoder at_once;
   for (uint8_t b : data) at_once.Feed(b, 0);
   const auto whole = Drain(at_once, kLater, {});
   FUZZ_CHECK(!at_once.Holding());
 
   // One byte a millisecond, looked at after every byte.
-  cts::RemoteKeyDecoder byte_by_byte;
+  cts::AnsiKeyDecoder byte_by_byte;
   std::vector<std::pair<uint8_t, bool>> keys;
   int64_t now = 0;
   for (uint8_t b : data) {

@@ -10,10 +10,10 @@ CTS_FUZZ_TARGET(setup_qh) {
   using cts::qhdoor::ParseSetupQh;
   const auto any = ParseSetupQh(cts::fuzz::AsText(data));
   if (any.ok()) {
-    FUZZ_CHECK(!any.Value->DropFilePath.empty());
-    FUZZ_CHECK(any.Value->DropFilePath.find_first_of("\r\n") == std::string::npos);
+    FUZZ_CHECK(!any->DropFilePath.empty());
+    FUZZ_CHECK(any->DropFilePath.find_first_of("\r\n") == std::string::npos);
   } else {
-    FUZZ_CHECK(any.Error.rfind("QHDOOR: ", 0) == 0);
+    FUZZ_CHECK(any.reason().rfind("QHDOOR: ", 0) == 0);
   }
 
   // The installer's side: a path of printable characters without blanks at
@@ -30,6 +30,6 @@ CTS_FUZZ_TARGET(setup_qh) {
   s.DropFileName = path.substr(cut);
   const auto back = ParseSetupQh(cts::install::SetupQhText(s));
   FUZZ_CHECK(back.ok());
-  FUZZ_CHECK(back.Value->DropFilePath == path);
-  FUZZ_CHECK(back.Value->Lines == s.DropFileLayout);
+  FUZZ_CHECK(back->DropFilePath == path);
+  FUZZ_CHECK(back->Lines == s.DropFileLayout);
 }

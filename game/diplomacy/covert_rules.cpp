@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/diplomacy/covert.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "platform/random.h"
 
 namespace cts {

@@ -10,7 +10,7 @@
 #include "game/context.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/files/news.h"
 #include "game/screens/status.h"
 

@@ -32,7 +32,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line/line.h"
-#include "platform/remote_keys.h"
+#include "platform/ansi_keys.h"
 
 namespace cts {
 
@@ -211,7 +211,7 @@ class Door {
   // The caller's line: its bytes decoded into keys (an arrow key is one
   // extended key, as on the local keyboard), and a key read ahead by
   // LineKeyWaiting.
-  RemoteKeyDecoder line_keys_;
+  AnsiKeyDecoder line_keys_;
   int line_key_ = -1;
   // KeyWaiting found no key and need not look again before this moment.
   static constexpr int64_t kNoKeyUnknown = INT64_MIN;

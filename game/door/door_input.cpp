@@ -103,7 +103,7 @@ uint8_t Door::GetKeySince(int64_t since_ms) {
     if (!local_mode_ && line_) {
       if (const int carrier = line_->CarrierCheckMs(); carrier > 0) wait = std::min<int64_t>(wait, carrier);
       if (line_keys_.Holding())
-        wait = std::min(wait, line_keys_.LastByteMs() + RemoteKeyDecoder::kEscapeWaitMs - now);
+        wait = std::min(wait, line_keys_.LastByteMs() + AnsiKeyDecoder::kEscapeWaitMs - now);
     }
     if (!WatchKeySources(&set)) {
       clock_.SleepMs(kPollMs);  // a source that lost its descriptor: asked in steps
@@ -171,7 +171,7 @@ bool Door::LineKeyWaiting() {
     // keys of both sides keep the order they came in. (How a terminal's
     // Enter key arrives, CR LF or CR NUL, is the line's own business.)
     if (line_keys_.KeyReady(now)) {
-      const RemoteKey k = line_keys_.TakeKey();
+      const AnsiKey k = line_keys_.TakeKey();
       line_key_ = k.extended ? 0 : k.code;
       return true;
     }

@@ -135,12 +135,12 @@ void ReadLineSwitches(Game& g) {
         LocalMessage(g, "Can't find " + path + ".  Please check the door set-up.");
         EndProgram(0);
       }
-      Door32Result r = ParseDoor32(*bytes, path);
+      Result<Door32File> r = ParseDoor32(*bytes, path);
       if (!r.ok()) {
-        LocalMessage(g, r.Error + "  Please check the door set-up.");
+        LocalMessage(g, r.reason() + "  Please check the door set-up.");
         EndProgram(0);
       }
-      const Door32File& f = *r.File;
+      const Door32File& f = *r;
       s.BaudRate = static_cast<uint16_t>(std::clamp<int64_t>(f.Baud, 0, 65535));
       s.Descriptor = f.Handle;
       switch (f.Comm) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/investments.h"
 
 namespace cts {

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "game/context.h"
 #include "game/economy/bank.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 
 namespace cts {
 

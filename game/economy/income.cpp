@@ -6,8 +6,7 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/economy/economy_math.h"
-#include "game/warfare/pirates.h"
+#include "game/rules/economy_math.h"
 
 namespace cts {
 
@@ -113,9 +112,6 @@ void CollectIncome(Game& g) {
     AddClamped(*units[k], made);
     Report(g, made, kUnitLines[k].Text);
   }
-
-  PirateCapture(g);
-  d.Pause();
 }
 
 void PayTaxRefund(Game& g) {

@@ -10,7 +10,8 @@ struct Game;
 struct EmpireRecord;
 struct GameRecords;
 
-// The income phase of a turn for the current empire.
+// The income of a turn for the current empire, each source on its own line
+// (the turn sequence follows it with the pirates' capture and a pause).
 void CollectIncome(Game& g);
 
 // The production-split menu (before the first turn of a visit and from the

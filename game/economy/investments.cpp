@@ -8,7 +8,7 @@
 #include "game/context.h"
 #include "game/records/codec.h"
 #include "game/files/news.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/files/pending_file.h"
 
 namespace cts {

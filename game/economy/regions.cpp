@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/menu_text.h"
 
 namespace cts {

@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/menu_text.h"
 #include "game/economy/regions.h"
-#include "game/economy/system_menu.h"
 
 namespace cts {
 
@@ -301,7 +300,7 @@ void RunSpendingMenu(Game& g) {
     if (key == '*') {
       d.WriteLine("System Menu");
       d.SetColour(7);
-      RunSystemMenu(g, &floor);
+      if (g.Screens.SystemMenu) g.Screens.SystemMenu(g, &floor);
     } else if (key == 'S') {
       d.WriteLine("Sell Menu");
       d.SetColour(7);

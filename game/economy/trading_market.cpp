@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/menu_text.h"
 #include "game/screens/status.h"
 

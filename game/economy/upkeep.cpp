@@ -6,7 +6,7 @@
 
 #include "game/context.h"
 #include "game/economy/bank.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 
 namespace cts {
 

@@ -9,7 +9,7 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/warfare/attack_rules.h"
@@ -157,7 +157,7 @@ bool ChooseForces(Game& g, AttackPartyRecord& party) {
   return true;
 }
 
-PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view) {
+PlanetaryStatus CreateGroupStrike(Game& g, const PlanetView& view) {
   Door& d = g.door;
   if (g.CurrentEmpire().GroupStrikesToday != 0) {
     d.WriteLine("You can only create one Group Strike per day!");
@@ -189,7 +189,7 @@ PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view) {
     days = d.ReadNumber(1);
   }
   std::vector<uint8_t> file;
-  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (Status st = ReadParties(g, file); !st) return PlanetaryStatus::End(st.code, st.reason);
   // What the turn changed so far is saved first; the party and the forces
   // and coins it took then reach the disk together.
   SaveTurnSoFar(g);
@@ -204,10 +204,10 @@ PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view) {
   return CommitPlayerAction(g, std::move(c));
 }
 
-PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
+PlanetaryStatus JoinGroupStrike(Game& g, const PlanetView& view) {
   Door& d = g.door;
   std::vector<uint8_t> file;
-  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (Status st = ReadParties(g, file); !st) return PlanetaryStatus::End(st.code, st.reason);
   const std::vector<AttackPartyRecord> parties = DecodePartyFile(file);
   if (parties.empty()) {
     d.WriteLine("There are not any attack parties at this time.");
@@ -254,7 +254,7 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
   if (!forces) return {};
   // The party is put back in its place only if it is still waiting there.
   std::vector<uint8_t> now;
-  if (Status st = ReadParties(g, now); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (Status st = ReadParties(g, now); !st) return PlanetaryStatus::End(st.code, st.reason);
   const size_t at = static_cast<size_t>(n - 1) * kAttackPartyRecordSize;
   const auto old = Bytes(parties[static_cast<size_t>(n - 1)]);
   if (now.size() < at + kAttackPartyRecordSize || !std::equal(old.begin(), old.end(), now.begin() + static_cast<std::ptrdiff_t>(at))) {
@@ -270,7 +270,7 @@ PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view) {
   return CommitPlayerAction(g, std::move(c));
 }
 
-PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
+PlanetaryStatus SendSingleStrike(Game& g, const PlanetView& view) {
   Door& d = g.door;
   if (g.CurrentEmpire().SingleStrikesToday != 0) {
     d.WriteLine("You can only send one individual Strike per day!");
@@ -295,8 +295,8 @@ PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view) {
   g.CurrentEmpire().SingleStrikesToday = 1;
   FileCommit c;
   if (int err = AddToQueue(g, c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}}); err != 0)
-    return PlanetaryStop::End(err, "CTS.LOC could not be read");
-  if (Status st = AddSentParties(g, c, {party}); !st) return PlanetaryStop::End(st.code, st.reason);
+    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  if (Status st = AddSentParties(g, c, {party}); !st) return PlanetaryStatus::End(st.code, st.reason);
   return CommitPlayerAction(g, std::move(c));
 }
 
@@ -304,9 +304,9 @@ std::vector<AttackPartyRecord> DecodePartyFile(std::span<const uint8_t> bytes) {
   return DecodeRecords<AttackPartyRecord>(bytes, kAttackPartyRecordSize);
 }
 
-PlanetaryStop LaunchDueParties(Game& g) {
+PlanetaryStatus LaunchDueParties(Game& g) {
   std::vector<uint8_t> file;
-  if (Status st = ReadParties(g, file); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (Status st = ReadParties(g, file); !st) return PlanetaryStatus::End(st.code, st.reason);
   if (file.empty()) return {};
   std::vector<AttackPartyRecord> parties = DecodePartyFile(file);
   std::vector<PacketEntry> due;
@@ -320,22 +320,22 @@ PlanetaryStop LaunchDueParties(Game& g) {
   }
   if (due.empty()) return {};
   FileCommit c;
-  if (int err = AddToQueue(g, c, due); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
-  if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (int err = AddToQueue(g, c, due); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStatus::End(st.code, st.reason);
   c.Put(std::string(kPartiesFile), EncodeParties(parties));
   // The queue, the cleared parties and the record of the parties out reach
   // the disk together: a party is neither sent twice nor lost.
   return CommitWhileHolding(g, c);
 }
 
-PlanetaryStop CompactParties(Game& g) {
+PlanetaryStatus CompactParties(Game& g) {
   const RecordFile file(g.File(kPartiesFile), kAttackPartyRecordSize);
   const Status st = file.Compact(g.File("SENDATCK.PAK"), [](std::span<const uint8_t> rec) {
     AttackPartyRecord p;
     DecodeRecord(rec, p);
     return p.Kind > 0;
   });
-  if (!st) return PlanetaryStop::End(st.code, st.reason);
+  if (!st) return PlanetaryStatus::End(st.code, st.reason);
   const double oldest = std::trunc(g.Today) - kSentPartyKeepDays;
   const RecordFile sent(g.File(kSentPartiesFile), kAttackPartyRecordSize);
   const Status kept = sent.Compact(g.File("SENTATCK.PAK"), [oldest](std::span<const uint8_t> rec) {
@@ -343,7 +343,7 @@ PlanetaryStop CompactParties(Game& g) {
     DecodeRecord(rec, p);
     return p.DepartureDay >= oldest;
   });
-  if (!kept) return PlanetaryStop::End(kept.code, kept.reason);
+  if (!kept) return PlanetaryStatus::End(kept.code, kept.reason);
   return {};
 }
 

@@ -49,15 +49,15 @@ void ChargeForces(Game& g, AttackPartyRecord& party, const ChosenForces& f);
 // and the empire changed).
 bool ChooseForces(Game& g, AttackPartyRecord& party);
 
-PlanetaryStop CreateGroupStrike(Game& g, const PlanetView& view);
-PlanetaryStop JoinGroupStrike(Game& g, const PlanetView& view);
-PlanetaryStop SendSingleStrike(Game& g, const PlanetView& view);
+PlanetaryStatus CreateGroupStrike(Game& g, const PlanetView& view);
+PlanetaryStatus JoinGroupStrike(Game& g, const PlanetView& view);
+PlanetaryStatus SendSingleStrike(Game& g, const PlanetView& view);
 
 // The PLANETARY run: the group strikes whose day has come are queued and
 // cleared in SENDATCK.CT (together), then the cleared ones are dropped, and
 // so are the sent parties of SENTATCK.CT older than kSentPartyKeepDays.
-PlanetaryStop LaunchDueParties(Game& g);
-PlanetaryStop CompactParties(Game& g);
+PlanetaryStatus LaunchDueParties(Game& g);
+PlanetaryStatus CompactParties(Game& g);
 
 // The parties of SENTATCK.CT (none when the file is missing).
 Status ReadSentParties(Game& g, std::vector<AttackPartyRecord>& out);

@@ -15,7 +15,7 @@
 #include "game/context.h"
 #include "game/door/door_session.h"
 #include "game/records/codec.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/records/record_files.h"
@@ -42,9 +42,9 @@ const std::array<PacketType, 8> kPacketTypes = {{
     {"CONFIG_UPDATE", kConfigUpdateSize},
 }};
 
-PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c) {
+PlanetaryStatus CommitWhileHolding(Game& g, const FileCommit& c) {
   KeepNodeLockForSave(g);
-  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStatus::End(st.code, st.reason);
   return {};
 }
 
@@ -136,7 +136,7 @@ int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::v
 // go to the disk as one commit: a run that dies on the way is completed by
 // the next start before anything is read, so the file is never handled twice
 // and its changes are never lost.
-PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
+PlanetaryStatus Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
                     const std::vector<AttackPartyRecord>& sent_parties, const fs::path& file,
                     const std::vector<uint8_t>& contents) {
   FileCommit c;
@@ -144,27 +144,27 @@ PlanetaryStop Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::v
     for (const PlanetRecord& r : fx.Recons) planets[static_cast<size_t>(r.Kingdom - 1)] = r;
     c.Put("PLANET.CTS", EncodePlanetFile(planets));
   }
-  if (int err = AddToQueue(g, c, fx.Queue); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be read");
+  if (int err = AddToQueue(g, c, fx.Queue); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be read");
   if (!fx.Reports.empty()) {
     if (int err = AppendInCommit(g, c, "REPORTS.CT", EncodeRecords(fx.Reports), kReportRecordSize); err != 0)
-      return PlanetaryStop::End(err, "REPORTS.CT could not be read");
+      return PlanetaryStatus::End(err, "REPORTS.CT could not be read");
   }
   if (!fx.News.empty()) {
     std::string add;
     for (const std::string& line : fx.News) add += line + "\r\n\r\n";
     if (int err = AppendInCommit(g, c, "CTNEWS.TOD", std::vector<uint8_t>(add.begin(), add.end())); err != 0)
-      return PlanetaryStop::End(err, "CTNEWS.TOD could not be read");
+      return PlanetaryStatus::End(err, "CTNEWS.TOD could not be read");
   }
   if (!fx.Messages.empty()) {
     std::vector<uint8_t> add;
     for (const auto& m : fx.Messages) add.insert(add.end(), m.begin(), m.end());
     if (int err = AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize); err != 0)
-      return PlanetaryStop::End(err, "MESSAGES.CTF could not be read");
+      return PlanetaryStatus::End(err, "MESSAGES.CTF could not be read");
   }
   if (fx.SentPartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(sent_parties));
   PutRecordFiles(c, work);
   c.Remove(file, contents);
-  if (PlanetaryStop stop = CommitWhileHolding(g, c)) return stop;
+  if (PlanetaryStatus stop = CommitWhileHolding(g, c); !stop) return stop;
   g.rec = std::move(work);
   return {};
 }
@@ -204,7 +204,7 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
       reason = "it is not a valid node list";
     if (reason.empty()) {
       if (int err = WriteFileAtomically(g.File("CTNODES.DAT"), bytes); err != 0) {
-        report.Stop = PlanetaryStop::End(err, "CTNODES.DAT could not be written");
+        report.Outcome = PlanetaryStatus::End(err, "CTNODES.DAT could not be written");
         return;
       }
       // Taken: the next list that arrives must find the name free.
@@ -337,7 +337,7 @@ void SaveTurnSoFar(Game& g) {
   SaveGameFiles(g);
 }
 
-PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit) {
+PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit) {
   GameRecords saved = g.rec;
   CountTurnAsPlayed(saved.Empire(g.CurrentLetter));
   PutRecordFiles(commit, saved);
@@ -548,7 +548,7 @@ PlanetaryReport ProcessInbound(Game& g) {
   const fs::path inbound = g.planet.Settings.Inbound;
   if (inbound.empty()) return report;
   TakeReceivedNodeList(g, inbound, report);
-  if (report.Stop) return report;
+  if (!report.Outcome) return report;
 
   const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
@@ -575,10 +575,10 @@ PlanetaryReport ProcessInbound(Game& g) {
       continue;
     }
     std::vector<PlanetRecord> planets;
-    if ((report.Stop = ReadAllPlanets(g, planets))) return report;
+    if (!(report.Outcome = ReadAllPlanets(g, planets))) return report;
     std::vector<AttackPartyRecord> sent_parties;
     if (Status st = ReadSentParties(g, sent_parties); !st) {
-      report.Stop = PlanetaryStop::End(st.code, st.reason);
+      report.Outcome = PlanetaryStatus::End(st.code, st.reason);
       return report;
     }
     GameRecords work = g.rec;
@@ -587,7 +587,7 @@ PlanetaryReport ProcessInbound(Game& g) {
                       &planets, g.Today, sender, &sent_parties};
     HandlePacketEntries(ctx, scan.Entries);
     for (const std::string& why : fx.Refusals) report.Problems.push_back("Packet file " + file.string() + ": " + why);
-    if ((report.Stop = Apply(g, work, fx, planets, sent_parties, file, bytes))) return report;
+    if (!(report.Outcome = Apply(g, work, fx, planets, sent_parties, file, bytes))) return report;
   }
   return report;
 }
@@ -598,7 +598,7 @@ PlanetaryReport SplitOutbound(Game& g) {
   std::error_code ec;
   fs::create_directory(outbound, ec);
   if (ec && !fs::is_directory(outbound)) {
-    report.Stop = PlanetaryStop::End(kErrPathNotFound, outbound.string() + " could not be made: " + ec.message());
+    report.Outcome = PlanetaryStatus::End(kErrPathNotFound, outbound.string() + " could not be made: " + ec.message());
     return report;
   }
   std::vector<uint8_t> queue;
@@ -607,14 +607,14 @@ PlanetaryReport SplitOutbound(Game& g) {
     case ReadStatus::Missing:
       return report;  // nothing queued, nothing touched
     case ReadStatus::Failed:
-      report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be read");
+      report.Outcome = PlanetaryStatus::End(err, "CTS.LOC could not be read");
       return report;
     case ReadStatus::Ok:
       break;
   }
   const PacketScan scan = ScanPackets(queue);
   if (scan.Damaged) {
-    report.Stop = PlanetaryStop::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
+    report.Outcome = PlanetaryStatus::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
     return report;
   }
   // What is queued stays in CTS.LOC until the file that carries it has been
@@ -674,7 +674,7 @@ PlanetaryReport SplitOutbound(Game& g) {
           if (IsNotThere(err)) break;
           [[fallthrough]];
         case ReadStatus::Failed:
-          report.Stop = PlanetaryStop::End(err, file.string() + " could not be read");
+          report.Outcome = PlanetaryStatus::End(err, file.string() + " could not be read");
           return report;
       }
       continue;
@@ -702,8 +702,8 @@ PlanetaryReport SplitOutbound(Game& g) {
     commit.Remove(g.File(kQueueFile), queue);
   else if (waiting.size() != scan.Entries.size())
     commit.Put(std::string(kQueueFile), queue_bytes());
-  report.Stop = CommitWhileHolding(g, commit);
-  if (report.Stop) return report;
+  report.Outcome = CommitWhileHolding(g, commit);
+  if (!report.Outcome) return report;
   TidySpool(g);
   if (by_netmail) return report;
 
@@ -720,7 +720,7 @@ PlanetaryReport SplitOutbound(Game& g) {
     err = waiting.empty() ? DeleteFileIfExists(g.File(kQueueFile))
                           : WriteFileAtomically(g.File(kQueueFile), queue_bytes());
     if (err != 0) {
-      report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be written");
+      report.Outcome = PlanetaryStatus::End(err, "CTS.LOC could not be written");
       return report;
     }
   }
@@ -771,24 +771,24 @@ PacketEntry ReconRequest(const Game& g, int kingdom) {
 
 int RequestRecon(Game& g, int kingdom) { return QueuePackets(g, {ReconRequest(g, kingdom)}); }
 
-PlanetaryStop RefreshRecons(Game& g) {
+PlanetaryStatus RefreshRecons(Game& g) {
   const int own = g.planet.Settings.OwnKingdom;
   const double today = std::trunc(g.Today);
   std::vector<uint8_t> planets;
-  if (PlanetaryStop stop = ReadPlanetFile(g, planets)) return stop;
+  if (PlanetaryStatus stop = ReadPlanetFile(g, planets); !stop) return stop;
   // The requests go into the queue in one rewrite of it, also those made
   // before a record the file is too short for stops the run.
   std::vector<PacketEntry> requests;
-  PlanetaryStop stopped;
+  PlanetaryStatus stopped;
   for (int k = 1; k <= kKingdomCount; ++k) {
     if (k == own || !g.planet.Kingdoms[k].Listed) continue;
     PlanetRecord r;
-    if ((stopped = PlanetOfImage(planets, k, r))) break;
+    if (!(stopped = PlanetOfImage(planets, k, r))) break;
     const bool never = r.Taken == DateTime7{};
     if (never || std::trunc(DayNumber(r.Taken)) + 4 < today) requests.push_back(ReconRequest(g, k));
   }
   if (!requests.empty())
-    if (int err = QueuePackets(g, requests); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+    if (int err = QueuePackets(g, requests); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be written");
   return stopped;
 }
 

@@ -78,10 +78,10 @@ void SaveTurnSoFar(Game& g);
 // files as they stand in memory and the turn counted as played (as
 // SaveTurnSoFar writes it), carried out together (the node lock is checked
 // first, as for every save).
-PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit);
+PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit);
 // Carries the commit out while the node lock is still this run's (a lock
 // another node took over ends the program before anything is written).
-PlanetaryStop CommitWhileHolding(Game& g, const FileCommit& c);
+PlanetaryStatus CommitWhileHolding(Game& g, const FileCommit& c);
 
 // --- handling received entries ---
 // What the entries of one packet file change. The handlers of further record
@@ -143,7 +143,7 @@ void HandleConfigUpdate(PacketContext& ctx, std::span<const uint8_t> body);
 // ERRORS.LOG), and whether it has to stop the run.
 struct PlanetaryReport {
   std::vector<std::string> Problems;
-  PlanetaryStop Stop;
+  PlanetaryStatus Outcome;
 };
 
 // Takes a received node list (kingdom 1, which keeps the list, takes none),
@@ -172,7 +172,7 @@ std::filesystem::path Quarantine(const std::filesystem::path& file, const std::f
 
 int RequestRecon(Game& g, int kingdom);
 // Asks every listed kingdom whose recon is more than four days old.
-PlanetaryStop RefreshRecons(Game& g);
+PlanetaryStatus RefreshRecons(Game& g);
 // Kingdom 1 queues its settings for every listed kingdom 2 .. 50.
 int BroadcastSettings(Game& g);
 

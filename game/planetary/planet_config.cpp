@@ -103,7 +103,7 @@ PlanDataOutcome DecideOwnKingdom(const std::optional<std::string>& plandata, Pla
   s.FlowOutbound = WithoutTrailingSeparator(Line(lines, 6));
   int32_t number = 0;
   if (!IsBlank(game) && (!NumberLine(game, number) || number < 0 || number > 999)) {
-    result.Stop = PlanetaryStop::End(kErrInvalidNumeric, "PLANDATA.BBS: the game number on line 6 is not a number from 0 to 999");
+    result.Outcome = PlanetaryStatus::End(kErrInvalidNumeric, "PLANDATA.BBS: the game number on line 6 is not a number from 0 to 999");
     return result;
   }
   s.GameNumber = static_cast<int16_t>(number);
@@ -122,17 +122,17 @@ PlanDataOutcome DecideOwnKingdom(const std::optional<std::string>& plandata, Pla
   return result;
 }
 
-PlanetaryStop LoadPlanetaryConfig(Game& g) {
+PlanetaryStatus LoadPlanetaryConfig(Game& g) {
   g.rec.Data.PlanetaryPlay = 0;
   g.planet = PlanetaryState{};
   if (std::optional<std::string> nodes = ReadText(g.File("CTNODES.DAT"))) {
     if (!ParseNodeList(*nodes, g.planet.Kingdoms)) {
       g.planet.Kingdoms = KingdomTable{};
-      return PlanetaryStop::End(0, std::string(kInvalidNodeList));
+      return PlanetaryStatus::End(0, std::string(kInvalidNodeList));
     }
   }
   PlanDataOutcome decided = DecideOwnKingdom(ReadText(g.File("PLANDATA.BBS")), g.planet);
-  if (decided.Stop) return decided.Stop;
+  if (!decided.Outcome) return decided.Outcome;
   g.rec.Data.PlanetaryPlay = decided.PlanetaryPlay;
   return {};
 }

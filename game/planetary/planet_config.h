@@ -18,16 +18,20 @@ namespace cts {
 
 struct Game;
 
-// Ends a planetary step: the line for the sysop's screen (may be empty) and
-// the exit code. A default one means "go on". A refusal is no run-time error:
-// its line is shown and logged as it is, with its own exit code.
-struct PlanetaryStop {
-  int ExitCode = -1;
+// How a planetary step came out, in the sense of Status: ok (the default)
+// goes on; anything else ends the program with its exit code and the line for
+// the sysop's screen (may be empty; code 0 ends it normally). A refusal is no
+// run-time error: its line is shown and logged as it is, with its own code.
+struct PlanetaryStatus {
+  bool Ended = false;
+  int ExitCode = 0;
   std::string Message;
   bool Refusal = false;
-  explicit operator bool() const { return ExitCode >= 0; }
-  static PlanetaryStop End(int code, std::string message = {}) { return {code, std::move(message)}; }
-  static PlanetaryStop Refuse(int code, std::string message) { return {code, std::move(message), true}; }
+  bool ok() const { return !Ended; }
+  explicit operator bool() const { return ok(); }
+  static PlanetaryStatus Ok() { return {}; }
+  static PlanetaryStatus End(int code, std::string message = {}) { return {true, code, std::move(message)}; }
+  static PlanetaryStatus Refuse(int code, std::string message) { return {true, code, std::move(message), true}; }
 };
 
 inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS will not function properly!";
@@ -52,13 +56,13 @@ bool ParseNodeList(std::string_view text, KingdomTable& out);
 // a game number that is not a number.
 struct PlanDataOutcome {
   uint8_t PlanetaryPlay = 0;
-  PlanetaryStop Stop;
+  PlanetaryStatus Outcome;
 };
 PlanDataOutcome DecideOwnKingdom(const std::optional<std::string>& plandata, PlanetaryState& state);
 
 // Reads CTNODES.DAT and PLANDATA.BBS of the game directory into g.planet and
 // sets g.rec.Data.PlanetaryPlay; a stop for a malformed node list.
-PlanetaryStop LoadPlanetaryConfig(Game& g);
+PlanetaryStatus LoadPlanetaryConfig(Game& g);
 
 // Planetary play is in force: the switch is set and the own kingdom known.
 bool PlanetaryActive(const Game& g);

@@ -18,38 +18,38 @@ std::filesystem::path PlanetPath(const Game& g) { return g.File("PLANET.CTS"); }
 
 }  // namespace
 
-PlanetaryStop ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
+PlanetaryStatus ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
   int err = 0;
   switch (ReadWholeFile(PlanetPath(g), bytes, &err)) {
     case ReadStatus::Missing:
-      return PlanetaryStop::End(0, std::string(kPlanetFileMissing));
+      return PlanetaryStatus::End(0, std::string(kPlanetFileMissing));
     case ReadStatus::Failed:
-      return PlanetaryStop::End(err, "PLANET.CTS could not be read");
+      return PlanetaryStatus::End(err, "PLANET.CTS could not be read");
     case ReadStatus::Ok:
       break;
   }
   return {};
 }
 
-PlanetaryStop PlanetOfImage(std::span<const uint8_t> bytes, int kingdom, PlanetRecord& out) {
+PlanetaryStatus PlanetOfImage(std::span<const uint8_t> bytes, int kingdom, PlanetRecord& out) {
   const size_t at = static_cast<size_t>(kingdom - 1) * kPlanetRecordSize;
   if (kingdom < 1 || kingdom > kKingdomCount || bytes.size() < at + kPlanetRecordSize ||
       !DecodeRecord(std::span<const uint8_t>(bytes).subspan(at, kPlanetRecordSize), out))
-    return PlanetaryStop::End(kErrDiskRead, "PLANET.CTS is too short for kingdom " + std::to_string(kingdom));
+    return PlanetaryStatus::End(kErrDiskRead, "PLANET.CTS is too short for kingdom " + std::to_string(kingdom));
   return {};
 }
 
-PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out) {
+PlanetaryStatus ReadPlanet(Game& g, int kingdom, PlanetRecord& out) {
   std::vector<uint8_t> bytes;
-  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  if (PlanetaryStatus stop = ReadPlanetFile(g, bytes); !stop) return stop;
   return PlanetOfImage(bytes, kingdom, out);
 }
 
-PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
+PlanetaryStatus WritePlanet(Game& g, const PlanetRecord& record) {
   if (record.Kingdom < 1 || record.Kingdom > kKingdomCount)
-    return PlanetaryStop::End(kErrDiskWrite, "PLANET.CTS has no place for kingdom " + std::to_string(record.Kingdom));
+    return PlanetaryStatus::End(kErrDiskWrite, "PLANET.CTS has no place for kingdom " + std::to_string(record.Kingdom));
   std::vector<uint8_t> bytes;
-  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  if (PlanetaryStatus stop = ReadPlanetFile(g, bytes); !stop) return stop;
   // A file cut short gets the missing records as P_SETUP writes them.
   while (bytes.size() < kPlanetFileSize) {
     const int k = static_cast<int>(bytes.size() / kPlanetRecordSize) + 1;
@@ -60,13 +60,13 @@ PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record) {
   const auto encoded = EncodeRecord(record);
   std::copy(encoded.begin(), encoded.end(),
             bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
-  if (int err = WriteFileAtomically(PlanetPath(g), bytes); err != 0) return PlanetaryStop::End(err, "PLANET.CTS could not be written");
+  if (int err = WriteFileAtomically(PlanetPath(g), bytes); err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
   return {};
 }
 
-PlanetaryStop ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out) {
+PlanetaryStatus ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out) {
   std::vector<uint8_t> bytes;
-  if (PlanetaryStop stop = ReadPlanetFile(g, bytes)) return stop;
+  if (PlanetaryStatus stop = ReadPlanetFile(g, bytes); !stop) return stop;
   out = DecodePlanetFile(bytes);
   return {};
 }

@@ -18,19 +18,19 @@ inline constexpr std::string_view kPlanetFileMissing = "ERROR:  PLANET.CTS missi
 
 // The record of kingdom k (1..50). A missing PLANET.CTS stops with its
 // message and exit code 0; a file too short for the record with 100.
-PlanetaryStop ReadPlanet(Game& g, int kingdom, PlanetRecord& out);
+PlanetaryStatus ReadPlanet(Game& g, int kingdom, PlanetRecord& out);
 // The same in two steps, for a reader of several records: PLANET.CTS whole
 // (stopping as ReadPlanet does when it is missing or unreadable), then the
 // record of kingdom k from that image.
-PlanetaryStop ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes);
-PlanetaryStop PlanetOfImage(std::span<const uint8_t> bytes, int kingdom, PlanetRecord& out);
+PlanetaryStatus ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes);
+PlanetaryStatus PlanetOfImage(std::span<const uint8_t> bytes, int kingdom, PlanetRecord& out);
 // Puts the record in place of its Kingdom (1..50) as one step: the whole file
 // is rewritten beside the old one and renamed over it, so a crash leaves the
 // old record or the new one, never half of one.
-PlanetaryStop WritePlanet(Game& g, const PlanetRecord& record);
+PlanetaryStatus WritePlanet(Game& g, const PlanetRecord& record);
 // Every record of PLANET.CTS, kingdom k at [k-1]; records missing from a
 // file cut short read as P_SETUP writes them. Stops as ReadPlanet does.
-PlanetaryStop ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out);
+PlanetaryStatus ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out);
 // The 50 records of a PLANET.CTS image, kingdom k at [k-1]; those the image
 // is too short for read as P_SETUP writes them.
 std::vector<PlanetRecord> DecodePlanetFile(std::span<const uint8_t> bytes);

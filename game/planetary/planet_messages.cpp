@@ -55,10 +55,10 @@ void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<Pl
 }
 
 // Edits the message and, when saved, queues it for its destination.
-PlanetaryStop EditAndQueue(Game& g, PlanetMessageBody& b) {
+PlanetaryStatus EditAndQueue(Game& g, PlanetMessageBody& b) {
   if (!EditMessage(g, b.Message.Lines)) return {};
   if (int err = QueuePacket(g, EncodeRecord(b), "MESSAGE", b.DestinationKingdom); err != 0)
-    return PlanetaryStop::End(err, "CTS.LOC could not be written");
+    return PlanetaryStatus::End(err, "CTS.LOC could not be written");
   return {};
 }
 
@@ -74,7 +74,7 @@ PlanetMessageBody NewBody(Game& g, int destination) {
 
 }  // namespace
 
-PlanetaryStop SendPlanetMessage(Game& g, const PlanetView& view) {
+PlanetaryStatus SendPlanetMessage(Game& g, const PlanetView& view) {
   Door& d = g.door;
   const int k = ChooseKingdom(g, view, false);
   if (k == 0) return {};
@@ -89,7 +89,7 @@ PlanetaryStop SendPlanetMessage(Game& g, const PlanetView& view) {
     d.WriteLine("Aborted.");
     return {};
   }
-  PlanetaryStop stop = EditAndQueue(g, b);
+  PlanetaryStatus stop = EditAndQueue(g, b);
   d.NewLine();
   return stop;
 }
@@ -109,7 +109,7 @@ void ReadPlanetMessages(Game& g) {
   std::vector<uint8_t> image;
   if (file.ReadAll(image) != ReadStatus::Ok) return;
   std::vector<PlanetRecord> planets;
-  if (ReadAllPlanets(g, planets)) planets.clear();  // senders then show as unknown
+  if (!ReadAllPlanets(g, planets)) planets.clear();  // senders then show as unknown
   const char me = g.CurrentLetter;
   const size_t mine = LetterSlot(me);
   const int32_t my_id = g.CurrentEmpire().EmpireId;
@@ -139,7 +139,7 @@ void ReadPlanetMessages(Game& g) {
           if (r->Ids[i] > 0) reply.Message.Recipients[i] = r->Ids[i];
       }
       if (IsKingdomNumber(b.SenderKingdom))
-        if (PlanetaryStop stop = EditAndQueue(g, reply)) EndOnFileFailure(Status::Error(stop.ExitCode, stop.Message));
+        if (PlanetaryStatus stop = EditAndQueue(g, reply); !stop) EndOnFileFailure(Status::Error(stop.ExitCode, stop.Message));
     }
     if (choice != 'I') {
       // Put back in its place in the file as it is now (messages that arrived

@@ -34,7 +34,7 @@ constexpr void DescribeFields(F& f, R& r) {
 CTS_CHECK_RECORD_SIZE(PlanetMessageBody, kPlanetMessageSize);
 
 // Menu item 6 of the planetary operations.
-PlanetaryStop SendPlanetMessage(Game& g, const PlanetView& view);
+PlanetaryStatus SendPlanetMessage(Game& g, const PlanetView& view);
 // The MESSAGE handler: the record is kept in MESSAGES.CTF.
 void StoreArrivedMessage(PacketContext& ctx, std::span<const uint8_t> body);
 // Every message from another kingdom waiting for the current empire, with

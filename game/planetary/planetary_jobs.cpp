@@ -21,7 +21,7 @@ void ReportProblems(Game& g, const PlanetaryReport& report) {
   }
 }
 
-void ShowStopMessage(Game& g, const PlanetaryStop& stop) {
+void ShowStopMessage(Game& g, const PlanetaryStatus& stop) {
   if (stop.Message.empty()) return;
   LocalConsole& c = g.platform.console;
   c.Write(stop.Message);
@@ -29,12 +29,12 @@ void ShowStopMessage(Game& g, const PlanetaryStop& stop) {
   c.Present();
 }
 
-PlanetaryStop HoldTheGameForJob(Game& g, std::string_view job) {
+PlanetaryStatus HoldTheGameForJob(Game& g, std::string_view job) {
   const std::string command = "CTS " + std::string(job);
   if (std::optional<std::string> holder = LiveNodeLockHolder(g)) {
     std::string who = WithoutControlBytes(*holder);
     if (who.find_first_not_of(' ') == std::string::npos) who = "someone";
-    return PlanetaryStop::Refuse(kExitGameInUse,
+    return PlanetaryStatus::Refuse(kExitGameInUse,
                                  command + " changed nothing: " + who + " is playing the game (INUSE.FLG).  Run " +
                                      command + " again when the call is over (delete INUSE.FLG only if nobody plays).");
   }
@@ -47,46 +47,46 @@ PlanetaryStop HoldTheGameForJob(Game& g, std::string_view job) {
   return {};
 }
 
-PlanetaryStop RunPlanetaryJob(Game& g) {
-  if (PlanetaryStop stop = HoldTheGameForJob(g, "PLANETARY")) return stop;
+PlanetaryStatus RunPlanetaryJob(Game& g) {
+  if (PlanetaryStatus stop = HoldTheGameForJob(g, "PLANETARY"); !stop) return stop;
   LoadGameFiles(g);
   if (PlanetaryActive(g)) {
-    if (PlanetaryStop stop = LaunchDueParties(g)) return stop;
-    if (PlanetaryStop stop = CompactParties(g)) return stop;
+    if (PlanetaryStatus stop = LaunchDueParties(g); !stop) return stop;
+    if (PlanetaryStatus stop = CompactParties(g); !stop) return stop;
     for (auto step : {ProcessInbound, SplitOutbound, DistributeNodeList}) {
       const PlanetaryReport report = step(g);
       ReportProblems(g, report);
-      if (report.Stop) return report.Stop;
+      if (!report.Outcome) return report.Outcome;
     }
   }
   SaveGameFiles(g);
   return {};
 }
 
-PlanetaryStop RunUpdateJob(Game& g) {
-  if (PlanetaryStop stop = HoldTheGameForJob(g, "UPDATE")) return stop;
+PlanetaryStatus RunUpdateJob(Game& g) {
+  if (PlanetaryStatus stop = HoldTheGameForJob(g, "UPDATE"); !stop) return stop;
   // The broadcast carries GAMEDATA.CT's settings, so they are read first.
   LoadGameFiles(g);
   if (!PlanetaryActive(g)) return {};
-  if (int err = BroadcastSettings(g); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+  if (int err = BroadcastSettings(g); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be written");
   return {};
 }
 
-PlanetaryStop RunPlanetSetupJob(Game& g) {
-  if (PlanetaryStop stop = HoldTheGameForJob(g, "P_SETUP")) return stop;
+PlanetaryStatus RunPlanetSetupJob(Game& g) {
+  if (PlanetaryStatus stop = HoldTheGameForJob(g, "P_SETUP"); !stop) return stop;
   LoadGameFiles(g);
   g.door.WriteLine("Re-Initing Planetary Combat Data Files...");
-  if (int err = ResetPlanets(g); err != 0) return PlanetaryStop::End(err, "PLANET.CTS could not be written");
+  if (int err = ResetPlanets(g); err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
   return {};
 }
 
-PlanetaryStop RunPlanetaryMaintenance(Game& g) {
+PlanetaryStatus RunPlanetaryMaintenance(Game& g) {
   // Messages from other kingdoms nobody here can read any more go.
-  if (Status st = CompactPlanetMessages(g); !st) return PlanetaryStop::End(st.code, st.reason);
+  if (Status st = CompactPlanetMessages(g); !st) return PlanetaryStatus::End(st.code, st.reason);
   if (!PlanetaryActive(g)) return {};
-  if (PlanetaryStop stop = RefreshRecons(g)) return stop;
+  if (PlanetaryStatus stop = RefreshRecons(g); !stop) return stop;
   if (std::fmod(std::trunc(g.Today), 10.0) == 0.0)
-    if (int err = BroadcastSettings(g); err != 0) return PlanetaryStop::End(err, "CTS.LOC could not be written");
+    if (int err = BroadcastSettings(g); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be written");
   return {};
 }
 

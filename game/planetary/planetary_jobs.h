@@ -14,7 +14,7 @@ struct Game;
 // Each problem line on the sysop's screen and in ERRORS.LOG.
 void ReportProblems(Game& g, const PlanetaryReport& report);
 // A stop's message on the local screen.
-void ShowStopMessage(Game& g, const PlanetaryStop& stop);
+void ShowStopMessage(Game& g, const PlanetaryStatus& stop);
 
 // The exit code of a job that found a caller playing: nothing was changed,
 // and the job can simply be run again later.
@@ -25,17 +25,17 @@ inline constexpr int kExitGameInUse = 4;
 // (a caller playing) it changes nothing at all and stops with a refusal
 // (kExitGameInUse): received packets and CTS.LOC wait for the next run.
 // The lock goes when the program ends.
-PlanetaryStop HoldTheGameForJob(Game& g, std::string_view job);
+PlanetaryStatus HoldTheGameForJob(Game& g, std::string_view job);
 
 // The mail event's run: the record files, the received packets, the packet
 // files for the queue, kingdom 1's node list, the record files saved.
-PlanetaryStop RunPlanetaryJob(Game& g);
+PlanetaryStatus RunPlanetaryJob(Game& g);
 // Kingdom 1 broadcasts the planet's settings.
-PlanetaryStop RunUpdateJob(Game& g);
+PlanetaryStatus RunUpdateJob(Game& g);
 // Recreates PLANET.CTS.
-PlanetaryStop RunPlanetSetupJob(Game& g);
+PlanetaryStatus RunPlanetSetupJob(Game& g);
 
 // Recons refreshed, and on every tenth day the settings broadcast.
-PlanetaryStop RunPlanetaryMaintenance(Game& g);
+PlanetaryStatus RunPlanetaryMaintenance(Game& g);
 
 }  // namespace cts

@@ -20,7 +20,7 @@ std::string ReconName(const PlanetRecord& r, int slot) { return CleanText(r.Empi
 
 }  // namespace
 
-PlanetaryStop PlanetaryOperations(Game& g) {
+PlanetaryStatus PlanetaryOperations(Game& g) {
   if (!PlanetaryActive(g)) return {};
   Door& d = g.door;
   d.Write("Do you wish to do Inter-Planetary Operations? ");
@@ -29,7 +29,7 @@ PlanetaryStop PlanetaryOperations(Game& g) {
     return {};
   }
   PlanetView view;
-  if (PlanetaryStop stop = ReadAllPlanets(g, view.Planets)) return stop;
+  if (PlanetaryStatus stop = ReadAllPlanets(g, view.Planets); !stop) return stop;
   std::array<MenuItem, 9> items{};
   items[0] = {"Send Recon", kReconPrice, -1, ""};
   items[1] = {"Terrorist Ops", 0, -1, ""};
@@ -43,7 +43,7 @@ PlanetaryStop PlanetaryOperations(Game& g) {
     items[1].Cost = cost;
     const MenuStatus status{e.Coins, e.TurnsLeft};
     const char choice = d.ItemMenu("Planetary Operations", MenuColours{}, '6', false, &status, items);
-    PlanetaryStop stop;
+    PlanetaryStatus stop;
     switch (choice) {
       case '1': stop = SendRecon(g, view); break;
       case '2': stop = TerroristOperations(g, view, cost); break;
@@ -53,7 +53,7 @@ PlanetaryStop PlanetaryOperations(Game& g) {
       case '6': stop = SendPlanetMessage(g, view); break;
       default: break;
     }
-    if (stop) return stop;
+    if (!stop) return stop;
     if (choice == '0') break;
   }
   d.NewLine();
@@ -61,7 +61,7 @@ PlanetaryStop PlanetaryOperations(Game& g) {
   return {};
 }
 
-PlanetaryStop SendRecon(Game& g, const PlanetView& view) {
+PlanetaryStatus SendRecon(Game& g, const PlanetView& view) {
   Door& d = g.door;
   if (g.CurrentEmpire().Coins < kReconPrice) {
     d.WriteLine("Sorry, you cannot afford it!");
@@ -77,7 +77,7 @@ PlanetaryStop SendRecon(Game& g, const PlanetView& view) {
   req.Requested = k;
   FileCommit c;
   if (int err = AddToQueue(g, c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}}); err != 0)
-    return PlanetaryStop::End(err, "CTS.LOC could not be read");
+    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
   g.CurrentEmpire().Coins -= kReconPrice;
   return CommitPlayerAction(g, std::move(c));
 }

@@ -26,8 +26,8 @@ inline constexpr char kAborted = '\r';
 
 // Once a turn while planetary play is in force. A stop ends the program
 // (PLANET.CTS missing, a file that cannot be written).
-PlanetaryStop PlanetaryOperations(Game& g);
-PlanetaryStop SendRecon(Game& g, const PlanetView& view);
+PlanetaryStatus PlanetaryOperations(Game& g);
+PlanetaryStatus SendRecon(Game& g, const PlanetView& view);
 
 // A kingdom 1..50, or 0 when the player gave up or the choice was refused.
 int ChooseKingdom(Game& g, const PlanetView& view, bool allow_without_recon);

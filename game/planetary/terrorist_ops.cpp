@@ -36,7 +36,7 @@ int32_t TerroristOpCost(const EmpireRecord& e) {
   return static_cast<int32_t>(std::clamp<int64_t>(2024LL * TotalRegions(e), 0, kMaxCount));
 }
 
-PlanetaryStop TerroristOperations(Game& g, const PlanetView& view, int32_t cost) {
+PlanetaryStatus TerroristOperations(Game& g, const PlanetView& view, int32_t cost) {
   Door& d = g.door;
   if (g.CurrentEmpire().Coins < cost) {
     d.WriteLine("You can't afford that!");
@@ -73,7 +73,7 @@ PlanetaryStop TerroristOperations(Game& g, const PlanetView& view, int32_t cost)
   op.Kind = static_cast<int16_t>(kind);
   FileCommit c;
   if (int err = AddToQueue(g, c, {{"TERRORIST_OP", static_cast<int16_t>(k), EncodeRecord(op)}}); err != 0)
-    return PlanetaryStop::End(err, "CTS.LOC could not be read");
+    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
   e.TerrorOpsToday += 1;
   e.Coins -= cost;
   return CommitPlayerAction(g, std::move(c));

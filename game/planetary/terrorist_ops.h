@@ -20,7 +20,7 @@ int32_t TerroristOpCost(const EmpireRecord& e);
 
 // The menu item: cost, limit, the kind, the kingdom and the target; the
 // operation is queued and paid for together.
-PlanetaryStop TerroristOperations(Game& g, const PlanetView& view, int32_t cost);
+PlanetaryStatus TerroristOperations(Game& g, const PlanetView& view, int32_t cost);
 
 // TERRORIST_OP at the target's board.
 void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body);

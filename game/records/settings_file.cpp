@@ -7,12 +7,11 @@
 
 namespace cts {
 
-int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* error) {
+Status ParseExtraSettings(std::string_view text, ExtraSettings& out) {
   ExtraSettings s = out;
   int line_no = 0;
   auto fail = [&](int code, const std::string& why) {
-    if (error) *error = "line " + std::to_string(line_no) + ": " + why;
-    return code;
+    return Status::Error(code, "line " + std::to_string(line_no) + ": " + why);
   };
   while (!text.empty()) {
     ++line_no;
@@ -40,7 +39,7 @@ int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* e
     }
   }
   out = s;
-  return 0;
+  return Status::Ok();
 }
 
 std::string FormatExtraSettings(const ExtraSettings& s) {
@@ -64,10 +63,8 @@ FileRead ReadExtraSettingsFile(const std::filesystem::path& path, ExtraSettings&
       break;
   }
   ExtraSettings s;
-  std::string why;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (int code = ParseExtraSettings(text, s, &why); code != 0)
-    return {ReadStatus::Failed, Status::Error(code, why), true};
+  if (Status parsed = ParseExtraSettings(text, s); !parsed) return {ReadStatus::Failed, std::move(parsed), true};
   out = s;
   return {};
 }

@@ -27,9 +27,10 @@ namespace cts {
 constexpr const char* kExtraSettingsFile = "CTSETUP.DAT";
 constexpr size_t kSettingsNameLength = 28;
 
-// Parses the file's text into out (which starts from the defaults). Returns 0
-// or the exit code of the damage, with a sentence for the sysop in *error.
-int ParseExtraSettings(std::string_view text, ExtraSettings& out, std::string* error);
+// Parses the file's text into out (which starts from the defaults): Ok, or
+// the exit code of the damage with a sentence for the sysop; out is left as
+// it was on damage.
+Status ParseExtraSettings(std::string_view text, ExtraSettings& out);
 std::string FormatExtraSettings(const ExtraSettings& s);
 
 // Reads the file; a damaged one is Failed with the damage's code and, as the

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/context.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 
 namespace cts {
 

@@ -4,7 +4,7 @@
 
 #include "game/context.h"
 #include "game/files/game_files.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 
 namespace cts {
 

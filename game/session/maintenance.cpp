@@ -13,7 +13,7 @@
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/door/door_session.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/investments.h"
 #include "game/planetary/planetary_jobs.h"
 #include "game/session/joining.h"
@@ -139,7 +139,7 @@ void RunDailyMaintenance(Game& g) {
   // Messages no current empire can read any more are dropped.
   CompactMessages(g);
   AddClamped(d.MarketLand, d.LandPerDay);
-  if (PlanetaryStop stop = RunPlanetaryMaintenance(g)) EndForPlanetaryStop(g, stop);
+  if (PlanetaryStatus stop = RunPlanetaryMaintenance(g); !stop) EndForPlanetaryStop(g, stop);
 }
 
 void RemoveInactiveEmpires(Game& g) {

@@ -30,7 +30,7 @@ namespace {
 
 }  // namespace
 
-void EndForPlanetaryStop(Game& g, const PlanetaryStop& stop) {
+void EndForPlanetaryStop(Game& g, const PlanetaryStatus& stop) {
   if (stop.Refusal) EndProgram(stop.ExitCode, stop.Message);  // shown and logged as it is
   if (stop.ExitCode != 0) EndOnFailure(Status::Error(stop.ExitCode, stop.Message));
   ShowStopMessage(g, stop);
@@ -79,14 +79,14 @@ void DispatchCommandLine(Game& g) {
 
   struct PlanetaryJob {
     std::string_view Word;
-    PlanetaryStop (*Run)(Game&);
+    PlanetaryStatus (*Run)(Game&);
   };
   static constexpr PlanetaryJob kJobs[] = {
       {"PLANETARY", RunPlanetaryJob}, {"UPDATE", RunUpdateJob}, {"P_SETUP", RunPlanetSetupJob}};
   for (const PlanetaryJob& job : kJobs) {
     if (!CommandWordPresent(g, job.Word)) continue;
-    const PlanetaryStop stop = job.Run(g);
-    if (!stop) EndJob(g);
+    const PlanetaryStatus stop = job.Run(g);
+    if (stop) EndJob(g);
     d.Close();
     EndForPlanetaryStop(g, stop);
   }
@@ -139,7 +139,7 @@ void RunGameProgramSteps(Game& g) {
   // Start values.
   g.Rng().Reseed(SeedFromClock(g.GetClock()));
   TakeToday(g);
-  if (PlanetaryStop stop = LoadPlanetaryConfig(g)) EndForPlanetaryStop(g, stop);
+  if (PlanetaryStatus stop = LoadPlanetaryConfig(g); !stop) EndForPlanetaryStop(g, stop);
   g.door_settings = DoorSettings{};
   g.UnlimitedTurns = false;
   g.CurrentLetter = 'A' - 1;

@@ -9,7 +9,7 @@
 namespace cts {
 
 struct Game;
-struct PlanetaryStop;
+struct PlanetaryStatus;
 
 // The program's title and version as the sysop's top status line shows them.
 inline constexpr std::string_view kGameTitle = "Cinder Thrones Supreme";
@@ -26,7 +26,7 @@ void DispatchCommandLine(Game& g);
 // Ends the program for what stopped a planetary step: a refusal with its
 // line on the sysop's screen and exit code 0, or a failed file with its
 // run-time error.
-[[noreturn]] void EndForPlanetaryStop(Game& g, const PlanetaryStop& stop);
+[[noreturn]] void EndForPlanetaryStop(Game& g, const PlanetaryStatus& stop);
 
 // The whole run of the game program for g.args: start values, the command
 // line, the game files, the door, the two display questions, the status

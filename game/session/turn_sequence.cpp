@@ -8,7 +8,7 @@
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/economy/bank.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/food_market.h"
 #include "game/economy/income.h"
 #include "game/economy/investments.h"
@@ -20,8 +20,10 @@
 #include "game/planetary/planetary_menu.h"
 #include "game/session/end_of_turn.h"
 #include "game/session/program_entry.h"
+#include "game/session/system_menu.h"
 #include "game/screens/status.h"
 #include "game/warfare/attack_menu.h"
+#include "game/warfare/pirates.h"
 
 namespace cts {
 
@@ -67,7 +69,7 @@ void PlayOneTurn(Game& g) {
   EmpireRecord& e = g.CurrentEmpire();
   ClearTurnValues(g);
   AddClamped(e.Score, 213);
-  CollectIncome(g);
+  IncomePhase(g);
   ShowStatus(g, g.CurrentLetter, true);
   DemandUpkeep(g);
   RunFoodMarket(g);
@@ -78,7 +80,7 @@ void PlayOneTurn(Game& g) {
   RunAttackMenu(g);
   g.door.SetColour(7);
   RunTrading(g);
-  if (PlanetaryStop stop = PlanetaryOperations(g)) EndForPlanetaryStop(g, stop);
+  if (PlanetaryStatus stop = PlanetaryOperations(g); !stop) EndForPlanetaryStop(g, stop);
   SendMessages(g);
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);
@@ -88,9 +90,14 @@ void PlayOneTurn(Game& g) {
 
 }  // namespace
 
+void IncomePhase(Game& g) {
+  CollectIncome(g);
+  PirateCapture(g);
+  g.door.Pause();
+}
+
 void InstallFeatureScreens(Game& g) {
-  g.Screens.Messages = [](Game& game) { SendMessages(game); };
-  g.Screens.Trading = [](Game& game) { RunTrading(game); };
+  g.Screens.SystemMenu = [](Game& game, LandFloor* floor) { RunSystemMenu(game, floor); };
 }
 
 bool TurnsAvailable(Game& g) { return g.CurrentEmpire().TurnsLeft > 0 || g.UnlimitedTurns; }

@@ -9,7 +9,11 @@ struct Game;
 // left, the caller stops, the time is up or the empire has no land.
 void PlayTurns(Game& g);
 
-// Gives the system menu its entries for messages and trade deals.
+// The income phase of a turn: the income, then a pirate team's capture, then
+// a pause.
+void IncomePhase(Game& g);
+
+// Gives the spending menu its way to the system menu.
 void InstallFeatureScreens(Game& g);
 
 // The current empire may take a turn (or the unlimited-turns switch is on).

@@ -4,7 +4,7 @@
 
 #include "game/context.h"
 #include "game/files/news.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/regions.h"
 #include "game/screens/status.h"
 #include "game/warfare/attack_rules.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/records/records.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "platform/random.h"
 
 namespace cts {

@@ -2,7 +2,7 @@
 
 #include "game/context.h"
 #include "game/files/news.h"
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/economy/regions.h"
 #include "game/warfare/warfare_text.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/file.h"
 #include "game/diplomacy/trade_deals.h"
-#include "game/economy/system_menu.h"
+#include "game/session/system_menu.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/saved_together.h"

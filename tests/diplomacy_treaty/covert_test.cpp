@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/files/game_files.h"
-#include "game/economy/system_menu.h"
+#include "game/session/system_menu.h"
 #include "game/session/maintenance.h"
 #include "tests/diplomacy_treaty/diplo_fixture.h"
 

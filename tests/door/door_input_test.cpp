@@ -499,8 +499,8 @@ TEST_F(InputTest, ALoneEscFromTheCallerStaysEsc) {
   OpenRemote();
   line->Type("\x1b");
   EXPECT_EQ(door.GetKey(), 27);
-  EXPECT_GE(clock.MonotonicMs(), RemoteKeyDecoder::kEscapeWaitMs);
-  EXPECT_LT(clock.MonotonicMs(), RemoteKeyDecoder::kEscapeWaitMs + 100);
+  EXPECT_GE(clock.MonotonicMs(), AnsiKeyDecoder::kEscapeWaitMs);
+  EXPECT_LT(clock.MonotonicMs(), AnsiKeyDecoder::kEscapeWaitMs + 100);
   // Esc and a letter typed together are both keys.
   line->Type("\x1bx");
   EXPECT_EQ(door.GetKey(), 27);

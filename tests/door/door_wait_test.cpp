@@ -166,7 +166,7 @@ TEST_F(WaitTest, AnEscapeFromTheCallerIsAKeyOnceTheRestOfASequenceFailsToCome) {
   OpenRemote();
   caller.Send("\x1b");
   EXPECT_EQ(door.GetKey(), 27);
-  EXPECT_EQ(clock.waits, std::vector<int>{static_cast<int>(RemoteKeyDecoder::kEscapeWaitMs)});
+  EXPECT_EQ(clock.waits, std::vector<int>{static_cast<int>(AnsiKeyDecoder::kEscapeWaitMs)});
   // An arrow key's bytes that come together are one key, with no wait.
   clock.waits.clear();
   caller.Send("\x1b[A");

@@ -42,8 +42,7 @@ TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
       << screen;
   EXPECT_NE(screen.find("Pirate Name Editor"), std::string::npos) << screen;
   ExtraSettings s;
-  std::string why;
-  ASSERT_EQ(ParseExtraSettings(ReadText(game / "CTSETUP.DAT"), s, &why), 0) << why;
+  ASSERT_EQ(ParseExtraSettings(ReadText(game / "CTSETUP.DAT"), s).reason, "");
   EXPECT_EQ(s.BankName, "Gold Vault");
   EXPECT_EQ(s.FoodMarketName, "The Planetary Food Market");
   EXPECT_EQ(s.InactiveDays, 15);
@@ -57,7 +56,7 @@ TEST(DataJobsE2e, ResetWithAnswersThenEditNamesAndColours) {
   ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), std::string(20, '\r')}, &screen), 0) << screen;
   ASSERT_TRUE(DecodePirateTable(ReadBytes(game / "PIRATES.CT"), p));
   EXPECT_EQ(p[0].TeamName, "Galactic Imperialists");
-  ASSERT_EQ(ParseExtraSettings(ReadText(game / "CTSETUP.DAT"), s, &why), 0) << why;
+  ASSERT_EQ(ParseExtraSettings(ReadText(game / "CTSETUP.DAT"), s).reason, "");
   EXPECT_EQ(s.BankName, "Gold Vault");
 }
 

@@ -44,8 +44,7 @@ std::string CheckFiles(const fs::path& dir) {
   if (fs::exists(dir / "INVEST.CT") && fs::file_size(dir / "INVEST.CT") % kInvestmentRecordSize != 0)
     wrong += "INVEST.CT size; ";
   ExtraSettings settings;
-  std::string why;
-  if (ParseExtraSettings(ReadText(dir / "CTSETUP.DAT"), settings, &why) != 0) wrong += "CTSETUP.DAT; ";
+  if (ParseExtraSettings(ReadText(dir / "CTSETUP.DAT"), settings).code != 0) wrong += "CTSETUP.DAT; ";
   return wrong;
 }
 

@@ -92,7 +92,6 @@ TEST_F(AtTheLimits, TaxesBeyondEveryRangeFillTheCoins) {
   Me().MountainRegions = 0;
   Me().Relation[1] = 2;  // and an ally on top
   NewEmpire('B', 2, "Brine").Population = kMax;
-  keys.Push(" ");
   CollectIncome(g);
   EXPECT_EQ(Me().Coins, kMax);
 }
@@ -135,6 +134,7 @@ class LineRows : public ::testing::Test {
     // The caller's keys arrive one at a time, as when the caller reads each
     // prompt before answering it; Ahead() types them all ahead.
     test::OpenDoorOnLine(g, line, clock);
+    InstallFeatureScreens(g);  // the spending menu's way to the system menu
     g.rec.Data.MarketLand = 1000;
     g.CurrentLetter = 'A';
     EmpireRecord& e = g.CurrentEmpire();

@@ -14,25 +14,19 @@ using ::testing::Not;
 using testing::TurnTestGame;
 
 const std::string kDivider75 = test::Divider(75, "\n");
-const std::string kPaused = "-=<Paused>=-" + std::string(12, '\b');
 
-// Scripts the income's draws up to the pirates (each 0 unless pushed before)
-// and then a pirate team that captures nothing (17 of 20 times).
-void NoPirateCapture(TurnTestGame& t, int draws_left_before_pirates) {
-  for (int i = 0; i < draws_left_before_pirates; ++i) t.rng.PushInt(0);
-  t.rng.PushInt(0);  // the team
-  t.rng.PushInt(3);  // no capture
+// Scripts the income's remaining draws as 0.
+void ZeroDraws(TurnTestGame& t, int draws) {
+  for (int i = 0; i < draws; ++i) t.rng.PushInt(0);
 }
 
 TEST(CollectIncome, NewEmpireEarnsTaxesAndOreAtTheLowestDraw) {
   TurnTestGame t;
-  NoPirateCapture(t, 7);  // ore .. farms, the rivers giving food
-  t.Type(" ");  // the pause
+  ZeroDraws(t, 7);  // ore .. farms, the rivers giving food
   CollectIncome(t.g);
   EXPECT_EQ(t.Screen(), kDivider75 +
                             "43233 coins were earned in taxes.\n"
-                            "40000 coins were produced from the Ore Mines.\n" +
-                            kPaused);
+                            "40000 coins were produced from the Ore Mines.\n");
   EXPECT_EQ(t.Empire().Coins, 43233 + 40000);
   EXPECT_EQ(t.Empire().Food, 30000);
   EXPECT_EQ(t.Empire().Soldiers, 50);
@@ -43,7 +37,6 @@ TEST(CollectIncome, NewEmpireEarnsTaxesAndOreAtTheLowestDraw) {
 TEST(CollectIncome, NewEmpireOreAtTheHighestDraw) {
   TurnTestGame t;
   t.rng.PushInt(1999);
-  t.Type(" ");
   CollectIncome(t.g);
   EXPECT_THAT(t.Screen(), HasSubstr("\n43998 coins were produced from the Ore Mines.\n"));
   EXPECT_EQ(t.Empire().Coins, 43233 + 43998);
@@ -59,7 +52,6 @@ TEST(CollectIncome, AlliesAdd229CoinsPerMillionAliveOrDead) {
   e.Relation[3] = 3;  // D: allied, but holds no land any more
   t.g.rec.Empire('D').Population = 5;
   e.MountainRegions = 0;
-  t.Type(" ");
   CollectIncome(t.g);
   const int32_t tax = 43233 + 1000 * 229 + 5 * 229;
   EXPECT_THAT(t.Screen(), HasSubstr(std::to_string(tax) + " coins were earned in taxes.\n"));
@@ -86,8 +78,6 @@ TEST(CollectIncome, EverySourceWithItsText) {
   t.rng.PushInt(2);    // rivers: hydropower
   t.rng.PushInt(7);    // hydropower
   t.rng.PushInt(3);    // farms
-  NoPirateCapture(t, 0);
-  t.Type(" ");
   CollectIncome(t.g);
   EXPECT_EQ(t.Screen(), kDivider75 +
                             "20005 coins were produced from the Ore Mines.\n"
@@ -99,8 +89,7 @@ TEST(CollectIncome, EverySourceWithItsText) {
                             "29 Soldiers were trained by Industrial Zones.\n"
                             "21 Jets were manufactured by Industrial Zones.\n"
                             "16 Missile Bases were manufactured by Industrial Zones.\n"
-                            "5 Tanks were manufactured by Industrial Zones.\n" +
-                            kPaused);
+                            "5 Tanks were manufactured by Industrial Zones.\n");
   EXPECT_EQ(e.Coins, 20005 + 38000 + 15100 + 78300 + 31007);
   EXPECT_EQ(e.Food, 30000 + 6406);
   EXPECT_EQ(e.Soldiers, 29);
@@ -108,7 +97,7 @@ TEST(CollectIncome, EverySourceWithItsText) {
   EXPECT_EQ(e.MissileBases, 16);
   EXPECT_EQ(e.Tanks, 5);  // 5.3 cut to 5
   EXPECT_EQ(e.Carriers, 0);
-  EXPECT_EQ(t.rng.Ranges(), (std::deque<int32_t>{2000, 7000, 15000, 550, 3, 500, 50, 9, 20}));
+  EXPECT_EQ(t.rng.Ranges(), (std::deque<int32_t>{2000, 7000, 15000, 550, 3, 500, 50}));
 }
 
 TEST(CollectIncome, RiversBringFoodOneTimeInThree) {
@@ -120,7 +109,6 @@ TEST(CollectIncome, RiversBringFoodOneTimeInThree) {
   for (int i = 0; i < 4; ++i) t.rng.PushInt(0);  // ore, tourism, solar, industry
   t.rng.PushInt(0);                              // rivers: food
   t.rng.PushInt(199);
-  t.Type(" ");
   CollectIncome(t.g);
   EXPECT_THAT(t.Screen(), HasSubstr("\n7197 Food units were brought from the rivers.\n"));
   EXPECT_EQ(e.Food, 30000 + 3 * 2399);
@@ -133,10 +121,9 @@ TEST(CollectIncome, TourismWithoutSupportKeepsOneTenth) {
   e.PopularSupport = 0;  // also no taxes
   e.MountainRegions = 0;
   e.CoastalRegions = 1;
-  NoPirateCapture(t, 7);
-  t.Type(" ");
+  ZeroDraws(t, 7);
   CollectIncome(t.g);
-  EXPECT_EQ(t.Screen(), kDivider75 + "1800 coins were earned in Tourism.\n" + kPaused);
+  EXPECT_EQ(t.Screen(), kDivider75 + "1800 coins were earned in Tourism.\n");
   EXPECT_EQ(e.Coins, 1800);
 }
 
@@ -162,7 +149,6 @@ TEST(CollectIncome, IndustrySplitsBetweenCoinsAndUnits) {
     e.IndustrialRegions = 1;
     e.Soldiers = e.Commanders = 0;
     e.IndustryShare = c.Shares;
-    t.Type(" ");
     CollectIncome(t.g);
     const std::string screen = t.Screen();
     SCOPED_TRACE(screen);

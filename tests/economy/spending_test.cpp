@@ -4,7 +4,8 @@
 #include "econ_dialogue.h"
 #include "game/records/codec.h"
 #include "game/economy/spending.h"
-#include "game/economy/system_menu.h"
+#include "game/session/system_menu.h"
+#include "game/session/turn_sequence.h"
 #include "tests/support/divider.h"
 
 namespace cts::econ_test {
@@ -389,6 +390,7 @@ TEST_F(SystemMenu, AbdicateThoughtBetterOf) {
 TEST_F(SystemMenu, AbdicatingFromTheSpendingMenuSavesTheLandWithoutTheTopUp) {
   Me().RegionHelpSeen.fill(1);
   g.rec.Data.MarketLand = 50;
+  InstallFeatureScreens(g);  // the spending menu's way to the system menu
   keys.Push("*AY");
   EXPECT_EQ(ExitCodeOf([&] { RunSpendingMenu(g); }), 0);
   GameData saved;
@@ -420,6 +422,7 @@ TEST_F(SystemMenu, AbdicatingEndsTheVisit) {
 
 TEST_F(SystemMenu, AbdicatingInsideTheSpendingMenuSavesTheRealLandMarket) {
   g.rec.Data.MarketLand = 40;  // 2 regions + 40: topped up to 298 for the visit
+  InstallFeatureScreens(g);  // the spending menu's way to the system menu
   keys.Push("*AY");
   EXPECT_EQ(ExitCodeOf([&] { RunSpendingMenu(g); }), 0);
   GameData saved;

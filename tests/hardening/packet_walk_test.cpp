@@ -90,8 +90,8 @@ class PacketWalkTest : public OpsTest {
   };
   Outcome Run() {
     try {
-      const PlanetaryStop stop = RunJob(RunPlanetaryJob);
-      return {stop ? stop.ExitCode : 0, stop.Message};
+      const PlanetaryStatus stop = RunJob(RunPlanetaryJob);
+      return {!stop ? stop.ExitCode : 0, stop.Message};
     } catch (const ProgramExit& e) {
       return {e.code, e.fault};
     }

@@ -195,7 +195,7 @@ TEST_F(PendingFilesLongGameTest, FilesOfPendingActionsHoldTheirLiveRecordsOnly) 
     ASSERT_FALSE(after_first_entry_) << "no maintenance on day " << day;
 
     // The mail event; the mailer sends the packet files and kills the netmail.
-    ASSERT_FALSE(RunJob(RunPlanetaryJob));
+    ASSERT_TRUE(RunJob(RunPlanetaryJob));
     // A party sent to kingdom 3, which never answers, is kept a while only.
     for (const AttackPartyRecord& p : DecodePartyFile(ReadBytes(File("SENTATCK.CT"))))
       EXPECT_GE(p.DepartureDay, std::trunc(g().Today) - kSentPartyKeepDays) << "SENTATCK.CT on day " << day;

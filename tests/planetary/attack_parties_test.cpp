@@ -73,7 +73,7 @@ TEST_F(PartyTest, SendingNothingAsksNothingMore) {
 
 TEST_F(PartyTest, AGroupStrikeWaitsItsDaysAndLeavesOnce) {
   keys_.Remote("3\r" "O" "A" "50\r" "\r" "\r" "Y" "9\r3\r");
-  ASSERT_FALSE(CreateGroupStrike(g(), View()));
+  ASSERT_TRUE(CreateGroupStrike(g(), View()));
   std::vector<AttackPartyRecord> parties = Parties();
   ASSERT_EQ(parties.size(), 1u);
   EXPECT_EQ(parties[0].Kind, 1);
@@ -85,14 +85,14 @@ TEST_F(PartyTest, AGroupStrikeWaitsItsDaysAndLeavesOnce) {
   EXPECT_EQ(Me().GroupStrikesToday, 1);
   EXPECT_EQ(Me().Soldiers, 0);
   keys_.Remote("");
-  ASSERT_FALSE(CreateGroupStrike(g(), View()));
+  ASSERT_TRUE(CreateGroupStrike(g(), View()));
   EXPECT_NE(Sent().find("You can only create one Group Strike per day!"), std::string::npos);
 
   const double created = g().Today;
   for (int day : {2, 3, 4}) {
     g().Today = std::trunc(created) + day + 0.25;
-    ASSERT_FALSE(LaunchDueParties(g()));
-    ASSERT_FALSE(CompactParties(g()));
+    ASSERT_TRUE(LaunchDueParties(g()));
+    ASSERT_TRUE(CompactParties(g()));
     const auto q = Queue();
     EXPECT_EQ(q.size(), day == 2 ? 0u : 1u) << day;
     EXPECT_EQ(Parties().size(), day == 2 ? 1u : 0u) << day;
@@ -113,7 +113,7 @@ TEST_F(PartyTest, ASentPartyWhoseResultNeverCameIsDroppedAfterItsDays) {
     sent.push_back(p);
   }
   WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
-  ASSERT_FALSE(CompactParties(g()));
+  ASSERT_TRUE(CompactParties(g()));
   std::vector<AttackPartyRecord> kept;
   ASSERT_TRUE(ReadSentParties(g(), kept));
   ASSERT_EQ(kept.size(), 2u);
@@ -127,7 +127,7 @@ TEST_F(PartyTest, JoiningTwiceAddsUp) {
   Me().Commanders = 2;
   for (int i = 0; i < 2; ++i) {
     keys_.Remote("1\r" "30\r" "\r" "\r" "Y");
-    ASSERT_FALSE(JoinGroupStrike(g(), View()));
+    ASSERT_TRUE(JoinGroupStrike(g(), View()));
   }
   const std::string out = Sent();
   EXPECT_NE(out.find("(1) Gamma             Ironhold                   30       0        0\r\n"), std::string::npos) << out;
@@ -137,7 +137,7 @@ TEST_F(PartyTest, JoiningTwiceAddsUp) {
   EXPECT_EQ(parties[0].Entries[0].Commanders, 0) << "30 soldiers take no commander";
   EXPECT_EQ(Me().Soldiers, 40);
   fs::remove(File("SENDATCK.CT"));
-  ASSERT_FALSE(JoinGroupStrike(g(), View()));
+  ASSERT_TRUE(JoinGroupStrike(g(), View()));
   EXPECT_EQ(Sent(), "There are not any attack parties at this time.\r\n");
 }
 
@@ -145,7 +145,7 @@ TEST_F(PartyTest, AnIndividualStrikeLeavesAtOnceOncePerPeriod) {
   Me().Soldiers = 100;
   Me().Commanders = 2;
   keys_.Remote("3\r" "A" "100\r" "\r" "\r" "Y");
-  ASSERT_FALSE(SendSingleStrike(g(), View()));
+  ASSERT_TRUE(SendSingleStrike(g(), View()));
   EXPECT_FALSE(fs::exists(File("SENDATCK.CT")));
   const auto q = Queue();
   ASSERT_EQ(q.size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(PartyTest, AnIndividualStrikeLeavesAtOnceOncePerPeriod) {
   EXPECT_EQ(Me().SingleStrikesToday, 1);
   // The forces left the empire on disk together with the queued strike.
   EXPECT_EQ(OnDisk().Soldiers, 0);
-  ASSERT_FALSE(SendSingleStrike(g(), View()));
+  ASSERT_TRUE(SendSingleStrike(g(), View()));
   EXPECT_NE(Sent().find("You can only send one individual Strike per day!"), std::string::npos);
 }
 
@@ -184,7 +184,7 @@ TEST_F(PartyTest, AnEntirePlanetWithoutForcesMeetsNoDefence) {
 
 TEST_F(PartyTest, GroupStrikesTakeATenthAndIndividualOnesAFifth) {
   for (int16_t kind : {1, 2}) {
-    ASSERT_FALSE(WritePlanet(g(), [] {
+    ASSERT_TRUE(WritePlanet(g(), [] {
       PlanetRecord r = ReconOf(3, "Ironhold", 1);
       r.SetEmpireName(2, "Sandvale");
       return r;

@@ -86,7 +86,7 @@ TEST(NodeListTest, FieldsAreCutToTheirWidthsAndABadAddressPartIsZero) {
 TEST_F(PlanetTest, AMalformedNodeListStopsTheStartWithItsMessage) {
   WriteFileBytes(File("CTNODES.DAT"), NodeListText({{2, "Fine", "1/2"}}) + "two\r\nBad\r\n1/3\r\n");
   WriteFileBytes(File("PLANDATA.BBS"), *PlanData("Fine", "1/2"));
-  PlanetaryStop stop = LoadPlanetaryConfig(g());
+  PlanetaryStatus stop = LoadPlanetaryConfig(g());
   EXPECT_EQ(stop.ExitCode, 0);
   EXPECT_EQ(stop.Message, "INVALID NODELIST!  CTS will not function properly!");
   EXPECT_EQ(g().rec.Data.PlanetaryPlay, 0);
@@ -97,21 +97,21 @@ TEST(NodeListTest, AGameNumberThatIsNotANumberEndsWithItsRunTimeError) {
     PlanetaryState s;
     ASSERT_TRUE(ParseNodeList(NodeListText({{3, "K", "1/2"}}), s.Kingdoms));
     PlanDataOutcome o = DecideOwnKingdom("x\r\nK\r\n1/2\r\nIN\r\nNET\r\n" + std::string(game) + "\r\n", s);
-    EXPECT_EQ(o.Stop.ExitCode, 106) << game;
+    EXPECT_EQ(o.Outcome.ExitCode, 106) << game;
     EXPECT_EQ(o.PlanetaryPlay, 0) << game;
   }
 }
 
 TEST_F(PlanetTest, WithoutTheTwoFilesThereIsNoPlanetaryPlay) {
   g().rec.Data.PlanetaryPlay = 1;
-  EXPECT_FALSE(LoadPlanetaryConfig(g()));
+  EXPECT_TRUE(LoadPlanetaryConfig(g()));
   EXPECT_EQ(g().rec.Data.PlanetaryPlay, 0);
   EXPECT_FALSE(PlanetaryActive(g()));
   WriteFileBytes(File("CTNODES.DAT"), NodeListText({{2, "Fine", "1/2"}}));
-  EXPECT_FALSE(LoadPlanetaryConfig(g()));
+  EXPECT_TRUE(LoadPlanetaryConfig(g()));
   EXPECT_FALSE(PlanetaryActive(g()));
   WriteFileBytes(File("PLANDATA.BBS"), *PlanData("Fine", "1/2"));
-  EXPECT_FALSE(LoadPlanetaryConfig(g()));
+  EXPECT_TRUE(LoadPlanetaryConfig(g()));
   EXPECT_TRUE(PlanetaryActive(g()));
 }
 
@@ -237,7 +237,7 @@ TEST_F(PlanetTest, PSetupJobLoadsTheGameFilesAndSaysWhatItDoes) {
   EXPECT_FALSE(fs::exists(File("PLANET.CTS")));
   SaveGameFiles(g());
   Sent();
-  EXPECT_FALSE(RunJob(RunPlanetSetupJob));
+  EXPECT_TRUE(RunJob(RunPlanetSetupJob));
   EXPECT_NE(Sent().find("Re-Initing Planetary Combat Data Files..."), std::string::npos);
   EXPECT_TRUE(fs::exists(File("PLANET.CTS")));
 }
@@ -260,7 +260,7 @@ TEST_F(PlanetTest, APlanetFileThatCannotBeWrittenEndsTheJobWithItsRunTimeError) 
 TEST_F(PlanetTest, WritingARecordChangesOnlyItsPlace) {
   ASSERT_EQ(ResetPlanets(g()), 0);
   const std::string before = ReadFileBytes(File("PLANET.CTS"));
-  ASSERT_FALSE(WritePlanet(g(), ReconOf(4, "Far Away", 900)));
+  ASSERT_TRUE(WritePlanet(g(), ReconOf(4, "Far Away", 900)));
   const std::string after = ReadFileBytes(File("PLANET.CTS"));
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 3 * 1348), before.substr(0, 3 * 1348));
@@ -270,7 +270,7 @@ TEST_F(PlanetTest, WritingARecordChangesOnlyItsPlace) {
 
   fs::remove(File("PLANET.CTS"));
   PlanetRecord r;
-  PlanetaryStop stop = ReadPlanet(g(), 4, r);
+  PlanetaryStatus stop = ReadPlanet(g(), 4, r);
   EXPECT_EQ(stop.ExitCode, 0);
   EXPECT_EQ(stop.Message, "ERROR:  PLANET.CTS missing.");
   EXPECT_EQ(WritePlanet(g(), ReconOf(4, "Far Away", 900)).Message, "ERROR:  PLANET.CTS missing.");

@@ -28,8 +28,8 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   // stops halfway through carrying out what the packet file changes, after
   // the reports, the news and the queue were written.
   fs::create_directories(File("EMPIRES.$$$") / "in the way");
-  const PlanetaryStop stop = RunJob(RunPlanetaryJob);
-  EXPECT_TRUE(stop);
+  const PlanetaryStatus stop = RunJob(RunPlanetaryJob);
+  EXPECT_FALSE(stop);
   EXPECT_TRUE(fs::exists(File("COMMIT.JNL"))) << stop.Message;
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.021"));
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
@@ -37,7 +37,7 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
 
   // The next start completes it before anything is read; the file is gone
   // and is not handled again.
-  ASSERT_FALSE(RunJob(RunPlanetaryJob));
+  ASSERT_TRUE(RunJob(RunPlanetaryJob));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.021"));
   EXPECT_EQ(TotalRegions(OnDisk()), 47 - 9) << "taken once";
@@ -71,12 +71,12 @@ TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
 TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {
   const AttackPartyRecord p = GroupStrikeOnKingdom3('A', 17, g().Today - 1, 10);
   WriteParties({p, p});
-  ASSERT_FALSE(RunJob(RunPlanetaryJob));
+  ASSERT_TRUE(RunJob(RunPlanetaryJob));
   EXPECT_EQ(ReadFileBytes(File("SENDATCK.CT")), "") << "sent parties are dropped";
   const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
   EXPECT_EQ(Count(out, "ATTACK"), 2u);
   // Nothing is sent again.
-  ASSERT_FALSE(LaunchDueParties(g()));
+  ASSERT_TRUE(LaunchDueParties(g()));
   EXPECT_TRUE(Queue().empty());
 }
 

@@ -51,7 +51,7 @@ TEST_F(DamagedPacketTest, EachDamagedFileEndsInQuarantineAndTheNextFileIsHandled
     WriteFileBytes(Inbound() / "007CTS$$.024", ReconEntry(12, "Twelve Towers", 12));
     const std::string planets_before = ReadFileBytes(File("PLANET.CTS"));
 
-    EXPECT_FALSE(RunJob(RunPlanetaryJob));
+    EXPECT_TRUE(RunJob(RunPlanetaryJob));
 
     EXPECT_FALSE(fs::exists(bad));
     EXPECT_EQ(ReadFileBytes(Quarantined("007CTS$$.021")), c.bytes) << "moved whole";

@@ -22,7 +22,7 @@ class JobLockTest : public PlanetTest {
     // A packet for the mail run, and an entry queued by a player.
     WriteFileBytes(Inbound() / "007CTS$$.014", ReconEntry(3, "Ironhold", 500, 1));
     ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(9, 0), "RECON_REQUEST", 3), 0);
-    ASSERT_FALSE(WritePlanet(g(), ReconOf(9, "Ninefold", 9)));
+    ASSERT_TRUE(WritePlanet(g(), ReconOf(9, "Ninefold", 9)));
   }
 
   // A lock written `minutes` ago by a caller of that name.
@@ -67,7 +67,7 @@ TEST_F(JobLockTest, UnderALiveCallerEveryJobChangesNothingAndEndsWithItsCode) {
 
 TEST_F(JobLockTest, AJobHoldsTheLockUnderItsOwnNameAndLetsItGo) {
   LockedBy("JOHN SMITH", 61);  // a program that died an hour ago
-  ASSERT_FALSE(RunPlanetaryJob(g()));
+  ASSERT_TRUE(RunPlanetaryJob(g()));
   EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.014")) << "the job ran";
   ASSERT_EQ(LiveNodeLockHolder(g()), std::optional<std::string>("the CTS PLANETARY job"));
   // A caller, even one whose name is the start of the job's, is kept out.

@@ -12,7 +12,7 @@ using MenuTest = OpsTest;
 TEST_F(MenuTest, ChooseKingdomAnswers) {
   // Kingdom 5 was reconned once but has since left the node list.
   PlanetRecord gone = ReconOf(5, "Lost", 1);
-  ASSERT_FALSE(WritePlanet(g(), gone));
+  ASSERT_TRUE(WritePlanet(g(), gone));
   struct Case {
     const char* keys;
     bool without_recon;
@@ -99,7 +99,7 @@ TEST_F(MenuTest, ReconOfAKingdomNeverReconnedIsChargedAndQueued) {
   for (int k : {9, 40}) {  // 40 is not in the node list
     const int32_t before = g().CurrentEmpire().Coins;
     keys_.Remote(std::to_string(k) + "\r");
-    ASSERT_FALSE(SendRecon(g(), View()));
+    ASSERT_TRUE(SendRecon(g(), View()));
     EXPECT_EQ(g().CurrentEmpire().Coins, before - 50000) << k;
     const auto q = Queue();
     ASSERT_FALSE(q.empty());
@@ -113,18 +113,18 @@ TEST_F(MenuTest, ReconOfAKingdomNeverReconnedIsChargedAndQueued) {
 
 TEST_F(MenuTest, NoReconWithoutTheCoinsAndNoChargeForAnEmptyAnswer) {
   g().CurrentEmpire().Coins = 49999;
-  ASSERT_FALSE(SendRecon(g(), View()));
+  ASSERT_TRUE(SendRecon(g(), View()));
   EXPECT_NE(Sent().find("Sorry, you cannot afford it!\r\n"), std::string::npos);
   g().CurrentEmpire().Coins = 60000;
   keys_.Remote("\r");
-  ASSERT_FALSE(SendRecon(g(), View()));
+  ASSERT_TRUE(SendRecon(g(), View()));
   EXPECT_EQ(g().CurrentEmpire().Coins, 60000);
   EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(MenuTest, TerroristOpsNeedARecon) {
   keys_.Remote("1" "9\r");
-  ASSERT_FALSE(TerroristOperations(g(), View(), 1000));
+  ASSERT_TRUE(TerroristOperations(g(), View(), 1000));
   EXPECT_NE(Sent().find("We don't have a recon from that kingdom yet!\r\n"), std::string::npos);
   EXPECT_EQ(g().CurrentEmpire().Coins, 1000000);
   EXPECT_TRUE(Queue().empty());
@@ -133,7 +133,7 @@ TEST_F(MenuTest, TerroristOpsNeedARecon) {
 TEST_F(MenuTest, TheMenuPricesTerroristOpsByTheRegions) {
   SetRegions(g().CurrentEmpire(), 300);
   keys_.Remote("Y0");
-  ASSERT_FALSE(PlanetaryOperations(g()));
+  ASSERT_TRUE(PlanetaryOperations(g()));
   const std::string out = Sent();
   EXPECT_NE(out.find("Do you wish to do Inter-Planetary Operations?  (y/N) Yes\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Planetary Operations\r\n"), std::string::npos) << out;
@@ -143,10 +143,10 @@ TEST_F(MenuTest, TheMenuPricesTerroristOpsByTheRegions) {
 
 TEST_F(MenuTest, NoMenuWithoutPlanetaryPlayOrWhenDeclined) {
   keys_.Remote("\r");
-  ASSERT_FALSE(PlanetaryOperations(g()));
+  ASSERT_TRUE(PlanetaryOperations(g()));
   EXPECT_EQ(Sent(), "Do you wish to do Inter-Planetary Operations?  (y/N) No\r\n\r\n");
   g().rec.Data.PlanetaryPlay = 0;
-  ASSERT_FALSE(PlanetaryOperations(g()));
+  ASSERT_TRUE(PlanetaryOperations(g()));
   EXPECT_EQ(Sent(), "");
 }
 

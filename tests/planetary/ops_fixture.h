@@ -26,13 +26,13 @@ class OpsTest : public PlanetTest {
     gamma.Ids[1] = -1;  // slot B never founded
     gamma.SetEmpireName(2, "Sandvale");
     gamma.Ids[2] = 23;
-    ASSERT_FALSE(WritePlanet(g(), gamma));
+    ASSERT_TRUE(WritePlanet(g(), gamma));
     SaveGameFiles(g());
   }
 
   PlanetView View() {
     PlanetView v;
-    EXPECT_FALSE(ReadAllPlanets(g(), v.Planets));
+    EXPECT_TRUE(ReadAllPlanets(g(), v.Planets));
     return v;
   }
 
@@ -40,7 +40,7 @@ class OpsTest : public PlanetTest {
   // run does.
   InboundEffects Handle(PacketHandler h, const std::vector<uint8_t>& body) {
     std::vector<PlanetRecord> planets;
-    EXPECT_FALSE(ReadAllPlanets(g(), planets));
+    EXPECT_TRUE(ReadAllPlanets(g(), planets));
     std::vector<AttackPartyRecord> sent;
     EXPECT_TRUE(ReadSentParties(g(), sent));
     InboundEffects fx;

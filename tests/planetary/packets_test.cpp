@@ -39,7 +39,7 @@ TEST_F(PacketTest, AQueueForTwoKingdomsGivesTwoFilesEachBeginningWithOurRecon) {
   QueueText(12, "for twelve");
   QueueText(3, "second for three");
   PlanetaryReport report = SplitOutbound(g());
-  ASSERT_FALSE(report.Stop);
+  ASSERT_TRUE(report.Outcome);
   EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
 
   EXPECT_EQ(FilesOf(dir_ / "OUTBOUND"), (std::vector<fs::path>{"007CTS$$.034", "007CTS$$.124"}));
@@ -72,10 +72,10 @@ TEST_F(PacketTest, AQueueForTwoKingdomsGivesTwoFilesEachBeginningWithOurRecon) {
 TEST_F(PacketTest, ASecondRunOnTheSameDayReplacesThatDaysFiles) {
   QueueText(3, "old for three");
   QueueText(12, "old for twelve");
-  ASSERT_FALSE(SplitOutbound(g()).Stop);
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
   WriteFileBytes(dir_ / "OUTBOUND" / PacketFileName(7, 3, 1), "Monday's file stays");
   QueueText(3, "new for three");
-  ASSERT_FALSE(SplitOutbound(g()).Stop);
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
   EXPECT_EQ(FilesOf(dir_ / "OUTBOUND"), (std::vector<fs::path>{"007CTS$$.031", "007CTS$$.034"}));
   const auto three = FileEntries(Out(3));
   ASSERT_EQ(three.size(), 2u);
@@ -86,7 +86,7 @@ TEST_F(PacketTest, NoQueueTouchesNoFile) {
   fs::create_directories(dir_ / "OUTBOUND");
   WriteFileBytes(Out(3), "left from this morning");
   PlanetaryReport report = SplitOutbound(g());
-  EXPECT_FALSE(report.Stop);
+  EXPECT_TRUE(report.Outcome);
   EXPECT_EQ(ReadFileBytes(Out(3)), "left from this morning");
   EXPECT_TRUE(FilesOf(Netmail()).empty());
 }
@@ -107,7 +107,7 @@ TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
        [&] {
          WriteFileBytes(File("CTNODES.DAT"),
                         ReadFileBytes(File("CTNODES.DAT")) + NodeListText({{40, "Far Away", "99/40"}}));
-         ASSERT_FALSE(LoadPlanetaryConfig(g()));
+         ASSERT_TRUE(LoadPlanetaryConfig(g()));
        },
        "kingdom 40 is not in CTNODES.DAT"},
       {"a netmail that cannot be written", 12, false, [&] { fs::remove_all(Netmail()); },
@@ -132,7 +132,7 @@ TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
     const size_t before = handed_over();
     QueueText(c.kingdom, "first");
     PlanetaryReport report = SplitOutbound(g());
-    ASSERT_FALSE(report.Stop);
+    ASSERT_TRUE(report.Outcome);
     ASSERT_EQ(report.Problems.size(), 1u);
     EXPECT_NE(report.Problems[0].find(c.refusal), std::string::npos) << report.Problems[0];
     EXPECT_NE(report.Problems[0].find("stays in CTS.LOC for the next run"), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
     c.mend();
     QueueText(c.kingdom, "second");
     report = SplitOutbound(g());
-    ASSERT_FALSE(report.Stop);
+    ASSERT_TRUE(report.Outcome);
     EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
     EXPECT_EQ(handed_over(), before + 1);
     EXPECT_FALSE(fs::exists(File("CTS.LOC")));
@@ -154,7 +154,7 @@ TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
     EXPECT_EQ(std::string(sent[2].Body.begin(), sent[2].Body.end()), "second");
 
     // A run with nothing new sends nothing again.
-    ASSERT_FALSE(SplitOutbound(g()).Stop);
+    ASSERT_TRUE(SplitOutbound(g()).Outcome);
     EXPECT_EQ(handed_over(), before + 1);
   }
 }
@@ -164,7 +164,7 @@ TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTw
   QueueText(12, "for twelve");
   fs::create_directories(Out(12) / "in the way");  // twelve's file cannot be made
   PlanetaryReport report = SplitOutbound(g());
-  ASSERT_TRUE(report.Stop);
+  ASSERT_FALSE(report.Outcome);
   // Whatever of the commit reached the disk, the queue is still whole and
   // the journal says how the run ends.
   EXPECT_EQ(FileEntries(File("CTS.LOC")).size(), 2u);
@@ -177,7 +177,7 @@ TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTw
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
   EXPECT_FALSE(fs::exists(File("CTS.LOC")));
   report = SplitOutbound(g());
-  ASSERT_FALSE(report.Stop);
+  ASSERT_TRUE(report.Outcome);
   EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
   const std::string msg = ReadFileBytes(Netmail() / "3.msg");
   EXPECT_EQ(msg.substr(72, msg.find('\0', 72) - 72), fs::absolute(Out(12)).string());
@@ -205,7 +205,7 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
                  NodeListText({{1, "Alpha Kingdom", "99/1"}, {2, "Beta Realm", "99/2"}}) + "3\r\nGam" +
                      std::string(kNasty) + "ma\r\n99/3\r\nCi" + std::string(kNasty) + "\r\n\x1b\x07\r\nFr" +
                      std::string(kNasty) + "\r\n-----\r\n");
-  ASSERT_FALSE(LoadPlanetaryConfig(g()));
+  ASSERT_TRUE(LoadPlanetaryConfig(g()));
   const Kingdom& gamma = g().planet.Kingdoms[3];
   for (const std::string& text : {gamma.Name, gamma.City, gamma.Region, gamma.Country})
     EXPECT_FALSE(HasControlByte(text)) << text;
@@ -227,7 +227,7 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
                               Entry("TERRORIST_RESULT", 2, EncodeRecord(result)) +
                               Entry("ATTACK", 2, EncodeRecord(strike)));
   PlanetaryReport report = ProcessInbound(g());
-  ASSERT_FALSE(report.Stop);
+  ASSERT_TRUE(report.Outcome);
   EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
 
   const PlanetRecord stored = Planet(3);
@@ -271,7 +271,7 @@ TEST_F(PacketTest, AnUnknownTypeIsReadOverAndWhatFollowsIsHandled) {
   EXPECT_EQ(scan.Entries[2].Body, message) << "a body over 500 bytes is read whole";
 
   PlanetaryReport report = ProcessInbound(g());
-  ASSERT_FALSE(report.Stop);
+  ASSERT_TRUE(report.Outcome);
   EXPECT_TRUE(report.Problems.empty());
   EXPECT_EQ(Planet(9).EmpireName(0), "Ninefold");
   EXPECT_EQ(ReadFileBytes(File("MESSAGES.CTF")).size(), 1735u) << "the message after the unknown type";
@@ -283,7 +283,7 @@ TEST_F(PacketTest, AReceivedReconIsStoredWhole) {
   sent.HaveRecon = 0;  // set on arrival
   for (int slot = 1; slot < 25; ++slot) sent.SetEmpireName(slot, "Empire " + std::to_string(slot));
   Deliver("007CTS$$.020", Entry("RECON_UPDATE", 2, EncodeRecord(sent)));
-  ASSERT_FALSE(ProcessInbound(g()).Stop);
+  ASSERT_TRUE(ProcessInbound(g()).Outcome);
   sent.HaveRecon = 1;
   EXPECT_EQ(EncodeRecord(Planet(12)), EncodeRecord(sent));
 }
@@ -294,7 +294,7 @@ TEST_F(PacketTest, AReconRequestFromNineQueuesOurCurrentEmpiresForNine) {
   req.Requested = 2;
   Deliver("007CTS$$.023", ReconEntry(9, "Ninefold", 1) + Entry("RECON_REQUEST", 2, EncodeRecord(req)));
   g().rec.Empire('A').Score = 5000;  // in memory now, as the run has it
-  ASSERT_FALSE(ProcessInbound(g()).Stop);
+  ASSERT_TRUE(ProcessInbound(g()).Outcome);
   std::vector<PacketEntry> queued = FileEntries(File("CTS.LOC"));
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].Type, "RECON_UPDATE");
@@ -312,7 +312,7 @@ TEST_F(PacketTest, AReconRequestFromNoKingdomOfThePlanetIsNotAnswered) {
     req.Requester = requester;
     req.Requested = 2;
     Deliver("007CTS$$.023", Entry("RECON_REQUEST", 2, EncodeRecord(req)));
-    ASSERT_FALSE(ProcessInbound(g()).Stop);
+    ASSERT_TRUE(ProcessInbound(g()).Outcome);
     EXPECT_FALSE(fs::exists(File("CTS.LOC"))) << requester;
     EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.023")) << "handled: " << requester;
   }
@@ -329,7 +329,7 @@ TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
   c.PlanetaryTax = 25;
   c.DaysBetweenTurns = 2;
   Deliver("007CTS$$.021", ReconEntry(1, "Alpha", 1) + Entry("CONFIG_UPDATE", 2, EncodeRecord(c)));
-  ASSERT_FALSE(ProcessInbound(g()).Stop);
+  ASSERT_TRUE(ProcessInbound(g()).Outcome);
   LoadGameFiles(g());  // what reached the disk
   const GameData& d = g().rec.Data;
   EXPECT_EQ(d.StartDate, c.StartDate);
@@ -345,21 +345,21 @@ TEST_F(PacketTest, ASettingsBroadcastIsTakenAndSaved) {
 TEST_F(PacketTest, OnlyThisGamesFilesAreHandled) {
   Deliver("008CTS$$.024", ReconEntry(9, "Other Planet", 1));
   Deliver("007cts$$.024", ReconEntry(3, "Lower Case", 1));
-  ASSERT_FALSE(ProcessInbound(g()).Stop);
+  ASSERT_TRUE(ProcessInbound(g()).Outcome);
   EXPECT_TRUE(fs::exists(Inbound() / "008CTS$$.024"));
   EXPECT_EQ(Planet(9).HaveRecon, 0);
   EXPECT_EQ(Planet(3).EmpireName(0), "Lower Case");
 }
 
 TEST_F(PacketTest, UpdateQueuesNothingOnKingdomTwo) {
-  EXPECT_FALSE(RunJob(RunUpdateJob));
+  EXPECT_TRUE(RunJob(RunUpdateJob));
   EXPECT_FALSE(fs::exists(File("CTS.LOC")));
 }
 
 TEST_F(PacketTest, UpdateOnKingdomOneSendsTheStoredSettingsToEveryOtherListedKingdom) {
   JoinPlanet(1);
   g().rec.Data.TurnsPerDay = 0;  // what is in memory does not count: GAMEDATA.CT does
-  EXPECT_FALSE(RunJob(RunUpdateJob));
+  EXPECT_TRUE(RunJob(RunUpdateJob));
   std::vector<PacketEntry> queued = FileEntries(File("CTS.LOC"));
   ASSERT_EQ(queued.size(), 4u);
   std::vector<int> to;
@@ -378,7 +378,7 @@ TEST_F(PacketTest, UpdateOnKingdomOneSendsTheStoredSettingsToEveryOtherListedKin
 TEST_F(PacketTest, NoPlanetFileStopsTheRunAtTheFirstPacketFile) {
   fs::remove(File("PLANET.CTS"));
   Deliver("007CTS$$.024", ReconEntry(3, "Gamma One", 1));
-  PlanetaryStop stop = RunJob(RunPlanetaryJob);
+  PlanetaryStatus stop = RunJob(RunPlanetaryJob);
   EXPECT_EQ(stop.ExitCode, 0);
   EXPECT_EQ(stop.Message, "ERROR:  PLANET.CTS missing.");
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.024")) << "the file waits for P_SETUP";
@@ -389,9 +389,9 @@ TEST_F(PacketTest, OldReconsAreAskedForAgain) {
   fresh.Taken = DateTime7{2026, 12, 27, 0, 23, 0, 0};  // four days ago
   PlanetRecord old = ReconOf(9, "Delta", 1);
   old.Taken = DateTime7{2026, 12, 26, 6, 23, 0, 0};  // five days ago
-  ASSERT_FALSE(WritePlanet(g(), fresh));
-  ASSERT_FALSE(WritePlanet(g(), old));
-  ASSERT_FALSE(RefreshRecons(g()));
+  ASSERT_TRUE(WritePlanet(g(), fresh));
+  ASSERT_TRUE(WritePlanet(g(), old));
+  ASSERT_TRUE(RefreshRecons(g()));
   std::vector<int> asked;
   for (const auto& e : FileEntries(File("CTS.LOC"))) {
     EXPECT_EQ(e.Type, "RECON_REQUEST");
@@ -420,7 +420,7 @@ TEST_F(PacketTest, KingdomOneSendsANewerNodeListOnce) {
 TEST_F(PacketTest, AReceivedNodeListIsTakenForTheNextStart) {
   const std::string list = NodeListText({{1, "Alpha Kingdom", "99/1"}, {2, "Beta Realm", "99/2"}});
   Deliver("CTNODES.DAT", list);
-  ASSERT_FALSE(ProcessInbound(g()).Stop);
+  ASSERT_TRUE(ProcessInbound(g()).Outcome);
   EXPECT_EQ(ReadFileBytes(File("CTNODES.DAT")), list);
   EXPECT_FALSE(fs::exists(Inbound() / "CTNODES.DAT")) << "the name is free for the next list";
   EXPECT_TRUE(g().planet.Kingdoms[12].Listed) << "in force from the next start";

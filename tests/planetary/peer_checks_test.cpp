@@ -52,7 +52,7 @@ TEST_F(PeerTest, AFileNotForThisKingdomOrNotFromTheNodeListIsRefusedWhole) {
     Deliver(c.name, c.bytes);
     Deliver("007CTS$$.020", ReconEntry(9, "Ninefold", 9));  // a good one after it
     fs::last_write_time(Inbound() / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    ASSERT_FALSE(RunJob(RunPlanetaryJob));
+    ASSERT_TRUE(RunJob(RunPlanetaryJob));
     EXPECT_EQ(ReadFileBytes(Quarantined(c.name)), c.bytes) << "moved whole";
     const std::string log = Log();
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
@@ -88,7 +88,7 @@ TEST_F(PeerTest, AnEntryThatIsNotTheSendersOwnIsRefusedAndTheRestIsTaken) {
   fs::last_write_time(Inbound() / "007CTS$$.023", fs::file_time_type::clock::now() - std::chrono::hours(1));
   const int16_t morale = g().rec.Empire('A').Morale;
 
-  ASSERT_FALSE(RunJob(RunPlanetaryJob));
+  ASSERT_TRUE(RunJob(RunPlanetaryJob));
   const std::string log = Log();
   for (const char* reason : {"CONFIG_UPDATE from kingdom 1 refused: its settings are outside what CTS RESET accepts",
                              "RECON_UPDATE from kingdom 3 refused: it is a recon of kingdom 9",
@@ -114,7 +114,7 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
   me.Soldiers = 100;
   me.Commanders = 2;
   keys_.Remote("3\r" "A" "100\r" "\r" "\r" "Y");
-  ASSERT_FALSE(SendSingleStrike(g(), View()));
+  ASSERT_TRUE(SendSingleStrike(g(), View()));
   std::vector<AttackPartyRecord> out;
   ASSERT_TRUE(ReadSentParties(g(), out));
   ASSERT_EQ(out.size(), 1u) << "the strike waits for its result";
@@ -143,7 +143,7 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
     SCOPED_TRACE(s.what);
     fs::remove(File("ERRORS.LOG"));
     Deliver("007CTS$$.024", s.bytes);
-    ASSERT_FALSE(RunJob(RunPlanetaryJob));
+    ASSERT_TRUE(RunJob(RunPlanetaryJob));
     EXPECT_FALSE(fs::exists(Inbound() / "007CTS$$.024"));
     EXPECT_EQ(OnDisk().Soldiers, s.soldiers);
     EXPECT_EQ(Log().find("ATTACK_RESULTS from kingdom 3 refused: it answers no attack party this board sent") !=
@@ -158,7 +158,7 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
 TEST_F(PeerTest, AGroupStrikeThatLeavesWaitsForItsResult) {
   const AttackPartyRecord p = GroupStrikeOnKingdom3(kEntirePlanet, 0, std::trunc(g().Today), 10);
   WriteParties({p});
-  ASSERT_FALSE(LaunchDueParties(g()));
+  ASSERT_TRUE(LaunchDueParties(g()));
   std::vector<AttackPartyRecord> out;
   ASSERT_TRUE(ReadSentParties(g(), out));
   ASSERT_EQ(out.size(), 1u);

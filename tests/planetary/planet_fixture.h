@@ -52,7 +52,7 @@ class PlanetTest : public SessionTest {
                                              "/\r\n" + Netmail().string() + "\r\n" +
                                              std::to_string(game) + "\r\n" + flow_outbound + "\r\n");
     g().rec.Data.PlanetaryPlay = 1;
-    ASSERT_FALSE(LoadPlanetaryConfig(g()));
+    ASSERT_TRUE(LoadPlanetaryConfig(g()));
     ASSERT_EQ(g().planet.Settings.OwnKingdom, own);
     SaveGameFiles(g());
     ASSERT_EQ(ResetPlanets(g()), 0);
@@ -60,8 +60,8 @@ class PlanetTest : public SessionTest {
 
   // A job as the program runs it: the node lock it takes goes when the
   // program ends, whichever way it ends.
-  PlanetaryStop RunJob(PlanetaryStop (*job)(Game&)) {
-    PlanetaryStop stop;
+  PlanetaryStatus RunJob(PlanetaryStatus (*job)(Game&)) {
+    PlanetaryStatus stop;
     try {
       stop = job(g());
     } catch (...) {
@@ -146,7 +146,7 @@ class PlanetTest : public SessionTest {
 
   PlanetRecord Planet(int k) {
     PlanetRecord r;
-    EXPECT_FALSE(ReadPlanet(g(), k, r));
+    EXPECT_TRUE(ReadPlanet(g(), k, r));
     return r;
   }
 

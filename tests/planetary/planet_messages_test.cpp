@@ -67,7 +67,7 @@ TEST_F(PlanetMessageTest, AnUnknownSenderAndControlBytesFromAnotherBoard) {
 
 TEST_F(PlanetMessageTest, TheSendersOwnLetterCanBeChosenAtTheOtherKingdom) {
   keys_.Remote("3\r" "A\r" "Hello Ironhold\r" "/S\r");
-  ASSERT_FALSE(SendPlanetMessage(g(), View()));
+  ASSERT_TRUE(SendPlanetMessage(g(), View()));
   const auto q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].Type, "MESSAGE");
@@ -82,7 +82,7 @@ TEST_F(PlanetMessageTest, TheSendersOwnLetterCanBeChosenAtTheOtherKingdom) {
   EXPECT_EQ(b.Message.Lines[0].substr(0, 14), "Hello Ironhold");
   // Nobody chosen (B was never founded there): aborted, nothing queued.
   keys_.Remote("3\r" "B\r");
-  ASSERT_FALSE(SendPlanetMessage(g(), View()));
+  ASSERT_TRUE(SendPlanetMessage(g(), View()));
   EXPECT_NE(Sent().find("Aborted.\r\n"), std::string::npos);
   EXPECT_EQ(Queue().size(), 1u);
 }

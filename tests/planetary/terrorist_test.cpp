@@ -39,18 +39,18 @@ class TerrorTest : public OpsTest {
 
 TEST_F(TerrorTest, TheEleventhOperationIsRefusedBeforeTheMenu) {
   g().CurrentEmpire().TerrorOpsToday = 10;
-  ASSERT_FALSE(TerroristOperations(g(), View(), 1000));
+  ASSERT_TRUE(TerroristOperations(g(), View(), 1000));
   const std::string out = Sent();
   EXPECT_EQ(out, "Limit ten Terrorist Operations per day!\r\n");
   g().CurrentEmpire().Coins = 999;
-  ASSERT_FALSE(TerroristOperations(g(), View(), 1000));
+  ASSERT_TRUE(TerroristOperations(g(), View(), 1000));
   EXPECT_EQ(Sent(), "You can't afford that!\r\n");
 }
 
 TEST_F(TerrorTest, AnOperationIsQueuedCountedAndPaidTogether) {
   g().CurrentEmpire().Agents = 77;
   keys_.Remote("9" "3\r" "C");
-  ASSERT_FALSE(TerroristOperations(g(), View(), 2024));
+  ASSERT_TRUE(TerroristOperations(g(), View(), 2024));
   EXPECT_EQ(g().CurrentEmpire().Coins, 1000000 - 2024);
   EXPECT_EQ(g().CurrentEmpire().TerrorOpsToday, 1);
   const auto q = Queue();
@@ -70,7 +70,7 @@ TEST_F(TerrorTest, AnOperationIsQueuedCountedAndPaidTogether) {
 }
 
 TEST_F(TerrorTest, NoAgentsAreAlwaysCaught) {
-  ASSERT_FALSE(WritePlanet(g(), [] {
+  ASSERT_TRUE(WritePlanet(g(), [] {
     PlanetRecord r = ReconOf(3, "Ironhold", 1);
     r.SetEmpireName(2, "Sandvale");
     return r;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/economy/economy_math.h"
+#include "game/rules/economy_math.h"
 #include "game/session/turn_sequence.h"
 #include "tests/planetary/ops_fixture.h"
 
@@ -77,7 +77,7 @@ TEST_F(TurnSaveTest, AStrikeThatSendsNothingSavesAndQueuesNothing) {
   WriteParties({waiting});
   struct Case {
     const char* name;
-    PlanetaryStop (*strike)(Game&, const PlanetView&);
+    PlanetaryStatus (*strike)(Game&, const PlanetView&);
     const char* keys;  // up to the three force counts, all 0
   };
   const Case cases[] = {
@@ -90,7 +90,7 @@ TEST_F(TurnSaveTest, AStrikeThatSendsNothingSavesAndQueuesNothing) {
     // The turn's income so far, not yet saved.
     AddClamped(g().CurrentEmpire().Score, 213);
     keys_.Remote(c.keys);
-    ASSERT_FALSE(c.strike(g(), View())) << c.name;
+    ASSERT_TRUE(c.strike(g(), View())) << c.name;
     EXPECT_TRUE(keys_.Empty()) << c.name;
     EXPECT_TRUE(ReadFileBytes(File("EMPIRES.CT")) == empires) << c.name << ": EMPIRES.CT was written";
     EXPECT_FALSE(fs::exists(File("CTS.LOC"))) << c.name;

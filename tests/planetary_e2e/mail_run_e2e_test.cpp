@@ -311,7 +311,7 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
 
   {  // a player of board 1 asks for a recon of kingdom 2
     Visit v(one.Game());
-    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     ASSERT_EQ(v.game.planet.Settings.OwnKingdom, 1);
     ASSERT_EQ(RequestRecon(v.game, 2), 0);
   }
@@ -382,7 +382,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   // Board 1 learns board 2's empires.
   {
     Visit v(one.Game());
-    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     ASSERT_EQ(RequestRecon(v.game, 2), 0);
   }
   MailEvent(one);
@@ -392,13 +392,13 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
 
   {  // Avalon's turn: a spy, then 100 soldiers against Stormhold.
     Visit v(one.Game());
-    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     LoadGameFiles(v.game);
     v.game.Today = DayNumber(ReadClock(v.clock));
     v.game.CurrentLetter = 'A';
     v.keyboard.Push("Y" "2" "1" "2\r" "A" "5" "2\r" "A" "100\r" "\r" "\r" "Y");
     v.keyboard.Push("6" "2\r" "A\r" "Hello from Avalon\r" "/S\r" "0");
-    ASSERT_FALSE(PlanetaryOperations(v.game));
+    ASSERT_TRUE(PlanetaryOperations(v.game));
   }
   const EmpireRecord sent = EmpireOf(one, 'A');
   EXPECT_EQ(sent.Soldiers, 200);
@@ -411,7 +411,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
 
   {  // Stormhold's player reads the message after the local ones and answers it.
     Visit v(two.Game());
-    ASSERT_FALSE(LoadPlanetaryConfig(v.game));
+    ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     LoadGameFiles(v.game);
     v.game.Today = DayNumber(ReadClock(v.clock));
     v.game.CurrentLetter = 'A';

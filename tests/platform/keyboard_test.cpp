@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi_keys.h"
 #include "platform/terminal_keyboard.h"
 #include "tests/support/pipe.h"
 
@@ -89,6 +90,38 @@ TEST(TerminalKeyboardTest, ASequenceTooLongForAKeyIsDroppedHoweverItArrives) {
     kb.Feed(noise.substr(0, split));
     kb.Feed(noise.substr(split) + "k");
     EXPECT_EQ(AllKeys(kb), std::vector<int>{'k'}) << "split at " << split;
+  }
+}
+
+// The sysop's keyboard and the caller's line decode sequences alike: the
+// keyboard's keys are the shared decoder's, an extended key as 0 and its scan
+// code. Among them, noise too long for a key ends at a byte that cannot end a
+// sequence, which is a key again on both.
+TEST(TerminalKeyboardTest, DecodesAsTheCallersLineDoes) {
+  const std::string cases[] = {
+      "\x1b[A\x1bOQ\x1b[21~x",
+      "\x1b[1;5C\x1b[[B\x1bOM",
+      "\x1b[99~\x1b[Z",
+      "\x1b[" + std::string(40, '1') + "\x01k",
+      "\x1b[" + std::string(40, '1') + "A!",
+      "\x1b[12\x1bz",
+      "\x1b\x1b[D",
+      "\x1bO",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    AnsiKeyDecoder line;
+    for (char c : bytes) line.Feed(static_cast<uint8_t>(c), 0);
+    std::vector<int> expected;
+    while (line.KeyReady(AnsiKeyDecoder::kEscapeWaitMs)) {
+      const AnsiKey k = line.TakeKey();
+      if (k.extended) expected.push_back(0);
+      expected.push_back(k.code);
+    }
+    TerminalKeyboard kb(-1);
+    kb.Feed(bytes);
+    EXPECT_EQ(AllKeys(kb), expected);
+    EXPECT_FALSE(expected.empty());
   }
 }
 

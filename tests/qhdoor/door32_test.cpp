@@ -15,6 +15,13 @@
 namespace cts::qhdoor {
 namespace {
 
+// The exit code of a run, its sentence for the sysop into message.
+int ExitOf(const Status& done, std::string& message) {
+  message = done.reason;
+  return done.code;
+}
+
+
 namespace fs = std::filesystem;
 const std::string kFixtures = CTS_FIXTURE_DIR;
 
@@ -42,7 +49,7 @@ class Door32Test : public ::testing::Test {
 // The fixture is a telnet caller's file as a board on Linux writes it, in
 // lower case: QHDOOR DOOR32 finds it under the upper-case name too.
 TEST_F(Door32Test, ABoardsFileBecomesTheDoorFile) {
-  EXPECT_EQ(RunQhDoor({"door32", kFixtures + "/DOOR32.SYS"}, dir_, &message_), 0) << message_;
+  EXPECT_EQ(ExitOf(RunQhDoor({"door32", kFixtures + "/DOOR32.SYS"}, dir_), message_), 0) << message_;
   EXPECT_EQ(Read("DOORFILE.QH"), "Jane Caller\r\n1\r\n1\r\n25\r\n38400\r\n1\r\n45\r\n");
   EXPECT_EQ(message_, "");
 }
@@ -53,7 +60,7 @@ TEST_F(Door32Test, SetupQhNamingADoor32SysIsReadInItsOwnLayout) {
   s.DropFileName = "DOOR32.SYS";
   s.DropFileLayout = {6, 0, 0, 10, 0, 3, 1, 9};  // the COM line would read the comm type 2
   Put("SETUP.QH", install::SetupQhText(s));
-  EXPECT_EQ(RunQhDoor({}, dir_, &message_), 0) << message_;
+  EXPECT_EQ(ExitOf(RunQhDoor({}, dir_), message_), 0) << message_;
   EXPECT_EQ(Read("DOORFILE.QH"), "Jane Caller\r\n1\r\n1\r\n25\r\n38400\r\n1\r\n45\r\n");
 }
 
@@ -71,7 +78,7 @@ TEST_F(Door32Test, LocalAvatarAndAliasCallers) {
   };
   for (const auto& c : cases) {
     Put("door32.sys", c.file);
-    EXPECT_EQ(RunQhDoor({"DOOR32", dir_ + "door32.sys"}, dir_, &message_), 0) << c.what << message_;
+    EXPECT_EQ(ExitOf(RunQhDoor({"DOOR32", dir_ + "door32.sys"}, dir_), message_), 0) << c.what << message_;
     EXPECT_EQ(Read("DOORFILE.QH"), c.door) << c.what;
   }
 }
@@ -103,13 +110,13 @@ TEST_F(Door32Test, DamagedFilesAreRefusedAndLeaveNoDoorFile) {
   for (const auto& c : cases) {
     Put("DOORFILE.QH", "OLD CALLER\r\n");
     Put("DOOR32.SYS", c.file);
-    EXPECT_EQ(RunQhDoor({"DOOR32", path}, dir_, &message_), 1) << c.file;
+    EXPECT_EQ(ExitOf(RunQhDoor({"DOOR32", path}, dir_), message_), 1) << c.file;
     EXPECT_EQ(message_, c.message);
     EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.QH")) << c.file;
   }
-  EXPECT_EQ(RunQhDoor({"DOOR32", dir_ + "NONE.SYS"}, dir_, &message_), 1);
+  EXPECT_EQ(ExitOf(RunQhDoor({"DOOR32", dir_ + "NONE.SYS"}, dir_), message_), 1);
   EXPECT_EQ(message_, "QHDOOR: cannot open the drop file " + dir_ + "NONE.SYS.");
-  EXPECT_EQ(RunQhDoor({"DOOR32"}, dir_, &message_), 1);
+  EXPECT_EQ(ExitOf(RunQhDoor({"DOOR32"}, dir_), message_), 1);
   EXPECT_EQ(message_, "QHDOOR: run it as QHDOOR DOOR32 path, with the path of DOOR32.SYS.");
 }
 

@@ -19,6 +19,13 @@
 namespace cts::qhdoor {
 namespace {
 
+// The exit code of a run, its sentence for the sysop into message.
+int ExitOf(const Status& done, std::string& message) {
+  message = done.reason;
+  return done.code;
+}
+
+
 namespace fs = std::filesystem;
 
 class OddDropFile : public ::testing::Test {
@@ -44,7 +51,7 @@ class OddDropFile : public ::testing::Test {
     pid_t pid = fork();
     if (pid == 0) {
       std::string message;
-      _exit(RunQhDoor({}, dir_, &message));
+      _exit(ExitOf(RunQhDoor({}, dir_), message));
     }
     for (int i = 0; i < 500; ++i) {
       int status = 0;
@@ -65,7 +72,7 @@ TEST_F(OddDropFile, DirectoryIsNoDropFile) {
   Setup(dir_ + "bbs/DOOR.SYS");
   fs::create_directories(dir_ + "bbs/DOOR.SYS");
   std::string message;
-  EXPECT_EQ(RunQhDoor({}, dir_, &message), 1);
+  EXPECT_EQ(ExitOf(RunQhDoor({}, dir_), message), 1);
   EXPECT_NE(message.find("cannot open the drop file"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.QH"));
 }
@@ -98,7 +105,7 @@ TEST_F(OddDropFile, TimeLeftBeyondSixteenBitsStillLetsQhlockLockTheRate) {
     }
     std::ofstream(dir_ + "bbs/door.sys", std::ios::binary) << door_sys;
     std::string message;
-    ASSERT_EQ(RunQhDoor({}, dir_, &message), 0) << message;
+    ASSERT_EQ(ExitOf(RunQhDoor({}, dir_), message), 0) << message;
     LocalConsole console;
     EXPECT_EQ(RunQhlock(console, dir_, {"115200"}), 0);  // above 16 bits: refused, unchanged
     EXPECT_EQ(RunQhlock(console, dir_, {"19200"}), 0);

@@ -15,6 +15,13 @@
 namespace cts::qhdoor {
 namespace {
 
+// The exit code of a run, its sentence for the sysop into message.
+int ExitOf(const Status& done, std::string& message) {
+  message = done.reason;
+  return done.code;
+}
+
+
 namespace fs = std::filesystem;
 const std::string kFixtures = CTS_FIXTURE_DIR;
 
@@ -50,7 +57,7 @@ class QhDoor : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  int Run(std::vector<std::string> args = {}) { return RunQhDoor(args, dir_, &message_); }
+  int Run(std::vector<std::string> args = {}) { return ExitOf(RunQhDoor(args, dir_), message_); }
   std::string dir_;
   std::string message_;
 };

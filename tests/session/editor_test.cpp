@@ -31,8 +31,7 @@ class EditorTest : public GameDirTest {
   }
   ExtraSettings SavedSettings() {
     ExtraSettings s;
-    std::string why;
-    EXPECT_EQ(ParseExtraSettings(ReadText(Path("CTSETUP.DAT")), s, &why), 0) << why;
+    EXPECT_EQ(ParseExtraSettings(ReadText(Path("CTSETUP.DAT")), s).reason, "");
     return s;
   }
 };
@@ -149,13 +148,12 @@ TEST(SettingsParse, AcceptedForms) {
   };
   for (const auto& c : cases) {
     ExtraSettings s;
-    std::string why;
-    EXPECT_EQ(ParseExtraSettings(c.text, s, &why), 0) << c.text << why;
+    EXPECT_EQ(ParseExtraSettings(c.text, s).reason, "") << c.text;
     EXPECT_EQ(s.BankName, c.bank) << c.text;
     EXPECT_EQ(s.InactiveDays, c.inactive) << c.text;
   }
   ExtraSettings s;
-  ASSERT_EQ(ParseExtraSettings("BankName=" + std::string(40, 'z'), s, nullptr), 0);
+  ASSERT_EQ(ParseExtraSettings("BankName=" + std::string(40, 'z'), s).code, 0);
   EXPECT_EQ(s.BankName, std::string(28, 'z'));
 }
 
@@ -176,9 +174,9 @@ TEST(SettingsParse, DamagedContentIsRefused) {
   for (const auto& c : cases) {
     ExtraSettings s;
     s.BankName = "unchanged";
-    std::string why;
-    EXPECT_EQ(ParseExtraSettings(c.text, s, &why), c.code) << c.text;
-    EXPECT_FALSE(why.empty());
+    const Status parsed = ParseExtraSettings(c.text, s);
+    EXPECT_EQ(parsed.code, c.code) << c.text;
+    EXPECT_FALSE(parsed.reason.empty());
     EXPECT_EQ(s.BankName, "unchanged") << c.text;
   }
 }

@@ -160,7 +160,7 @@ TEST_F(ProgramEntryTest, PlanetaryJobsInTheirOrder) {
                                          << dir_.string() << "\n1\n";
     console_ = LocalConsole();
     game_.door_settings = DoorSettings{};
-    ASSERT_FALSE(LoadPlanetaryConfig(game_));
+    ASSERT_TRUE(LoadPlanetaryConfig(game_));
     GameFiles();
     Args(c.args);
     EXPECT_EQ(Run(DispatchCommandLine), 0) << c.job;

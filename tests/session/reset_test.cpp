@@ -210,8 +210,7 @@ TEST_F(ResetTest, NamesSurviveAResetWhilePirateNamesReturnToTheDefaults) {
   ResetGame(game_);
 
   ExtraSettings after;
-  std::string why;
-  ASSERT_EQ(ParseExtraSettings(ReadText(Path("CTSETUP.DAT")), after, &why), 0) << why;
+  ASSERT_EQ(ParseExtraSettings(ReadText(Path("CTSETUP.DAT")), after).reason, "");
   EXPECT_EQ(after.BankName, "Gold Vault");
   EXPECT_EQ(after.FoodMarketName, "Grain Hall");
   EXPECT_EQ(after.InactiveDays, 7);  // Enter keeps the current value

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "game/economy/income.h"
+#include "game/session/turn_sequence.h"
 #include "game/warfare/attack_menu.h"
 #include "tests/economy/turn_test_game.h"
 #include "tests/warfare/war_fixture.h"
@@ -91,14 +91,14 @@ TEST(CaptureByPirates, TheTeamsCountStaysWithinItsField) {
   EXPECT_EQ(e.Coins, kMax - kMax / 33);
 }
 
-TEST(PirateCapture, TheIncomeEndsWithTheCaptureBeforeItsPause) {
+TEST(PirateCapture, TheIncomePhaseEndsWithTheCaptureBeforeItsPause) {
   testing::TurnTestGame t;
   t.g.rec.Pirates[2].TeamName = "Thieves' Guild";
   t.Empire().Soldiers = 3300;
   for (int i = 0; i < 7; ++i) t.rng.PushInt(0);  // the income's own draws
   Capture(t.rng, 2, 0, 0);
   t.Type(" ");
-  CollectIncome(t.g);
+  IncomePhase(t.g);
   const std::string screen = t.Screen();
   EXPECT_NE(screen.find("\nThieves' Guild has captured 100 Soldiers\n-=<Paused>=-"), std::string::npos)
       << screen;

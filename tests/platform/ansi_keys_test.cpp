@@ -1,5 +1,5 @@
 // The caller's terminal's bytes as keys: sequences in, keys out.
-#include "platform/remote_keys.h"
+#include "platform/ansi_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ namespace {
 
 // Keys written as text: a plain key as its character, an extended key as
 // "<scan>".
-std::string Keys(RemoteKeyDecoder& d, int64_t now_ms) {
+std::string Keys(AnsiKeyDecoder& d, int64_t now_ms) {
   std::string out;
   while (d.KeyReady(now_ms)) {
-    const RemoteKey k = d.TakeKey();
+    const AnsiKey k = d.TakeKey();
     out += k.extended ? "<" + std::to_string(k.code) + ">" : std::string(1, static_cast<char>(k.code));
   }
   return out;
@@ -24,7 +24,7 @@ std::string Keys(RemoteKeyDecoder& d, int64_t now_ms) {
 
 std::string Ext(uint8_t scan_code) { return "<" + std::to_string(scan_code) + ">"; }
 
-TEST(RemoteKeysTest, SequencesAreExtendedKeys) {
+TEST(AnsiKeysTest, SequencesAreExtendedKeys) {
   struct Case {
     std::string bytes;
     std::string keys;
@@ -48,19 +48,19 @@ TEST(RemoteKeysTest, SequencesAreExtendedKeys) {
       {"\xDB\xB0\x01", "\xDB\xB0\x01"},              // other bytes as they came
   };
   for (const Case& c : cases) {
-    RemoteKeyDecoder d;
+    AnsiKeyDecoder d;
     for (char b : c.bytes) d.Feed(static_cast<uint8_t>(b), 0);
     EXPECT_EQ(Keys(d, 0), c.keys) << "while bytes arrive";
     // What waited for more is given up once the wait is over.
-    EXPECT_EQ(Keys(d, RemoteKeyDecoder::kEscapeWaitMs), "") << "nothing left over";
+    EXPECT_EQ(Keys(d, AnsiKeyDecoder::kEscapeWaitMs), "") << "nothing left over";
     EXPECT_FALSE(d.Holding());
   }
 }
 
-TEST(RemoteKeysTest, ASequenceTooLongForAKeyIsDroppedAsItsBytesCome) {
+TEST(AnsiKeysTest, ASequenceTooLongForAKeyIsDroppedAsItsBytesCome) {
   const std::string noise = "\x1b[1" + std::string(40, ';') + "5A";
   for (const std::string& after : {std::string("k"), std::string("\rk")}) {
-    RemoteKeyDecoder at_once, one_by_one;
+    AnsiKeyDecoder at_once, one_by_one;
     std::string keys;
     int64_t now = 0;
     for (char c : noise + after) {
@@ -74,13 +74,13 @@ TEST(RemoteKeysTest, ASequenceTooLongForAKeyIsDroppedAsItsBytesCome) {
   }
 }
 
-TEST(RemoteKeysTest, ALoneEscWaitsForTheRestThenStaysEsc) {
-  RemoteKeyDecoder d;
+TEST(AnsiKeysTest, ALoneEscWaitsForTheRestThenStaysEsc) {
+  AnsiKeyDecoder d;
   d.Feed(27, 1000);
   EXPECT_FALSE(d.KeyReady(1000));
-  EXPECT_FALSE(d.KeyReady(1000 + RemoteKeyDecoder::kEscapeWaitMs - 1));
+  EXPECT_FALSE(d.KeyReady(1000 + AnsiKeyDecoder::kEscapeWaitMs - 1));
   EXPECT_TRUE(d.Holding());
-  EXPECT_EQ(Keys(d, 1000 + RemoteKeyDecoder::kEscapeWaitMs), "\x1b");
+  EXPECT_EQ(Keys(d, 1000 + AnsiKeyDecoder::kEscapeWaitMs), "\x1b");
 
   // The rest of a sequence that comes in time makes one key.
   d.Feed(27, 2000);
@@ -92,7 +92,7 @@ TEST(RemoteKeysTest, ALoneEscWaitsForTheRestThenStaysEsc) {
   // Esc and "[" with nothing after them: both as typed.
   d.Feed(27, 3000);
   d.Feed('[', 3000);
-  EXPECT_EQ(Keys(d, 3000 + RemoteKeyDecoder::kEscapeWaitMs), "\x1b[");
+  EXPECT_EQ(Keys(d, 3000 + AnsiKeyDecoder::kEscapeWaitMs), "\x1b[");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The system menu, reached from the spending menu: the bank, the status and
-// score screens, the tax rate, the trading market, industry settings and
-// abdication.
+// The system menu, reached from the spending menu (through the Game's
+// SystemMenu screen): the bank, the status and score screens, covert
+// operations, messages, trade deals, the tax rate, the trading market,
+// industry settings and abdication.
 #pragma once
 
 namespace cts {

@@ -1,4 +1,4 @@
-#include "platform/remote_keys.h"
+#include "platform/ansi_keys.h"
 
 #include "base/keys.h"
 
@@ -57,28 +57,30 @@ uint8_t ScanOfLinuxFunctionKey(uint8_t letter) {
   return 0;
 }
 
-void RemoteKeyDecoder::Feed(uint8_t byte, int64_t now_ms) {
+void AnsiKeyDecoder::Feed(uint8_t byte, int64_t now_ms) {
   in_.push_back(static_cast<char>(byte));
   last_byte_ms_ = now_ms;
 }
 
-bool RemoteKeyDecoder::KeyReady(int64_t now_ms) {
+bool AnsiKeyDecoder::KeyReady(int64_t now_ms) {
   while (keys_.empty() && !in_.empty() && DecodeOne(false)) {
   }
-  if (keys_.empty() && !in_.empty() && now_ms - last_byte_ms_ >= kEscapeWaitMs) {
-    while (keys_.empty() && !in_.empty()) DecodeOne(true);
-  }
+  if (keys_.empty() && !in_.empty() && now_ms - last_byte_ms_ >= escape_wait_ms_) Flush();
   return !keys_.empty();
 }
 
-RemoteKey RemoteKeyDecoder::TakeKey() {
+void AnsiKeyDecoder::Flush() {
+  while (keys_.empty() && !in_.empty()) DecodeOne(true);
+}
+
+AnsiKey AnsiKeyDecoder::TakeKey() {
   if (keys_.empty()) return {};
-  const RemoteKey k = keys_.front();
+  const AnsiKey k = keys_.front();
   keys_.pop_front();
   return k;
 }
 
-bool RemoteKeyDecoder::DecodeOne(bool final_attempt) {
+bool AnsiKeyDecoder::DecodeOne(bool final_attempt) {
   const auto at = [this](size_t i) { return static_cast<uint8_t>(in_[i]); };
   const auto consume = [this](size_t n) { in_.erase(0, n); };
   const auto plain = [this](uint8_t b) { keys_.push_back({b, false}); };

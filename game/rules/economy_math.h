@@ -1,4 +1,4 @@
-// Whole-number helpers for the economy's formulas. Counts and coins are
+// Whole-number helpers the formulas of every subsystem share. Counts and coins are
 // signed 32-bit; products are taken in 64 bits and results that would not
 // fit are held at the nearest end of the range instead of wrapping.
 #pragma once

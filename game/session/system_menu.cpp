@@ -1,4 +1,4 @@
-#include "game/economy/system_menu.h"
+#include "game/session/system_menu.h"
 
 #include <array>
 #include <string>
@@ -6,6 +6,8 @@
 
 #include "game/context.h"
 #include "game/diplomacy/covert.h"
+#include "game/diplomacy/messages.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/income.h"
@@ -121,10 +123,10 @@ void RunSystemMenu(Game& g, LandFloor* floor) {
         break;
       case 'M':
         d.SetColour(7);
-        if (g.Screens.Messages) g.Screens.Messages(g);
+        SendMessages(g);
         break;
       case '1':
-        if (g.Screens.Trading) g.Screens.Trading(g);
+        RunTrading(g);
         break;
       case 'T': SetTaxRate(g); break;
       case 'V': RunTradingMarket(g); break;

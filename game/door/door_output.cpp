@@ -57,6 +57,11 @@ void Door::OpenForOutput() {
   open_ = true;
 }
 
+void Door::PutInFrontOfLine(
+    const std::function<std::unique_ptr<CallerLine>(std::unique_ptr<CallerLine>)>& make) {
+  if (line_) line_ = make(std::move(line_));
+}
+
 void Door::Close() {
   CloseLine();
   open_ = false;
@@ -164,7 +169,9 @@ void Door::ClearLineAt(int col, int row) {
 
 void Door::ClearScreen() {
   if (settings_.AnsiEnabled) {
-    Write(std::string{kEsc, '[', '2', 'J'});
+    // Terminals of the xterm family clear without moving the cursor: the
+    // next text starts at the top left only when it is sent there.
+    Write(std::string{kEsc, '[', '2', 'J', kEsc, '[', 'H'});
   } else {
     Write('\x0C');
   }

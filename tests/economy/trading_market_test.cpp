@@ -140,7 +140,7 @@ TEST_F(Market, CoinsShowTheSpecialScreen) {
   keys.Push("6\r");
   RunTradingMarket(g);
   const std::string out = Sent();
-  EXPECT_NE(out.find("Your Choice? \r\n\x1B[2J\x1B[HCOINS\xDB\r\nTrading Market\r\n"), std::string::npos);
+  EXPECT_NE(out.find("Your Choice? \r\n\x1B[2JCOINS\xDB\r\nTrading Market\r\n"), std::string::npos);
   EXPECT_EQ(Count(out, "Trading Market\r\n"), 2);
   // Without the file the list simply comes again.
   std::filesystem::remove(File("SPECIAL.ANS"));

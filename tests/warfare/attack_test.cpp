@@ -22,6 +22,14 @@ TEST_F(AttackMenu, QuitMakesNoAttack) {
   EXPECT_FALSE(g.Turn.AttackMade);
 }
 
+// Keys the caller typed ahead do not cut the menu short: its rows are drawn
+// all the same.
+TEST_F(AttackMenu, KeysTypedAheadStillSeeTheWholeMenu) {
+  line->Type("Q");
+  RunAttackMenu(g);
+  EXPECT_EQ(Sent(), AttackMenuShown() + "No Attack Made\r\n");
+}
+
 TEST_F(AttackMenu, EnterIsQuitAndAStaleFlagIsCleared) {
   g.Turn.AttackMade = true;  // left from an earlier turn
   keys.Push("\r");

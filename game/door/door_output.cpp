@@ -4,6 +4,7 @@
 #include "base/keys.h"
 #include "game/door/door.h"
 #include "platform/exit.h"
+#include "platform/line/terminal_probe.h"
 
 namespace cts {
 
@@ -60,6 +61,15 @@ void Door::OpenForOutput() {
 void Door::PutInFrontOfLine(
     const std::function<std::unique_ptr<CallerLine>(std::unique_ptr<CallerLine>)>& make) {
   if (line_) line_ = make(std::move(line_));
+}
+
+void Door::PutBackKeys(std::string keys) {
+  if (!line_ || keys.empty()) return;
+  // A key already read ahead from the line came after these.
+  if (line_key_ >= 0) keys += static_cast<char>(line_key_);
+  line_key_ = -1;
+  no_key_until_ = kNoKeyUnknown;
+  line_ = std::make_unique<ReplayLine>(std::move(line_), std::move(keys));
 }
 
 void Door::Close() {

@@ -165,7 +165,7 @@ char ChoosePlanetTarget(Game& g, const PlanetView& view, int kingdom) {
     d.SetColour(1);
     d.Write("[");
     d.SetColour(7);
-    d.Write("A-Y, ?, [RETURN] To Abort");
+    d.Write("A-Y, ? [RETURN] To Abort");
     d.SetColour(1);
     d.Write("] ");
     d.SetColour(15);

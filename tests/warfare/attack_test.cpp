@@ -270,7 +270,7 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
   for (int v : {0, 0, 0, 0, 0}) rng.PushInt(v);
   RunAttackMenu(g);
   const std::string out = Sent();
-  EXPECT_NE(out.find("Are you sure you wish to double-cross your ally? (Y/n) Yes\r\n"
+  EXPECT_NE(out.find(kTargetPrompt + "Are you sure you wish to\r\ndouble-cross your ally? (Y/n) Yes\r\n"
                      "Treaty broken!"),
             std::string::npos)
       << out;

@@ -296,6 +296,15 @@ constexpr std::string_view kDoorScript =
     "./QHDOOR DOOR32 \"$1\" || exit 1\n"
     "exec ./CTS /DOOR32=\"$1\"\n";
 
+// The README's try-out without a board: socat starts this script with the
+// connection as standard input and output.
+constexpr std::string_view kTryScript =
+    "#!/bin/sh\n"
+    "cd \"$(dirname \"$0\")\" || exit 1\n"
+    "exec 3<&0 </dev/null >>try-telnet.log 2>&1\n"
+    "printf '2\\r\\n3\\r\\n38400\\r\\nTry-out\\r\\n1\\r\\n%s\\r\\n%s\\r\\n20\\r\\n60\\r\\n1\\r\\n1\\r\\n' \\\n"
+    "  \"${CALLER:-Telnet Visitor}\" \"${CALLER:-Telnet Visitor}\" >door32.try\n"
+    "exec ./cts-door32.sh door32.try\n";
 
 class TelnetE2eTest : public ::testing::Test {
  protected:
@@ -450,6 +459,53 @@ TEST_F(TelnetE2eTest, ATerminalThatDoesNotAnswerGetsCp437AndTheAnsiQuestion) {
   EXPECT_EQ(seen.find("\xC3\xA9"), std::string::npos);
   ExpectCp437Boxes(seen);
   ExpectEveryClearHomes(seen);
+}
+
+// The README's one-command try-out: socat on 127.0.0.1 plays the board, a
+// caller plays a short visit, the sysop's picture goes to the log and not to
+// the caller.
+TEST_F(TelnetE2eTest, TheTryOutWithSocatServesACallerWithoutABoard) {
+  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed (scripts/setup.sh installs it)";
+  WriteText(game_ / "cts-try-telnet.sh", kTryScript);
+  fs::permissions(game_ / "cts-try-telnet.sh", fs::perms::owner_all);
+  int port = 0;
+  {
+    Board free_port;  // a port nobody listens on, for socat
+    port = free_port.Port();
+  }
+  ASSERT_GT(port, 0);
+  Running socat({"/bin/sh",
+                 {"-c", "exec socat \"$@\"", "socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                  "EXEC:" + (game_ / "cts-try-telnet.sh").string() + ",nofork"},
+                 game_.Path(),
+                 ""});
+  std::unique_ptr<SocketCaller> caller;
+  for (int i = 0; i < 100; ++i) {
+    caller = std::make_unique<SocketCaller>(port, SocketCaller::Terminal::Cp437);
+    if (caller->Connected()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(caller->Connected()) << "socat did not listen";
+  const std::pair<const char*, const char*> steps[] = {
+      {"Special Effects?", "n"}, {"Name your Dominion", "Tryland\r"}, {"Name Your Empire", "y"},
+      {"Instructions?", "n"},    {"Enter Choice [", "0"},
+  };
+  for (const auto& [prompt, keys] : steps) {
+    ASSERT_TRUE(caller->WaitFor(prompt, Seconds(20))) << caller->Received();
+    caller->Type(keys);
+  }
+  // The game ends and the connection closes.
+  for (int i = 0; i < 200 && caller->Connected(); ++i) caller->Drain(Seconds(0.05));
+  EXPECT_FALSE(caller->Connected()) << "the connection stayed open";
+  socat.Signal(SIGTERM);
+  EXPECT_TRUE(socat.Wait(Seconds(10)).has_value());
+  const std::string& seen = caller->Received();
+  EXPECT_NE(seen.find("Welcome to "), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("F10=Chat"), std::string::npos) << "the sysop's screen reached the caller";
+  ExpectCp437Boxes(seen);
+  EXPECT_NE(ReadText(game_ / "try-telnet.log").find("F10=Chat"), std::string::npos);
+  EXPECT_EQ(ReadEmpires(game_.Path())[0].EmpireName, "Tryland");
+  EXPECT_EQ(ReadEmpires(game_.Path())[0].PlayerName, "TELNET VISITOR");
 }
 
 }  // namespace

@@ -168,13 +168,13 @@ std::string SetupQhText(const InstallerState& s) {
 }
 
 std::string ConverterBatchText(const InstallerState& s, const BatchEnvironment& env,
-                               std::string_view converter_command) {
+                               std::string_view converter_command, std::string_view game_words) {
   std::vector<std::string> lines;
   OpeningLines(s, env, lines);
   lines.emplace_back(converter_command);
   if (LocksRate(s))
     lines.push_back("QHLOCK " + std::to_string(s.LockedBaud));
-  lines.push_back(s.GameCode + (env.FourDos ? " %&" : " %1"));
+  lines.push_back(s.GameCode + std::string(game_words) + (env.FourDos ? " %&" : " %1"));
   ClosingLines(s, env, lines);
   return Lines(lines);
 }
@@ -200,11 +200,32 @@ std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment
   return Lines(lines);
 }
 
-std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command) {
+std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command,
+                                std::string_view game_words) {
   std::vector<std::string> middle = {"./" + std::string(converter_command)};
   if (LocksRate(s))
     middle.push_back("./QHLOCK " + std::to_string(s.LockedBaud));
-  return ShellScript(s, middle, "./" + s.GameCode + " \"$@\"");
+  return ShellScript(s, middle, "./" + s.GameCode + std::string(game_words) + " \"$@\"");
+}
+
+std::string Door32ScriptName(std::string_view game_code) {
+  std::string name;
+  for (char c : game_code) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name + "-door32.sh";
+}
+
+std::string Door32ScriptText(const InstallerState& s) {
+  // A telnet line has no rate to lock; the game's exit code is the script's.
+  return Lines({
+      "#!/bin/sh",
+      "# " + s.GameCode + " for one caller of a telnet board: the path of the node's DOOR32.SYS",
+      "# is the one parameter, the caller's socket is passed on.",
+      "case \"$1\" in /*) door32=$1 ;; *) door32=$PWD/$1 ;; esac",
+      "cd " + ShellWord(s.GameDir) + " || exit 1",
+      "./QHDOOR DOOR32 \"$door32\" || exit 1",
+      "shift",
+      "exec ./" + s.GameCode + " /DOOR32=\"$door32\" \"$@\"",
+  });
 }
 
 std::string CommandLineScriptText(const InstallerState& s) {
@@ -226,11 +247,13 @@ std::string CommandLineScriptText(const InstallerState& s) {
 }
 
 int ShowBatchWritten(kit::Screen& screen, const InstallerState& s,
-                     const std::vector<std::string>& failures) {
+                     const std::vector<std::string>& failures,
+                     const std::vector<std::string>& more) {
   std::vector<std::string> texts = failures;
   if (texts.empty()) {
     texts.push_back("Batch file written to " + BatchPath(s) + ".");
     texts.push_back("For Linux, shell script written to " + ScriptPath(s) + ".");
+    texts.insert(texts.end(), more.begin(), more.end());
   }
   // Each text on a line of its own, centred; one longer than the window goes
   // on over the next lines, so a long path is never cut off.
@@ -286,6 +309,17 @@ int WriteComPortBatch(kit::Screen& screen, const InstallerState& s, const BatchE
   if (x != std::string::npos) command[x] = static_cast<char>('0' + port);
   screen.DrawBackground();
   return WriteConverterBatch(screen, s, env, command);
+}
+
+int WriteDoor32Batch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env) {
+  const std::string door32 = " /DOOR32=" + s.BbsDir + s.DropFileName;
+  std::vector<std::string> failures;
+  Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s)));
+  Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, "QHDOOR", door32)));
+  Note(failures, WriteScript(ScriptPath(s), ConverterScriptText(s, "QHDOOR", " " + ShellWord(door32.substr(1)))));
+  const std::string door_script = s.BbsDir + Door32ScriptName(s.GameCode);
+  Note(failures, WriteScript(door_script, Door32ScriptText(s)));
+  return ShowBatchWritten(screen, s, failures, {"For a telnet board, door script written to " + door_script + "."});
 }
 
 int WriteCommandLineBatch(kit::Screen& screen, const InstallerState& s,

@@ -35,15 +35,23 @@ std::vector<std::string> ChangeDirLines(std::string_view dir, const BatchEnviron
 
 // The ten lines of SETUP.QH.
 std::string SetupQhText(const InstallerState& s);
-// The converter, GT and PC-Board batch file with the given converter command.
+// The converter, GT and PC-Board batch file with the given converter command
+// (game_words: what the game's line passes before the board's parameters).
 std::string ConverterBatchText(const InstallerState& s, const BatchEnvironment& env,
-                               std::string_view converter_command);
+                               std::string_view converter_command, std::string_view game_words = "");
 // The Searchlight batch file, which writes DOORFILE.QH from its parameters.
 std::string CommandLineBatchText(const InstallerState& s, const BatchEnvironment& env);
 
 // The same steps as a POSIX shell script (BbsDir + GameCode + ".sh"), for a
 // board on Linux: the converter's, and the Searchlight one's.
-std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command);
+std::string ConverterScriptText(const InstallerState& s, std::string_view converter_command,
+                                std::string_view game_words = "");
+
+// The door script of a telnet board ("cts-door32.sh", beside the batch
+// file): the path of the node's DOOR32.SYS is its one parameter; it makes the
+// door file from it and hands the caller's socket to the game.
+std::string Door32ScriptName(std::string_view game_code);
+std::string Door32ScriptText(const InstallerState& s);
 std::string CommandLineScriptText(const InstallerState& s);
 
 // "Batch file written to " BbsDir GameCode ".BAT." and the line that names
@@ -52,7 +60,8 @@ std::string CommandLineScriptText(const InstallerState& s);
 // written the window says so instead, one line per file (`failures`), so the
 // sysop can go back (Cancel) and give another directory.
 int ShowBatchWritten(kit::Screen& screen, const InstallerState& s,
-                     const std::vector<std::string>& failures = {});
+                     const std::vector<std::string>& failures = {},
+                     const std::vector<std::string>& more = {});
 
 // Writes SETUP.QH and the batch file (and, for the family's other game,
 // LockBaudRate into RESOURCE.DAT), then shows where the batch file went, or
@@ -64,6 +73,10 @@ int WriteConverterBatch(kit::Screen& screen, const InstallerState& s, const Batc
 // nothing and returns -1.
 int WriteComPortBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
                       std::string_view command_template);
+// Writes SETUP.QH naming the BBS directory's DOOR32.SYS, the batch file and
+// the shell script that take the caller's line from it, and the door script
+// for boards with one DOOR32.SYS per node; then the result window.
+int WriteDoor32Batch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env);
 // Writes the Searchlight batch file (no SETUP.QH), then the result window.
 int WriteCommandLineBatch(kit::Screen& screen, const InstallerState& s,
                           const BatchEnvironment& env);

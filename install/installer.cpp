@@ -80,6 +80,8 @@ const std::array<BbsEntry, kBbsTypes>& BbsTable() {
        BatchWriter::Converter},
       {"WWIV", "CHAIN.TXT", "WWIV", HelpScreen::Wwiv, DropFormat::ChainTxt,
        BatchWriter::Converter},
+      {"Telnet board (Linux)", "DOOR32.SYS", "Telnet board", HelpScreen::Door32,
+       DropFormat::Door32Sys, BatchWriter::Door32},
   }};
   return table;
 }
@@ -109,6 +111,8 @@ void ApplyFormat(DropFormat format, InstallerState& s) {
     case DropFormat::CallInfoA: set("CALLINFO.BBS", {1, 2, 0, 0, 0, 31, 29, 5}); break;
     case DropFormat::CallInfoB: set("CALLINFO.BBS", {1, 0, 0, 0, 23, 31, 29, 5}); break;
     case DropFormat::ChainTxt: set("CHAIN.TXT", {2, 0, 0, 0, 10, 20, 21, 0}); break;
+    // Where DOOR32.SYS holds them; the converter knows the layout itself.
+    case DropFormat::Door32Sys: set("DOOR32.SYS", {6, 0, 0, 10, 0, 3, 1, 9}); break;
     case DropFormat::GtUser: s.DropFileName = "GTUSER.BBS"; break;
     case DropFormat::PcBoardSys: s.DropFileName = "PCBOARD.SYS"; break;
     case DropFormat::Void: s.DropFileName = "(void)"; break;
@@ -179,6 +183,15 @@ std::vector<std::string> HelpPages(int bbs_type, std::string_view game_code) {
       return {"To run " + g + " under WWIV, create a Chain that runs " + bat + ".  Use "
               "swapping if you can, since " + g + " uses much memory.  Local play can be "
               "forced with a separate Chain that runs " + bat + " /LOCAL."};
+    case HelpScreen::Door32:
+      return {"Boards of today (on Linux) hand a door the caller's telnet connection as an "
+              "inherited socket and describe the call in DOOR32.SYS, often one per node.  "
+              "INSTALL writes " + Door32ScriptName(g) + " into your BBS directory: set the door up to "
+              "run it with the path of the node's DOOR32.SYS as its one parameter (most boards "
+              "write %f or %P for it), and with the socket passed on, not closed.\n\n" + g +
+              " finds out by itself whether the caller's terminal speaks UTF-8 or CP437; /UTF8 "
+              "or /CP437 after the parameter says it instead.  " + bat + " and " + g +
+              ".sh are written too, for a board that names one DOOR32.SYS in its directory."};
     case HelpScreen::Maximus:
       return {
           "Maximus does not write a drop file for the game, so the door file DOORFILE.QH is "
@@ -452,6 +465,7 @@ int Installer::WriteBatch() {
     case BatchWriter::PcBoard:
       return WriteComPortBatch(screen_, state_, env_, "QHDOOR PCBOARD2 x");
     case BatchWriter::CommandLine: return WriteCommandLineBatch(screen_, state_, env_);
+    case BatchWriter::Door32: return WriteDoor32Batch(screen_, state_, env_);
     case BatchWriter::None: return 1;
   }
   return 1;

@@ -29,9 +29,10 @@ enum class HelpScreen {
   Tag,
   Telegard,
   Wwiv,
+  Door32,
 };
 
-enum class BatchWriter { Converter, Gt, PcBoard, CommandLine, None };
+enum class BatchWriter { Converter, Gt, PcBoard, CommandLine, Door32, None };
 
 enum class DropFormat {
   DoorSys,
@@ -47,6 +48,7 @@ enum class DropFormat {
   CallInfoA,
   CallInfoB,
   ChainTxt,
+  Door32Sys,     // read in its own layout by the converter
 };
 
 struct BbsEntry {
@@ -58,7 +60,7 @@ struct BbsEntry {
   BatchWriter Writer;
 };
 
-constexpr int kBbsTypes = 19;
+constexpr int kBbsTypes = 20;
 const std::array<BbsEntry, kBbsTypes>& BbsTable();
 // One line of 43 characters: a blank, the name, blanks and the drop file.
 std::string MenuText(int bbs_type);

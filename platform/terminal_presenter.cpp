@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -241,10 +242,23 @@ int TerminalPresenter::WakeDescriptor() const { return sink_ ? -1 : g_resize_pip
 void TerminalPresenter::Restore() {
   if (!started_) return;
   std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
-  // The prompt that follows the program starts on the line below the whole
-  // picture, in the terminal's own colours: below the cursor it could land
-  // on the status line at the bottom, or over the picture's text.
-  out += "\x1b[" + std::to_string(rows_) + ";1H\r\n";
+  // The prompt that follows the program starts after the picture's last
+  // text, in the terminal's own colours: on the line below it, or after it
+  // on the last row. No line feed: on the last row it would scroll the
+  // picture's first row away.
+  int last_row = 0, last_col = 0;
+  for (int row = rows_; row >= 1 && last_row == 0; --row)
+    for (int col = cols_; col >= 1; --col)
+      if (shown_[row - 1][col - 1].ch != ' ' && shown_[row - 1][col - 1].ch != 0) {
+        last_row = row;
+        last_col = col;
+        break;
+      }
+  if (last_row < rows_) {
+    out += "\x1b[" + std::to_string(last_row + 1) + ";1H";
+  } else {
+    out += "\x1b[" + std::to_string(rows_) + ";" + std::to_string(std::min(last_col + 1, cols_)) + "H";
+  }
   Emit(out);
   started_ = false;
   size_known_ = false;  // the screen taken again asks for the size again

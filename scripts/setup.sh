@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 need=()
-wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev faketime binkd crashmail telnet tmux
+wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev faketime binkd crashmail telnet tmux socat
         python3 git)  # python3 and git: the layer check (scripts/check_layers.sh) and its test
 # The fuzz programs (scripts/fuzz.sh, CTS_FUZZ=1) need clang and libFuzzer.
 [ "${CTS_FUZZ:-0}" = 1 ] && wanted+=(clang libfuzzer-14-dev)

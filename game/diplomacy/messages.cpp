@@ -54,8 +54,18 @@ bool Reply(Game& g, const MessageRecord& answered) {
     return false;
   }
   MessageRecord reply = ClearedMessage();
+  // Keys the caller typed ahead of the question are the reply's own first
+  // keys; only a first key that answers the question (Y, N, Enter) answers it.
+  std::string ahead;
+  while (d.KeyWaiting()) ahead += static_cast<char>(d.GetKey());
+  if (!ahead.empty() && std::string_view("YyNn\r").find(ahead[0]) != std::string_view::npos) {
+    d.PutBackKeys(ahead.substr(0, 1));
+    ahead.erase(0, 1);
+  }
   d.Write("Private Reply?");
-  if (d.AskYesNo() == 'Y') {
+  const char choice = d.AskYesNo();
+  d.PutBackKeys(ahead);
+  if (choice == 'Y') {
     const char sender = static_cast<char>(answered.Sender);
     reply.Recipients[LetterSlot(sender)] = g.rec.Empire(sender).EmpireId;
   } else {
@@ -67,6 +77,11 @@ bool Reply(Game& g, const MessageRecord& answered) {
       if (WaitsFor(answered, g.rec, letter)) {
         reply.Recipients[static_cast<size_t>(i)] = g.rec.Empire(letter).EmpireId;
       }
+    }
+    // A reply to nobody would be written and never read.
+    if (NoValidRecipient(reply, g.rec)) {
+      d.WriteLine("Nobody else received that message: only a private reply reaches its sender.");
+      return false;
     }
   }
   const bool saved = EditMessage(g, reply.Lines);
@@ -107,17 +122,19 @@ void SendMessages(Game& g) {
   }
 }
 
-void ReadMessages(Game& g) {
+bool ReadMessages(Game& g) {
   Door& d = g.door;
   const auto file = g.File(kMessageFile);
   auto image = ReadPendingFile(file);
-  if (!image) return;
+  if (!image) return false;
+  bool shown = false;
   const char me = g.CurrentLetter;
   const auto my_entry = kRecipientsOffset + 4 * LetterSlot(me);
   for (size_t at = 0; at + kMessageRecordSize <= image->size(); at += kMessageRecordSize) {
     MessageRecord m;
     if (!DecodeRecord(std::span<const uint8_t>(*image).subspan(at, kMessageRecordSize), m)) break;
     if (m.Recipients[LetterSlot(me)] != g.CurrentEmpire().EmpireId) continue;
+    shown = true;
     ShowMessage(g, m);
     d.Write(d.BracketHint("R", "to Reply, ") + d.BracketHint("D", "to Delete, or ") +
             d.BracketHint("I", "to Ignore for now"));
@@ -129,7 +146,7 @@ void ReadMessages(Game& g) {
       remove = Reply(g, m);
       // The reply went to the end of the file: the rest is read from there.
       image = ReadPendingFile(file);
-      if (!image || image->size() < at + kMessageRecordSize) return;
+      if (!image || image->size() < at + kMessageRecordSize) return true;
     }
     if (remove) {
       ByteWriter w;
@@ -140,6 +157,7 @@ void ReadMessages(Game& g) {
     }
     d.NewLine();
   }
+  return shown;
 }
 
 }  // namespace cts

@@ -10,7 +10,8 @@ struct Game;
 void SendMessages(Game& g);
 
 // Shows every message waiting for the current empire, oldest first, each
-// with Reply, Delete or Ignore; nothing at all without MESSAGES.CT.
-void ReadMessages(Game& g);
+// with Reply, Delete or Ignore; nothing at all without MESSAGES.CT. False
+// when there was none to show.
+bool ReadMessages(Game& g);
 
 }  // namespace cts

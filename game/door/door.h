@@ -79,6 +79,13 @@ class Door {
   uint16_t Port() const { return spec_.Port; }
   uint16_t Baud() const { return spec_.Speed; }
   CallerLine* Line() { return line_.get(); }
+  // Keys taken from the caller that the next prompts are to read again,
+  // before anything the line still holds (nothing without a line).
+  void PutBackKeys(std::string keys);
+  // Puts a line in front of the caller's (what was found out about the
+  // caller's terminal); nothing without a line.
+  void PutInFrontOfLine(
+      const std::function<std::unique_ptr<CallerLine>(std::unique_ptr<CallerLine>)>& make);
   // Takes the line over for the exit handler that restores it.
   void CloseLine();
 

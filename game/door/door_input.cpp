@@ -246,16 +246,21 @@ char Door::GetChoice(std::string_view allowed, char default_choice) {
     // then ends the program as for any other prompt).
     // A frame the caller's line could not send yet is skipped, so frames
     // never pile up on a slow line.
+    bool drawn = false;
     for (int step = 0; !StopWaiting(since); step = (step + 1) % 4) {
       const bool shown = !LineBusy();
       if (shown) {
         std::string s = ColourCode(kSpinner[step].colour);
         s += kSpinner[step].ch;
         Write(s);
+        drawn = true;
       }
       AnimationStep(60);
       if (shown) Write('\b');
     }
+    // The last glyph is still on the screen under the cursor: it goes, so
+    // that a prompt the answer does not overwrite is left clean.
+    if (drawn) Write(" \b");
   }
   char c;
   // The first key's wait began with the spinner; every key after a refused

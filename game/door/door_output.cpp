@@ -4,6 +4,7 @@
 #include "base/keys.h"
 #include "game/door/door.h"
 #include "platform/exit.h"
+#include "platform/line/terminal_probe.h"
 
 namespace cts {
 
@@ -55,6 +56,20 @@ void Door::OpenForOutput() {
   }
   local_mode_ = false;
   open_ = true;
+}
+
+void Door::PutInFrontOfLine(
+    const std::function<std::unique_ptr<CallerLine>(std::unique_ptr<CallerLine>)>& make) {
+  if (line_) line_ = make(std::move(line_));
+}
+
+void Door::PutBackKeys(std::string keys) {
+  if (!line_ || keys.empty()) return;
+  // A key already read ahead from the line came after these.
+  if (line_key_ >= 0) keys += static_cast<char>(line_key_);
+  line_key_ = -1;
+  no_key_until_ = kNoKeyUnknown;
+  line_ = std::make_unique<ReplayLine>(std::move(line_), std::move(keys));
 }
 
 void Door::Close() {
@@ -164,7 +179,9 @@ void Door::ClearLineAt(int col, int row) {
 
 void Door::ClearScreen() {
   if (settings_.AnsiEnabled) {
-    Write(std::string{kEsc, '[', '2', 'J'});
+    // Terminals of the xterm family clear without moving the cursor: the
+    // next text starts at the top left only when it is sent there.
+    Write(std::string{kEsc, '[', '2', 'J', kEsc, '[', 'H'});
   } else {
     Write('\x0C');
   }

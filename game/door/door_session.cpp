@@ -11,6 +11,7 @@
 #include "base/door32.h"
 #include "base/doorfile.h"
 #include "game/context.h"
+#include "game/door/caller_terminal.h"
 #include "base/file.h"
 #include "base/text.h"
 #include "game/records/game_clock.h"
@@ -334,6 +335,7 @@ void OpenDoor(Game& g) {
   }
   g.door.AssignDoor(line);
   g.door.OpenForOutput();
+  FindCallerTerminal(g.door, g.args);
   ClaimNodeLock(g);
 }
 

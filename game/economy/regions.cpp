@@ -94,11 +94,16 @@ void ShowRegionTable(Game& g) {
 void BuyRegions(Game& g, int32_t price) {
   Door& d = g.door;
   ShowRegionTable(g);
+  bool table_shown = true;
   for (;;) {
     EmpireRecord& e = g.CurrentEmpire();
     int32_t max = price > 0 ? e.Coins / price : 0;
     max = std::min(max, g.rec.Data.MarketLand);
     if (max <= 0) return;
+    // After a purchase the table, with the new counts, comes again: the
+    // question is never left alone below a table scrolled away.
+    if (!table_shown) ShowRegionTable(g);
+    table_shown = false;
     const RegionKind* kind = ChooseRegionKind(g);
     if (kind == nullptr) return;
     const size_t index = static_cast<size_t>(kind - RegionKinds.data());
@@ -117,9 +122,12 @@ void BuyRegions(Game& g, int32_t price) {
 void DropRegions(Game& g) {
   Door& d = g.door;
   ShowRegionTable(g);
+  bool table_shown = true;
   for (;;) {
     EmpireRecord& e = g.CurrentEmpire();
     if (TotalRegions(e) <= 0) return;
+    if (!table_shown) ShowRegionTable(g);
+    table_shown = false;
     const RegionKind* kind = ChooseRegionKind(g);
     if (kind == nullptr) return;
     const int32_t number = AskRegionCount(d, "Drop", *kind, e.*kind->Count);

@@ -46,7 +46,11 @@ void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<Pl
   const PlanetRecord* r = ReconIn(planets, b.SenderKingdom);
   const bool known = r && IsEmpireLetter(m.Sender) && m.SenderId > 0 &&
                      r->Ids[LetterSlot(static_cast<char>(m.Sender))] == m.SenderId;
-  const std::string name = known ? CleanText(r->EmpireName(LetterIndex(static_cast<char>(m.Sender))), 30) : "";
+  // The name the record holds for the sender's slot: the divider counts it
+  // even when the slot has changed hands since.
+  const std::string name = r && IsEmpireLetter(m.Sender)
+                               ? CleanText(r->EmpireName(LetterIndex(static_cast<char>(m.Sender))), 30)
+                               : "";
   if (known)
     d.Write(d.Highlight(name) + " on " + d.Highlight(kingdom));
   else

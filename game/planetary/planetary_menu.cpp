@@ -117,7 +117,13 @@ int ChooseKingdom(Game& g, const PlanetView& view, bool allow_without_recon) {
       d.NewLine();
       return k;
     }
-    if (allow_without_recon) return k;
+    if (allow_without_recon) {
+      // Only a kingdom of the node list can be reached: a request to any
+      // other would be paid for and never delivered.
+      if (g.planet.Kingdoms[k].Listed) return k;
+      d.WriteLine("That Kingdom does not exist!");
+      return 0;
+    }
     d.WriteLine("We don't have a recon from that kingdom yet!");
     return 0;
   }
@@ -159,7 +165,7 @@ char ChoosePlanetTarget(Game& g, const PlanetView& view, int kingdom) {
     d.SetColour(1);
     d.Write("[");
     d.SetColour(7);
-    d.Write("A-Y, ?, [RETURN] To Abort");
+    d.Write("A-Y, ? [RETURN] To Abort");
     d.SetColour(1);
     d.Write("] ");
     d.SetColour(15);

@@ -130,9 +130,36 @@ void WriteScoreTable(Door& d, const GameRecords& rec, char current, bool plain) 
 
 void ShowScores(Game& g, bool plain) { WriteScoreTable(g.door, g.rec, g.CurrentLetter, plain); }
 
+namespace {
+
+// A question written where the line already holds text: it breaks between
+// words rather than at the 80th column, its answer hint kept on the line of
+// its last word.
+void WriteQuestionBetweenWords(Door& d, std::string_view text, size_t hint_width) {
+  int col = d.Console().CursorCol();
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    const size_t needed = word.size() + (end == text.size() ? hint_width : 0);
+    if (col > 1 && col - 1 + static_cast<int>(needed) + 1 > kScreenCols) {
+      d.NewLine();
+      col = 1;
+    } else if (at > 0) {
+      d.Write(' ');
+      ++col;
+    }
+    d.Write(word);
+    col += static_cast<int>(word.size());
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
 char ConfirmDoubleCross(Game& g, char letter) {
   Door& d = g.door;
-  d.Write("Are you sure you wish to double-cross your ally?");
+  WriteQuestionBetweenWords(d, "Are you sure you wish to double-cross your ally?", 7);
   char answer = d.AskYesNo();
   if (answer == 'Y') {
     EmpireRecord& own = g.CurrentEmpire();

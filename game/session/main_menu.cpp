@@ -79,7 +79,7 @@ bool RunChoice(Game& g, char choice) {
       ShowNews(g, "CTNEWS.YES");
       break;
     case '6':
-      ReadMessages(g);
+      if (!ReadMessages(g)) g.door.WriteLine("You have no messages.");
       break;
     case '7':
       SendMessages(g);

@@ -31,7 +31,6 @@ void DrawAttackMenu(Door& d) {
   d.WriteLine("Attack Menu");
   d.WriteDivider(25, 6);
   for (const AttackMenuRow& row : kRows) {
-    if (d.KeyWaiting()) continue;
     d.SetColour(6);
     d.Write("(");
     d.SetColour(15);

@@ -127,7 +127,6 @@ void PirateRaid(Game& g) {
   d.WriteLine("Select Pirate Team");
   d.WriteDivider(30, 3);
   for (int n = 1; n <= kPirateCount; ++n) {
-    if (d.KeyWaiting()) continue;
     d.SetColour(3);
     d.Write("(");
     d.SetColour(11);

@@ -222,28 +222,60 @@ TEST_F(ReadingTest, ALineBeginningWithSlashSEndsTheBody) {
 }
 
 TEST_F(ReadingTest, RepliesGoPrivatelyOrToTheOtherAddressees) {
-  Post('B', {'A'}, {"Only to you"});
   Post('B', {'A', 'C'}, {"To you and C"});
   Post('B', {'A', 'C'}, {"Private, please"});
-  Type("Rn" "re\r/s\r");   // not private, and no one else was addressed
   Type("Rn" "all\r/s\r");  // not private: C (the sender is not added)
   Type("Ry" "you\r/s\r");  // private: the sender alone
   ReadMessages(g);
   const auto m = Messages();
-  ASSERT_EQ(m.size(), 6u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m[i].Recipients[LetterSlot('A')], -1) << i;
-  EXPECT_EQ(m[1].Recipients[LetterSlot('C')], 3);
-  // The reply to the message that had only A as addressee goes to no one.
-  EXPECT_EQ(m[3].Sender, 'A');
-  EXPECT_EQ(m[3].SenderId, 1);
-  EXPECT_EQ(m[3].Lines[0], "re");
-  for (int32_t r : m[3].Recipients) EXPECT_EQ(r, 0);
-  const std::array<std::pair<size_t, char>, 2> only = {{{4, 'C'}, {5, 'B'}}};
+  ASSERT_EQ(m.size(), 4u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(m[i].Recipients[LetterSlot('A')], -1) << i;
+  EXPECT_EQ(m[0].Recipients[LetterSlot('C')], 3);
+  EXPECT_EQ(m[2].Sender, 'A');
+  EXPECT_EQ(m[2].SenderId, 1);
+  EXPECT_EQ(m[2].Lines[0], "all");
+  const std::array<std::pair<size_t, char>, 2> only = {{{2, 'C'}, {3, 'B'}}};
   for (const auto& [at, to] : only) {
     for (char l = 'A'; l <= 'Y'; ++l) {
       EXPECT_EQ(m[at].Recipients[LetterSlot(l)], l == to ? g.rec.Empire(l).EmpireId : 0) << at << l;
     }
   }
+}
+
+// Not private, and no one else was addressed: the reply would reach nobody.
+// It is refused before the editor opens, and the message stays.
+TEST_F(ReadingTest, AReplyToNobodyIsRefusedBeforeTheEditorAndTheMessageStays) {
+  Post('B', {'A'}, {"Only to you"});
+  Type("Rn");
+  ReadMessages(g);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Private Reply? (Y/n) No\r\n"
+                   "Nobody else received that message: only a private reply reaches its sender.\r\n"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(s.find("Saving Message..."), std::string::npos);
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].Recipients[LetterSlot('A')], 1);
+}
+
+// Keys typed ahead of "Private Reply?" are the text of the reply; a first
+// key that answers the question answers it, any other leaves the question
+// to the next key.
+TEST_F(ReadingTest, KeysTypedAheadOfTheQuestionStayForTheReply) {
+  Post('B', {'A', 'C'}, {"To you and C"});
+  line->Type("Rnall\r/s\r");
+  ReadMessages(g);  // answered "n": to C
+  Post('B', {'A'}, {"Only to you"});
+  line->Type("RHello\r/s\r");
+  Type("y");        // the question of the second, answered after the text was typed
+  ReadMessages(g);
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[1].Lines[0], "all");
+  EXPECT_EQ(m[1].Recipients[LetterSlot('C')], 3);
+  EXPECT_EQ(m[3].Lines[0], "Hello");
+  EXPECT_EQ(m[3].Recipients[LetterSlot('B')], 2);
 }
 
 TEST_F(ReadingTest, RepliesToTheGameOrToAnEmpireGoneAreRefusedAndTheMessageStays) {

@@ -101,7 +101,7 @@ TEST_F(Treaty, ATradeAgreementOverAPeaceTreatyEndsItsProtection) {
   EXPECT_EQ(ChooseTarget(g, true, 'N'), '\r');
   const std::string out = Sent();
   EXPECT_EQ(Count(out, "Peace Treaty with that"), 0);
-  EXPECT_EQ(Count(out, "Are you sure you wish to double-cross your ally?"), 1);
+  EXPECT_EQ(Count(out, "Are you sure you wish to\r\ndouble-cross your ally?"), 1);
   EXPECT_EQ(Rel('B', 'A'), RelationTradeAgreement);
 }
 

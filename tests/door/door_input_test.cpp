@@ -157,7 +157,7 @@ TEST_F(InputTest, GetChoiceSpinsUntilAKeyArrives) {
   timed.At(200, 'y');
   EXPECT_EQ(d.GetChoice("YN", 'N'), 'Y');
   EXPECT_EQ(Sent(), kEsc + "[1;33m\xB3\b" + kEsc + "[0;40;37m/\b" + kEsc + "[1;37m\xC4\b" + kEsc +
-                        "[1;30m\\\b" + kEsc + "[1;37m");
+                        "[1;30m\\\b \b" + kEsc + "[1;37m");
   EXPECT_EQ(clock.MonotonicMs(), 240);
 }
 
@@ -348,7 +348,7 @@ TEST_F(InputTest, TheSpinnerSkipsTheFramesOfABusyLine) {
   timed.At(200, 'y');
   EXPECT_EQ(d.GetChoice("YN", 'N'), 'Y');
   // The first two steps find the line busy; the third and fourth are shown.
-  EXPECT_EQ(Sent(), kEsc + "[1;37m\xC4\b" + kEsc + "[1;30m\\\b" + kEsc + "[1;37m");
+  EXPECT_EQ(Sent(), kEsc + "[1;37m\xC4\b" + kEsc + "[1;30m\\\b \b" + kEsc + "[1;37m");
   EXPECT_EQ(clock.MonotonicMs(), 240);
 }
 

@@ -65,7 +65,7 @@ TEST_F(OutputTest, ScreenControlSequences) {
   door.ClearLineAt(1, 3);
   EXPECT_EQ(Sent(), kEsc + "[3;1H" + kEsc + "[K");
   door.ClearScreen();
-  EXPECT_EQ(Sent(), kEsc + "[2J");
+  EXPECT_EQ(Sent(), kEsc + "[2J" + kEsc + "[H");
   door.SetBackground(4);
   EXPECT_EQ(Sent(), kEsc + "[41m");
 }

@@ -181,7 +181,7 @@ TEST_F(WaitTest, AnAnimationStepEndsWhenTheKeyComes) {
   clock.At(20, caller.WriteEnd(), "n");
   EXPECT_EQ(door.GetChoice("YN", 'Y'), 'N');
   // The first frame, taken away when the key came 20 ms into its 60 ms.
-  EXPECT_EQ(line->sent, kEsc + "[1;33m\xB3\b" + kEsc + "[1;37m");
+  EXPECT_EQ(line->sent, kEsc + "[1;33m\xB3\b \b" + kEsc + "[1;37m");
   EXPECT_EQ(clock.waits, std::vector<int>{60});
   EXPECT_EQ(clock.MonotonicMs(), 20);
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -58,6 +59,22 @@ bool Installed(const char* program) {
   return RunCommand({"sh", "-c", std::string("command -v ") + program}) == 0;
 }
 
+// The bytes without the terminal commands ESC [ ... letter among them.
+std::string WithoutCsi(std::string_view bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';' || bytes[j] == '?'))
+        ++j;
+      i = j;  // the command's letter goes too
+      continue;
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
 // The caller: the telnet client in a tmux terminal of 80 x 25. What the
 // client puts on its terminal is collected through tmux's pipe of the pane.
 class TelnetCaller final : public CallerEnd {
@@ -91,9 +108,14 @@ class TelnetCaller final : public CallerEnd {
   }
   void Drain(Seconds how_long) override {
     std::this_thread::sleep_for(how_long);
-    received_ = ReadText(log_);
+    raw_ = ReadText(log_);
+    received_ = WithoutCsi(raw_);
   }
+  // The texts the client put on its terminal, without the terminal's
+  // commands (colours, cursor moves) between them.
   const std::string& Received() const override { return received_; }
+  // All of it, commands included.
+  const std::string& Raw() const { return raw_; }
   // The caller's client goes away in the middle (its terminal is closed).
   void Vanish() { Tmux({"kill-server"}); }
   // The terminal session is still there (the client has not ended).
@@ -106,9 +128,135 @@ class TelnetCaller final : public CallerEnd {
   }
   std::string server_;
   fs::path log_;
-  std::string received_;
+  std::string raw_, received_;
   bool started_ = false;
 };
+
+// A caller's client of our own on a plain socket, with a terminal that
+// answers a cursor position report as an old CP437 terminal does (every byte
+// a glyph of its own), or a terminal that never answers. It agrees to the
+// door's telnet options; Received() holds the bytes the door sent for the
+// screen (telnet commands taken out).
+class SocketCaller final : public CallerEnd {
+ public:
+  enum class Terminal { Cp437, Silent };
+  SocketCaller(int port, Terminal terminal) : terminal_(terminal) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SocketCaller() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Connected() const { return fd_ >= 0; }
+  void Type(std::string_view bytes) override { Send(std::string(bytes)); }
+  void Drain(Seconds how_long) override {
+    const auto end = std::chrono::steady_clock::now() + how_long;
+    do {
+      pollfd p{fd_, POLLIN, 0};
+      if (fd_ < 0 || poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) {
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+      for (ssize_t i = 0; i < n; ++i) Take(static_cast<uint8_t>(buf[i]));
+    } while (std::chrono::steady_clock::now() < end);
+  }
+  const std::string& Received() const override { return received_; }
+  int ReportsAsked() const { return asked_; }
+
+ private:
+  void Send(const std::string& bytes) {
+    if (fd_ >= 0 && write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  void Take(uint8_t b) {
+    if (iac_ == 1) {  // IAC, then a verb or a doubled 255
+      if (b == 255) {
+        Screen(b);
+        iac_ = 0;
+      } else {
+        verb_ = b;
+        iac_ = b >= 251 ? 2 : 0;
+      }
+      return;
+    }
+    if (iac_ == 2) {  // the option of WILL, WONT, DO, DONT: yes to WILL and DO
+      if (verb_ == 251) Send(std::string{'\xFF', '\xFD', static_cast<char>(b)});
+      if (verb_ == 253) Send(std::string{'\xFF', '\xFB', static_cast<char>(b)});
+      iac_ = 0;
+      return;
+    }
+    if (b == 255) {
+      iac_ = 1;
+      return;
+    }
+    Screen(b);
+  }
+  // One byte for the terminal: its column moves with every glyph.
+  void Screen(uint8_t b) {
+    received_ += static_cast<char>(b);
+    if (!command_.empty() || b == 0x1B) {
+      command_ += static_cast<char>(b);
+      if (command_.size() > 2 && std::isalpha(b)) {
+        if (command_ == "\x1b[6n") {
+          ++asked_;
+          if (terminal_ == Terminal::Cp437) Send("\x1b[1;" + std::to_string(column_) + "R");
+        }
+        command_.clear();
+      }
+      return;
+    }
+    if (b == '\r') {
+      column_ = 1;
+    } else if (b >= 32) {
+      ++column_;
+    }
+  }
+
+  Terminal terminal_;
+  int fd_ = -1;
+  int iac_ = 0;
+  uint8_t verb_ = 0;
+  std::string command_;
+  int column_ = 1;
+  int asked_ = 0;
+  std::string received_;
+};
+
+// Valid UTF-8 from end to end.
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Every clear of the screen is followed by the cursor's move home.
+void ExpectEveryClearHomes(std::string_view seen) {
+  size_t clears = 0;
+  for (size_t at = seen.find("\x1b[2J"); at != std::string_view::npos; at = seen.find("\x1b[2J", at + 1)) {
+    ++clears;
+    EXPECT_EQ(seen.substr(at + 4, 3), "\x1b[H") << "a clear at " << at << " without home";
+  }
+  EXPECT_GT(clears, 0u) << "the screen was never cleared";
+}
 
 // The board's listening socket on 127.0.0.1, on a port the system picks.
 class Board {
@@ -144,6 +292,15 @@ class Board {
 // The door entry of the telnet set-up, as cts-newgame puts it into a game.
 const fs::path kDoorScript = fs::path(CTS_SOURCE_DIR) / "scripts" / "cts-door32.sh";
 
+// The README's try-out without a board: socat starts this script with the
+// connection as standard input and output.
+constexpr std::string_view kTryScript =
+    "#!/bin/sh\n"
+    "cd \"$(dirname \"$0\")\" || exit 1\n"
+    "exec 3<&0 </dev/null >>try-telnet.log 2>&1\n"
+    "printf '2\\r\\n3\\r\\n38400\\r\\nTry-out\\r\\n1\\r\\n%s\\r\\n%s\\r\\n20\\r\\n60\\r\\n1\\r\\n1\\r\\n' \\\n"
+    "  \"${CALLER:-Telnet Visitor}\" \"${CALLER:-Telnet Visitor}\" >door32.try\n"
+    "exec ./cts-door32.sh door32.try\n";
 
 class TelnetE2eTest : public ::testing::Test {
  protected:
@@ -162,6 +319,9 @@ class TelnetE2eTest : public ::testing::Test {
   // the connection and starts the door with it.
   std::unique_ptr<Running> Call(TelnetCaller& caller) {
     if (!caller.Started()) return nullptr;
+    return Call();
+  }
+  std::unique_ptr<Running> Call() {
     const int socket = board_.Accept();
     if (socket < 0) return nullptr;
     const fs::path node = game_ / "node1";
@@ -185,7 +345,9 @@ TEST_F(TelnetE2eTest, ACallerPlaysATurnAndTheConnectionEndsCleanly) {
   std::unique_ptr<Running> door = Call(caller);
   ASSERT_NE(door, nullptr) << "no telnet call came in";
   const std::string_view menu_keys[] = {"1", "0"};
-  const PlainTurn turn("TELNET CALLER", "Netland");
+  TurnChoices choices;
+  choices.more = {{">Paused<", " "}};  // the pause as ANSI shows it
+  const PlainTurn turn("TELNET CALLER", "Netland", choices);
   const size_t menus = AnswerPrompts(*door, caller, turn.Answers(), menu_keys, Seconds(90));
   const std::optional<int> code = door->Wait(Seconds(20));
   ASSERT_TRUE(code.has_value()) << caller.Received();
@@ -198,6 +360,13 @@ TEST_F(TelnetE2eTest, ACallerPlaysATurnAndTheConnectionEndsCleanly) {
   for (const char* text : {"End of Turn Statistics", "Do you wish to continue? (Y/n) No\r\n"})
     EXPECT_NE(seen.find(text), std::string::npos) << text;
   EXPECT_EQ(seen.find('\xFF'), std::string::npos) << "a telnet command reached the caller's screen";
+  // The terminal answered the door's question: a UTF-8 terminal, so the
+  // boxes came as UTF-8 and nothing else did; and it speaks ANSI.
+  const std::string& raw = caller.Raw();
+  EXPECT_TRUE(ValidUtf8(raw)) << "CP437 bytes reached a UTF-8 terminal";
+  for (const char* utf8 : {"\u2500", "\u2550"}) EXPECT_NE(raw.find(utf8), std::string::npos) << utf8;
+  EXPECT_EQ(seen.find("Do you want ANSI Graphics?"), std::string::npos);
+  ExpectEveryClearHomes(raw);
   for (int i = 0; i < 100 && caller.ClientRunning(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(caller.ClientRunning()) << "the client did not end";
@@ -215,8 +384,6 @@ TEST_F(TelnetE2eTest, AClientThatDisconnectsInTheMiddleEndsTheGameWithExitCode1)
   TelnetCaller caller(game_.Path(), board_.Port());
   std::unique_ptr<Running> door = Call(caller);
   ASSERT_NE(door, nullptr) << "no telnet call came in";
-  ASSERT_TRUE(caller.WaitFor("Do you want ANSI Graphics? (Y/n) ", Seconds(20))) << caller.Received();
-  caller.Type("n");
   ASSERT_TRUE(caller.WaitFor("Do you want Special Effects? (Y/n) ", Seconds(20))) << caller.Received();
   caller.Type("n");
   ASSERT_TRUE(caller.WaitFor("Name your Dominion, TELNET CALLER: ", Seconds(20))) << caller.Received();
@@ -227,6 +394,113 @@ TEST_F(TelnetE2eTest, AClientThatDisconnectsInTheMiddleEndsTheGameWithExitCode1)
   EXPECT_EQ(*code, 1) << door->Screen();
   EXPECT_FALSE(fs::exists(game_ / "INUSE.FLG"));
   EXPECT_NE(door->Screen().find("5 MIN TIMEOUT"), std::string::npos) << door->Screen();
+}
+
+// A short visit on a socket of our own: an empire founded, then out of the
+// main menu. The door's exit code, or nothing when it did not end.
+std::optional<int> ShortVisit(Running& door, SocketCaller& caller, bool asked_about_ansi) {
+  if (asked_about_ansi) {
+    if (!caller.WaitFor("Do you want ANSI Graphics?", Seconds(20))) return std::nullopt;
+    caller.Type("y");
+  }
+  const std::pair<const char*, const char*> steps[] = {
+      {"Special Effects?", "y"}, {"Name your Dominion", "Sockland\r"},
+      {"Name Your Empire", "y"},        {"Instructions?", "n"},
+      {"Enter Choice [", "0"},
+  };
+  for (const auto& [prompt, keys] : steps) {
+    if (!caller.WaitFor(prompt, Seconds(20))) return std::nullopt;
+    caller.Type(keys);
+  }
+  return door.Wait(Seconds(20));
+}
+
+// CP437 bytes, as one byte each: the dividers' boxes, and no UTF-8 form of them.
+void ExpectCp437Boxes(const std::string& seen) {
+  for (char cp437 : {'\xC4', '\xCD'}) EXPECT_NE(seen.find(cp437), std::string::npos) << int{cp437};
+  for (const char* utf8 : {"\u2500", "\u2550"}) EXPECT_EQ(seen.find(utf8), std::string::npos) << utf8;
+}
+
+// A terminal that answers as CP437 terminals do (two glyphs for the two
+// bytes of é) gets CP437 and ANSI; the probe's character is blanked again.
+TEST_F(TelnetE2eTest, ACp437TerminalThatAnswersTheProbeGetsCp437) {
+  SocketCaller caller(board_.Port(), SocketCaller::Terminal::Cp437);
+  ASSERT_TRUE(caller.Connected());
+  std::unique_ptr<Running> door = Call();
+  ASSERT_NE(door, nullptr) << "no call came in";
+  const std::optional<int> code = ShortVisit(*door, caller, false);
+  ASSERT_TRUE(code.has_value()) << caller.Received();
+  EXPECT_EQ(*code, 0) << door->Screen();
+  const std::string& seen = caller.Received();
+  EXPECT_EQ(caller.ReportsAsked(), 2);
+  const std::string_view probe = "\x1b[6n\xC3\xA9\x1b[6n\x1b[1;1H\x1b[K\x1b[1;1H";
+  EXPECT_EQ(seen.substr(0, probe.size()), probe) << seen;
+  ExpectCp437Boxes(seen);
+  ExpectEveryClearHomes(seen);
+}
+
+// A terminal that answers nothing within the second: CP437 as of old, the
+// caller asked about ANSI, and no probe character was ever sent.
+TEST_F(TelnetE2eTest, ATerminalThatDoesNotAnswerGetsCp437AndTheAnsiQuestion) {
+  SocketCaller caller(board_.Port(), SocketCaller::Terminal::Silent);
+  ASSERT_TRUE(caller.Connected());
+  std::unique_ptr<Running> door = Call();
+  ASSERT_NE(door, nullptr) << "no call came in";
+  const std::optional<int> code = ShortVisit(*door, caller, true);
+  ASSERT_TRUE(code.has_value()) << caller.Received();
+  EXPECT_EQ(*code, 0) << door->Screen();
+  const std::string& seen = caller.Received();
+  EXPECT_EQ(caller.ReportsAsked(), 1);
+  EXPECT_EQ(seen.find("\xC3\xA9"), std::string::npos);
+  ExpectCp437Boxes(seen);
+  ExpectEveryClearHomes(seen);
+}
+
+// The README's one-command try-out: socat on 127.0.0.1 plays the board, a
+// caller plays a short visit, the sysop's picture goes to the log and not to
+// the caller.
+TEST_F(TelnetE2eTest, TheTryOutWithSocatServesACallerWithoutABoard) {
+  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed (scripts/setup.sh installs it)";
+  WriteText(game_ / "cts-try-telnet.sh", kTryScript);
+  fs::permissions(game_ / "cts-try-telnet.sh", fs::perms::owner_all);
+  int port = 0;
+  {
+    Board free_port;  // a port nobody listens on, for socat
+    port = free_port.Port();
+  }
+  ASSERT_GT(port, 0);
+  Running socat({"/bin/sh",
+                 {"-c", "exec socat \"$@\"", "socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                  "EXEC:" + (game_ / "cts-try-telnet.sh").string() + ",nofork"},
+                 game_.Path(),
+                 ""});
+  std::unique_ptr<SocketCaller> caller;
+  for (int i = 0; i < 100; ++i) {
+    caller = std::make_unique<SocketCaller>(port, SocketCaller::Terminal::Cp437);
+    if (caller->Connected()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(caller->Connected()) << "socat did not listen";
+  const std::pair<const char*, const char*> steps[] = {
+      {"Special Effects?", "n"}, {"Name your Dominion", "Tryland\r"}, {"Name Your Empire", "y"},
+      {"Instructions?", "n"},    {"Enter Choice [", "0"},
+  };
+  for (const auto& [prompt, keys] : steps) {
+    ASSERT_TRUE(caller->WaitFor(prompt, Seconds(20))) << caller->Received();
+    caller->Type(keys);
+  }
+  // The game ends and the connection closes.
+  for (int i = 0; i < 200 && caller->Connected(); ++i) caller->Drain(Seconds(0.05));
+  EXPECT_FALSE(caller->Connected()) << "the connection stayed open";
+  socat.Signal(SIGTERM);
+  EXPECT_TRUE(socat.Wait(Seconds(10)).has_value());
+  const std::string& seen = caller->Received();
+  EXPECT_NE(seen.find("Welcome to "), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("F10=Chat"), std::string::npos) << "the sysop's screen reached the caller";
+  ExpectCp437Boxes(seen);
+  EXPECT_NE(ReadText(game_ / "try-telnet.log").find("F10=Chat"), std::string::npos);
+  EXPECT_EQ(ReadEmpires(game_.Path())[0].EmpireName, "Tryland");
+  EXPECT_EQ(ReadEmpires(game_.Path())[0].PlayerName, "TELNET VISITOR");
 }
 
 }  // namespace

@@ -77,14 +77,22 @@ TEST_F(Regions, BuyingShowsEachKindsHelpOnce) {
   keys.Push("R2\rR1\rD\r\r");
   BuyRegions(g, 20000);
   const std::string out = Sent();
+  // After each purchase the table comes again, with the new counts, before
+  // the question.
+  const std::string table = "Key Name            Owned\r\n" + kDivider25;
+  const std::string end = kDivider25;
   EXPECT_NE(out.find("Your choice? River\r\nRivers give hydropower.\r\n"
-                     "Buy how many River regions? [MAX=5] 2\r\n"
-                     "Your choice? River\r\n"
-                     "Buy how many River regions? [MAX=3] 1\r\n"
-                     "Your choice? Desert\r\nSand and sun.\r\n"
-                     "Buy how many Desert regions? [MAX=2] 0\r\n"
-                     "Your choice? Quit\r\n"),
-            std::string::npos);
+                     "Buy how many River regions? [MAX=5] 2\r\n" + table),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("(R) River               2\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(end + "Your choice? River\r\n"
+                     "Buy how many River regions? [MAX=3] 1\r\n" + table),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(end + "Your choice? Desert\r\nSand and sun.\r\n"
+                     "Buy how many Desert regions? [MAX=2] 0\r\n" + table),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(end + "Your choice? Quit\r\n"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "Key Name            Owned"), 4);
   EXPECT_EQ(Me().RiverRegions, 3);
   EXPECT_EQ(Me().Coins, 40000);
   EXPECT_EQ(g.rec.Data.MarketLand, 997);
@@ -121,10 +129,15 @@ TEST_F(Regions, DroppingReturnsRegionsToTheMarket) {
   keys.Push("I5\rI3\r\r");
   DropRegions(g);
   const std::string out = Sent();
+  const std::string end = kDivider25;
   EXPECT_NE(out.find("Your choice? Industrial\r\nDrop how many Industrial regions? [MAX=4] 5\r\n"
-                     "Your choice? Industrial\r\nDrop how many Industrial regions? [MAX=4] 3\r\n"
-                     "Your choice? Quit\r\n"),
-            std::string::npos);
+                     "Key Name            Owned\r\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(end + "Your choice? Industrial\r\nDrop how many Industrial regions? [MAX=4] 3\r\n"
+                     "Key Name            Owned\r\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("(I) Industrial          1\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(end + "Your choice? Quit\r\n"), std::string::npos) << out;
   EXPECT_EQ(Me().IndustrialRegions, 1);
   EXPECT_EQ(g.rec.Data.MarketLand, 13);
 }

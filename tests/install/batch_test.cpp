@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "install/batch.h"
+#include "install/installer.h"
 #include "install/state.h"
 #include "kit_test_support.h"
 #include "setup_qh_text.h"
@@ -195,6 +196,35 @@ TEST_F(BatchFiles, TelegardOnThisMachine) {
       << rig_.console.RowText(13);
   EXPECT_EQ(Read(root_ + "/tg/CTS.sh"), ConverterScriptText(s_, "QHDOOR"));
   EXPECT_NE(fs::status(root_ + "/tg/CTS.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+// A telnet board: SETUP.QH names its DOOR32.SYS, the batch file and the
+// shell script hand the game the line it describes, and the door script for
+// one DOOR32.SYS per node stands beside them, runnable.
+TEST_F(BatchFiles, ATelnetBoardGetsItsDoorScriptBesideTheBatchFile) {
+  s_.BbsType = 20;
+  ApplyFormat(DropFormat::Door32Sys, s_);
+  rig_.keys.Enter();  // OK in the result window
+  EXPECT_EQ(WriteDoor32Batch(rig_.screen, s_, SystemBatchEnvironment()), 1);
+  const std::string door32 = root_ + "/tg/DOOR32.SYS";
+  EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH").substr(0, door32.size() + 1), door32 + "\n");
+  EXPECT_NE(Read(root_ + "/tg/CTS.BAT").find("\nQHDOOR\nCTS /DOOR32=" + door32 + " %1\n"), std::string::npos);
+  EXPECT_NE(Read(root_ + "/tg/CTS.sh").find("\n./QHDOOR\n./CTS '/DOOR32=" + door32 + "' \"$@\"\n"),
+            std::string::npos)
+      << Read(root_ + "/tg/CTS.sh");
+  const std::string script = root_ + "/tg/cts-door32.sh";
+  EXPECT_EQ(Read(script),
+            "#!/bin/sh\n"
+            "# CTS for one caller of a telnet board: the path of the node's DOOR32.SYS\n"
+            "# is the one parameter, the caller's socket is passed on.\n"
+            "case \"$1\" in /*) door32=$1 ;; *) door32=$PWD/$1 ;; esac\n"
+            "cd '" + root_ + "/doors/cts/' || exit 1\n"
+            "./QHDOOR DOOR32 \"$door32\" || exit 1\n"
+            "shift\n"
+            "exec ./CTS /DOOR32=\"$door32\" \"$@\"\n");
+  EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(rig_.console.RowText(14).find("For a telnet board, door script written to"), std::string::npos)
+      << rig_.console.RowText(14);
 }
 
 TEST_F(BatchFiles, CancelInTheResultWindowIsMinusOne) {

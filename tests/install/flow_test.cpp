@@ -31,6 +31,7 @@ TEST(BbsTable, MenuTextsAreFortyThreeCharactersWide) {
   EXPECT_EQ(MenuText(1), " GAP" + std::string(31, ' ') + "DOOR.SYS");
   EXPECT_EQ(MenuText(9), " Searchlight" + std::string(17, ' ') + "(command line)");
   EXPECT_EQ(MenuText(19), " WWIV" + std::string(29, ' ') + "CHAIN.TXT");
+  EXPECT_EQ(MenuText(20), " Telnet board (Linux)" + std::string(12, ' ') + "DOOR32.SYS");
   EXPECT_EQ(MenuText(3).substr(43 - 6), "(none)");
 }
 
@@ -55,6 +56,7 @@ TEST(BbsTable, FormatsSetNameAndLayout) {
       {17, "CALLINFO.BBS", {1, 0, 0, 0, 23, 31, 29, 5}},
       {18, "DOOR.SYS", {10, 0, 20, 0, 21, 2, 1, 19}},
       {19, "CHAIN.TXT", {2, 0, 0, 0, 10, 20, 21, 0}},
+      {20, "DOOR32.SYS", {6, 0, 0, 10, 0, 3, 1, 9}},
   };
   for (const auto& c : cases) {
     InstallerState s;

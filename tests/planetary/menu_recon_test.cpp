@@ -25,7 +25,7 @@ TEST_F(MenuTest, ChooseKingdomAnswers) {
       {"77\r3\r", false, 3, "Please choose a Kingdom: (1-50,?) 77\r\nPlease choose a Kingdom: (1-50,?) 3\r\nGamma\r\n"},
       {"9\r", false, 0, "We don't have a recon from that kingdom yet!\r\n"},
       {"9\r", true, 9, nullptr},
-      {"40\r", true, 40, nullptr},
+      {"40\r", true, 0, "That Kingdom does not exist!\r\n"},  // not in the node list
       {"5\r", false, 0, "That Kingdom does not exist!\r\n"},
   };
   const PlanetView view = View();
@@ -96,19 +96,28 @@ TEST_F(MenuTest, ATargetNeverFoundedIsRefusedAndAskedAgain) {
 }
 
 TEST_F(MenuTest, ReconOfAKingdomNeverReconnedIsChargedAndQueued) {
-  for (int k : {9, 40}) {  // 40 is not in the node list
-    const int32_t before = g().CurrentEmpire().Coins;
-    keys_.Remote(std::to_string(k) + "\r");
-    ASSERT_TRUE(SendRecon(g(), View()));
-    EXPECT_EQ(g().CurrentEmpire().Coins, before - 50000) << k;
-    const auto q = Queue();
-    ASSERT_FALSE(q.empty());
-    EXPECT_EQ(q.back().Type, "RECON_REQUEST");
-    EXPECT_EQ(q.back().Destination, k);
-    // The price reached the disk together with the request.
-    EXPECT_EQ(OnDisk().Coins, before - 50000);
-  }
-  EXPECT_EQ(Queue().size(), 2u);
+  const int32_t before = g().CurrentEmpire().Coins;
+  keys_.Remote("9\r");
+  ASSERT_TRUE(SendRecon(g(), View()));
+  EXPECT_EQ(g().CurrentEmpire().Coins, before - 50000);
+  const auto q = Queue();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q.back().Type, "RECON_REQUEST");
+  EXPECT_EQ(q.back().Destination, 9);
+  // The price reached the disk together with the request.
+  EXPECT_EQ(OnDisk().Coins, before - 50000);
+}
+
+// A kingdom the node list does not hold could never answer: refused before
+// a coin is taken, nothing queued.
+TEST_F(MenuTest, ReconOfAKingdomOutsideTheNodeListIsRefusedForNothing) {
+  const int32_t before = g().CurrentEmpire().Coins;
+  keys_.Remote("40\r");
+  ASSERT_TRUE(SendRecon(g(), View()));
+  EXPECT_NE(Sent().find("40\r\nThat Kingdom does not exist!\r\n"), std::string::npos);
+  EXPECT_EQ(g().CurrentEmpire().Coins, before);
+  EXPECT_EQ(OnDisk().Coins, before);
+  EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(MenuTest, NoReconWithoutTheCoinsAndNoChargeForAnEmptyAnswer) {

@@ -4,6 +4,7 @@
 
 #include "game/planetary/planet_messages.h"
 #include "tests/planetary/ops_fixture.h"
+#include "tests/support/divider.h"
 
 namespace cts::test {
 namespace {
@@ -61,6 +62,9 @@ TEST_F(PlanetMessageTest, AnUnknownSenderAndControlBytesFromAnotherBoard) {
   Arrive(b);
   const std::string out = ReadAs('A', "I");
   EXPECT_NE(out.find("Message From: Unknown on Gamma\r\n"), std::string::npos) << out;
+  // The divider counts the name the record holds for the slot (Ironhold)
+  // and the kingdom's, and 19.
+  EXPECT_NE(out.find("Gamma\r\n\xC3" + Divider(8 + 5 + 19)), std::string::npos) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\x07'), std::string::npos);
 }

@@ -295,9 +295,40 @@ TEST(PresenterTest, ToneIsTheBellAndRestorePutsTheTerminalBack) {
     out.clear();
     c.SetPresenter(nullptr);
   }  // the destructor restores
-  // Below the whole picture (the status line is its last row), whatever row
-  // the cursor was on.
-  EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\r\n");
+  // Nothing drawn: the cursor goes home, whatever row it was on.
+  EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[1;1H");
+}
+
+// At the end the cursor stands after the picture's last text: on the row
+// below it, or after it on the last row; never a line feed that would
+// scroll the first row away.
+TEST(PresenterTest, RestoreLeavesTheCursorAfterTheLastTextWithoutScrolling) {
+  const struct {
+    int last_row;
+    const char* text;
+    const char* restored;
+  } cases[] = {
+      {3, "CTS RESET to reset the game.", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[4;1H"},
+      {25, " F10=Chat", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;10H"},
+  };
+  for (const auto& c : cases) {
+    LocalConsole con;
+    std::string out;
+    {
+      TerminalPresenter p(&out);
+      con.SetPresenter(&p);
+      con.GotoXY(1, 1);
+      con.Write("One of your Datafiles is missing!!");
+      con.GotoXY(1, c.last_row);
+      con.Write(c.text);
+      con.GotoXY(1, 10);
+      con.Present();
+      out.clear();
+      con.SetPresenter(nullptr);
+    }
+    EXPECT_EQ(out, c.restored) << c.last_row;
+    EXPECT_EQ(out.find('\n'), std::string::npos);
+  }
 }
 
 }  // namespace

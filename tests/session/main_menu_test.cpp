@@ -89,11 +89,11 @@ TEST_F(MainMenuTest, StatusScoresAndNews) {
 }
 
 TEST_F(MainMenuTest, MessagesEntries) {
-  // Reading finds no messages; sending asks first.
+  // Reading finds no messages and says so; sending asks first.
   keys_.Remote("67n0");
   RunMainMenu(g());
   std::string out = Sent();
-  EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\n\r\nCinder Thrones Supreme"), std::string::npos);
+  EXPECT_NE(out.find("\xAF\xAF\xAFRead Messages\r\nYou have no messages.\r\n\r\nCinder Thrones Supreme"), std::string::npos);
   EXPECT_NE(out.find("\xAF\xAF\xAFSend Messages\r\nDo you wish to send a message? (y/N) No\r\n"),
             std::string::npos)
       << out;

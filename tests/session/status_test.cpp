@@ -219,7 +219,11 @@ TEST_F(StatusTest, DoubleCrossingAnAllyHalvesSupportAndMoraleAtOnce) {
   keys_.Remote("BnBy");
   EXPECT_EQ(ChooseTarget(g(), true, ' '), 'B');
   std::string s = Sent();
-  const std::string ask = "Are you sure you wish to double-cross your ally? (Y/n) ";
+  // The question follows the target prompt on its line and breaks between
+  // words at the 80th column.
+  const std::string ask =
+      "Choose a Target [A-Y,?=List RETURN to Abort] Are you sure you wish to\r\n"
+      "double-cross your ally? (Y/n) ";
   EXPECT_NE(s.find(ask + "No\r\nChoose a Target"), std::string::npos);
   EXPECT_NE(s.find(ask + "Yes\r\n"
                          "Treaty broken!  Revolts break out throughout your empire!  Military morale\r\n"

@@ -22,6 +22,14 @@ TEST_F(AttackMenu, QuitMakesNoAttack) {
   EXPECT_FALSE(g.Turn.AttackMade);
 }
 
+// Keys the caller typed ahead do not cut the menu short: its rows are drawn
+// all the same.
+TEST_F(AttackMenu, KeysTypedAheadStillSeeTheWholeMenu) {
+  line->Type("Q");
+  RunAttackMenu(g);
+  EXPECT_EQ(Sent(), AttackMenuShown() + "No Attack Made\r\n");
+}
+
 TEST_F(AttackMenu, EnterIsQuitAndAStaleFlagIsCleared) {
   g.Turn.AttackMade = true;  // left from an earlier turn
   keys.Push("\r");
@@ -262,7 +270,7 @@ TEST_F(RegularAttackTest, APeaceTreatyPartnerCannotBeAttackedAndAnAllyOnlyDouble
   for (int v : {0, 0, 0, 0, 0}) rng.PushInt(v);
   RunAttackMenu(g);
   const std::string out = Sent();
-  EXPECT_NE(out.find("Are you sure you wish to double-cross your ally? (Y/n) Yes\r\n"
+  EXPECT_NE(out.find(kTargetPrompt + "Are you sure you wish to\r\ndouble-cross your ally? (Y/n) Yes\r\n"
                      "Treaty broken!"),
             std::string::npos)
       << out;

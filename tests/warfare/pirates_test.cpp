@@ -190,6 +190,19 @@ TEST_F(RaidDialogue, NothingSentFailsCostsNothingAndUsesTheAttack) {
   EXPECT_EQ(News(), "Avalon attempted to raid Galactic Imperialists\r\n\r\n");
 }
 
+// The list of teams is drawn whatever the caller typed ahead: a team is
+// never picked from a list the caller did not see.
+TEST_F(RaidDialogue, KeysTypedAheadStillSeeTheWholeList) {
+  g.rec.Pirates[0].TeamName = "Galactic Imperialists";
+  line->Type("P0Q");
+  RunAttackMenu(g);
+  std::string list = "Select Pirate Team\r\n" + Divider(30) + "(1) Galactic Imperialists\r\n";
+  for (int n = 2; n <= 9; ++n) list += "(" + std::to_string(n) + ") \r\n";
+  EXPECT_EQ(Sent(), AttackMenuShown() + "Pirate Strike\r\n" + list + Divider(30) + "Choice>\r\n" +
+                        AttackMenuShown() + "No Attack Made\r\n");
+  EXPECT_FALSE(g.Turn.AttackMade);
+}
+
 TEST_F(RaidDialogue, AWonRaidIsToldAndItsRegionsAssigned) {
   PirateTeam& team = g.rec.Pirates[8];
   team.TeamName = "Sea Wolves";

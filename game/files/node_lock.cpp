@@ -92,12 +92,15 @@ class DirectoryGuard {
     if (fd_ < 0) return;
     // Another program holds it only for a few file operations; one that
     // was stopped in the middle of them is waited for a few seconds only.
-    for (int tries = 0; tries < kTries;) {
+    for (int tries = 0;;) {
       if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) break;
-      clock.SleepMs(1);
-      ++tries;
+      if (errno == EWOULDBLOCK && ++tries < kTries) {
+        clock.SleepMs(1);
+        continue;
+      }
+      busy_ = errno == EWOULDBLOCK;
+      break;
     }
     close(fd_);
     fd_ = -1;
@@ -108,9 +111,13 @@ class DirectoryGuard {
   DirectoryGuard(const DirectoryGuard&) = delete;
   DirectoryGuard& operator=(const DirectoryGuard&) = delete;
 
+  // Another program held it all the time this one waited.
+  bool Busy() const { return busy_; }
+
  private:
   static constexpr int kTries = 3000;
   int fd_ = -1;
+  bool busy_ = false;
 };
 
 // --- the lock file ---
@@ -150,7 +157,10 @@ std::optional<SeenLock> ReadLock(Game& g) {
   return seen;
 }
 
-enum class Verdict { Live, Stale, Gone };
+// Live: a young lock; Running: a young lock whose process is known to run
+// here (not even the same caller takes it over); Stale: an hour old; Gone:
+// its process of this machine has ended.
+enum class Verdict { Live, Running, Stale, Gone };
 
 Verdict Judge(const Game& g, const SeenLock& seen) {
   if (seen.Writer && NodeLockWriterGone(*seen.Writer)) return Verdict::Gone;
@@ -158,6 +168,7 @@ Verdict Judge(const Game& g, const SeenLock& seen) {
   // second; half a second of slack keeps "an hour ago" an hour ago.
   constexpr double kSlack = 0.5 / 86400.0;
   if (g.Today - seen.Started >= kNodeLockHoldDays - kSlack) return Verdict::Stale;
+  if (seen.Writer && NodeLockWriterHere(*seen.Writer)) return Verdict::Running;
   return Verdict::Live;
 }
 
@@ -281,11 +292,15 @@ std::optional<NodeLockWriter> ParseNodeLockWriter(std::string_view line) {
   return w;
 }
 
-bool NodeLockWriterGone(const NodeLockWriter& writer) {
+bool NodeLockWriterHere(const NodeLockWriter& writer) {
   // Another machine, or another process namespace on this one (a container
   // sharing the directory): its process numbers are not ours to look up.
-  if (writer.Boot.empty() || writer.Namespace.empty() || writer.Pid <= 0) return false;
-  if (writer.Boot != BootId() || writer.Namespace != PidNamespace()) return false;
+  return !writer.Boot.empty() && !writer.Namespace.empty() && writer.Pid > 0 &&
+         writer.Boot == BootId() && writer.Namespace == PidNamespace();
+}
+
+bool NodeLockWriterGone(const NodeLockWriter& writer) {
+  if (!NodeLockWriterHere(writer)) return false;
   if (writer.Pid == ::getpid()) return false;
   if (kill(static_cast<pid_t>(writer.Pid), 0) != 0 && errno == ESRCH) return true;
   // The number may have been given to a new process since.
@@ -308,14 +323,21 @@ std::string FormatLockTime(double day_number) {
 
 std::optional<std::string> LiveNodeLockHolder(Game& g) {
   const std::optional<SeenLock> seen = ReadLock(g);
-  if (!seen || Judge(g, *seen) != Verdict::Live) return std::nullopt;
+  if (!seen) return std::nullopt;
+  const Verdict verdict = Judge(g, *seen);
+  if (verdict != Verdict::Live && verdict != Verdict::Running) return std::nullopt;
   return seen->Holder;
 }
 
 std::optional<std::string> TryClaimNodeLock(Game& g, bool may_return) {
   const DirectoryGuard guard(g.dir, g.GetClock());
-  std::string text = LockText(g, g.Today);
   std::optional<SeenLock> seen;
+  if (guard.Busy()) {
+    // Another program is in the middle of a claim: it gets the game.
+    seen = ReadLock(g);
+    return seen ? seen->Holder : std::string();
+  }
+  std::string text = LockText(g, g.Today);
   // Without the directory's lock a lock may come and go between the look
   // and the step; a few rounds settle it.
   for (int round = 0; round < 4; ++round) {
@@ -325,8 +347,11 @@ std::optional<std::string> TryClaimNodeLock(Game& g, bool may_return) {
     } else {
       const Verdict verdict = Judge(g, *seen);
       const std::string& user = g.door_settings.UserName;
-      const bool returning = may_return && seen->Holder.compare(0, user.size(), user) == 0;
-      if (verdict == Verdict::Live && !returning) return seen->Holder;
+      // The same caller coming back takes a young lock over, unless the
+      // program that wrote it still runs: two programs would then play.
+      const bool returning = may_return && verdict == Verdict::Live &&
+                             seen->Holder.compare(0, user.size(), user) == 0;
+      if ((verdict == Verdict::Live || verdict == Verdict::Running) && !returning) return seen->Holder;
       if (verdict == Verdict::Gone) {
         LogError(g, "INUSE.FLG of " + WithoutControlBytes(seen->Holder) + " (process " +
                         std::to_string(seen->Writer->Pid) + " of this machine, which has ended) taken over by " +

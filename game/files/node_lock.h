@@ -54,11 +54,14 @@ struct NodeLockWriter {
 std::string NodeLockWriterLine();
 // The writer a lock's last line names; nothing for a line of another shape.
 std::optional<NodeLockWriter> ParseNodeLockWriter(std::string_view line);
+// The writer ran on this machine (its boot and its process namespace).
+bool NodeLockWriterHere(const NodeLockWriter& writer);
 // The writer ran on this machine and its process no longer exists.
 bool NodeLockWriterGone(const NodeLockWriter& writer);
 
 // Claims the game for this run. `may_return` lets a caller whose name the
-// holder's begins with take a young lock over (the same caller coming back).
+// holder's begins with take a young lock over (the same caller coming back),
+// unless the program that wrote it runs on this machine still.
 // On success registers ReleaseNodeLock as an exit handler and keeps the lock
 // fresh while the door waits for keys; returns nothing. Otherwise returns the
 // live holder's name, and nothing is written. A lock that does not begin with

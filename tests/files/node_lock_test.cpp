@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/files/game_files.h"
@@ -223,6 +226,73 @@ TEST_F(NodeLockTest, TheLockOfAProgramThatIsGone) {
     game_.exits.RunAll();
     EXPECT_FALSE(fs::exists(LockPath())) << c.what;
   }
+}
+
+// The same caller takes a young lock over as ever, but not from a program
+// of this machine that still runs: the two would play at once.
+TEST_F(NodeLockTest, TheSameCallerNeverTakesOverAProgramThatRuns) {
+  const LiveProcess live;
+  const std::optional<NodeLockWriter> me = ParseNodeLockWriter(NodeLockWriterLine());
+  ASSERT_TRUE(me.has_value());
+  Lock(game_.Today - 5.0 / 1440.0, "SMITH", WriterOf(live.Pid()));
+  EXPECT_FALSE(Claim("SMITH"));
+  EXPECT_NE(LockFile().find(WriterOf(live.Pid())), std::string::npos);
+  Lock(game_.Today - 5.0 / 1440.0, "SMITH",
+       "PID " + std::to_string(live.Pid()) + " BOOT 0f0e0d0c-0000-4000-8000-000000000000 NS " +
+           me->Namespace + " START 0");
+  EXPECT_TRUE(Claim("SMITH")) << "another machine's lock of the same caller";
+  game_.exits.RunAll();
+  // A run holds the lock: a second run of this machine is refused whoever it is.
+  ASSERT_TRUE(Claim("SMITH"));
+  Game second(Platform{console_, keyboard_, clock_, random_}, dir_);
+  second.Today = game_.Today;
+  second.door_settings.UserName = "SMITH";
+  EXPECT_EQ(TryClaimNodeLock(second, true), std::optional<std::string>("SMITH"));
+  EXPECT_FALSE(second.NodeLock.Held);
+}
+
+// Two programs claim the game in the same instant, round after round (on
+// two threads, each with a game of its own on the same directory): exactly
+// one holds it each time, and the other wrote nothing.
+TEST_F(NodeLockTest, TwoClaimsAtOnceNeverBothHold) {
+  struct Run {
+    explicit Run(const fs::path& dir) : game(Platform{console, keyboard, clock, random}, dir) {
+      game.Today = 13149.5;
+      game.door_settings.UserName = "SMITH";
+    }
+    LocalConsole console;
+    ScriptedKeyboard keyboard;
+    ScriptedClock clock;
+    ScriptedRandom random;
+    Game game;
+  };
+  constexpr int kRounds = 300;
+  int held_by_both = 0, held_by_none = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Run one(dir_), two(dir_);
+    std::atomic<int> ready{0};
+    std::optional<std::string> refused_one, refused_two;
+    const auto claim = [&ready](Run& r, std::optional<std::string>& refused) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      refused = TryClaimNodeLock(r.game, true);
+    };
+    std::thread a(claim, std::ref(one), std::ref(refused_one));
+    std::thread b(claim, std::ref(two), std::ref(refused_two));
+    a.join();
+    b.join();
+    if (!refused_one && !refused_two) ++held_by_both;
+    if (refused_one && refused_two) ++held_by_none;
+    EXPECT_EQ(one.game.NodeLock.Held, !refused_one);
+    EXPECT_EQ(two.game.NodeLock.Held, !refused_two);
+    one.game.exits.RunAll();
+    two.game.exits.RunAll();
+    ASSERT_FALSE(fs::exists(LockPath())) << round;
+    ASSERT_TRUE(OtherFiles().empty()) << round;
+  }
+  EXPECT_EQ(held_by_both, 0);
+  EXPECT_EQ(held_by_none, 0);
 }
 
 TEST_F(NodeLockTest, WriterLineReadsBackAndRefusesOtherShapes) {

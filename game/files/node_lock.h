@@ -39,7 +39,7 @@ inline constexpr double kNodeLockRefreshDays = 1.0 / 1440.0;
 // The one sentence a refused caller reads, and how long the door waits
 // before it ends so that the caller can read it.
 inline constexpr const char* kNodeLockRefusal =
-    "Sorry, someone is currently playing this game on another node; please call again later.";
+    "Sorry, someone is currently playing this game on another node.";
 inline constexpr int kNodeLockRefusalMs = 5000;
 
 // Who wrote a lock, from its last line (ours): nothing for a lock without it.

@@ -156,8 +156,7 @@ TEST_F(NodeLockTest, RefusalIsOneSentenceTheCallerHasTimeToRead) {
   const int64_t start = clock_.MonotonicMs();
   ASSERT_FALSE(Claim("SMITH"));
   EXPECT_EQ(Sent(),
-            "Sorry, someone is currently playing this game on another node; please call again "
-            "later.\r\n");
+            "Sorry, someone is currently playing this game on another node.\r\n");
   EXPECT_GE(clock_.MonotonicMs() - start, 5000);
   EXPECT_EQ(LockFile(), before);
   EXPECT_TRUE(OtherFiles().empty());

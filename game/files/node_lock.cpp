@@ -260,12 +260,18 @@ void RewriteLock(Game& g, double day_number) {
 
 // --- who wrote a lock ---
 
+std::string FormatNodeLockWriter(const NodeLockWriter& w) {
+  return "PID " + std::to_string(w.Pid) + " BOOT " + (w.Boot.empty() ? "-" : w.Boot) + " NS " +
+         (w.Namespace.empty() ? "-" : w.Namespace) + " START " + std::to_string(w.StartTicks);
+}
+
 std::string NodeLockWriterLine() {
-  const int64_t pid = ::getpid();
-  std::string boot = BootId();
-  std::string ns = PidNamespace();
-  return "PID " + std::to_string(pid) + " BOOT " + (boot.empty() ? "-" : boot) + " NS " +
-         (ns.empty() ? "-" : ns) + " START " + std::to_string(StartTicks(pid));
+  NodeLockWriter me;
+  me.Pid = ::getpid();
+  me.Boot = BootId();
+  me.Namespace = PidNamespace();
+  me.StartTicks = StartTicks(me.Pid);
+  return FormatNodeLockWriter(me);
 }
 
 std::optional<NodeLockWriter> ParseNodeLockWriter(std::string_view line) {

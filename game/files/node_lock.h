@@ -44,6 +44,7 @@ inline constexpr int kNodeLockRefusalMs = 5000;
 
 // Who wrote a lock, from its last line (ours): nothing for a lock without it.
 struct NodeLockWriter {
+  bool operator==(const NodeLockWriter&) const = default;
   int64_t Pid = 0;
   std::string Boot;         // this machine's boot id when it was written
   std::string Namespace;    // the writer's process namespace
@@ -52,6 +53,8 @@ struct NodeLockWriter {
 
 // The line that names this process and machine, as the lock's last line.
 std::string NodeLockWriterLine();
+// The line for a writer ("PID 4242 BOOT <boot id> NS <namespace> START <ticks>").
+std::string FormatNodeLockWriter(const NodeLockWriter& writer);
 // The writer a lock's last line names; nothing for a line of another shape.
 std::optional<NodeLockWriter> ParseNodeLockWriter(std::string_view line);
 // The writer ran on this machine (its boot and its process namespace).

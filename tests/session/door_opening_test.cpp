@@ -25,11 +25,11 @@ using test::ReadText;
 using test::WriteText;
 
 // A game in a fresh temporary directory, with a scripted caller line.
-class DoorSessionTest : public ::testing::Test {
+class DoorOpeningTest : public ::testing::Test {
  protected:
-  DoorSessionTest()
+  DoorOpeningTest()
       : dir_(fs::temp_directory_path() /
-             ("cts_door_session_" + std::to_string(::getpid()) + "_" +
+             ("cts_door_opening_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         game_(Platform{console_, keyboard_, clock_, random_}, dir_) {
     fs::remove_all(dir_);
@@ -43,7 +43,7 @@ class DoorSessionTest : public ::testing::Test {
       return line;
     });
   }
-  ~DoorSessionTest() override {
+  ~DoorOpeningTest() override {
     game_.exits.RunAll();
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -70,7 +70,7 @@ class DoorSessionTest : public ::testing::Test {
   std::string caller_keys_;
 };
 
-TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
+TEST_F(DoorOpeningTest, DoorFileFillsTheSettings) {
   struct Case {
     const char* what;
     std::string file;
@@ -116,27 +116,27 @@ TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
   }
 }
 
-TEST_F(DoorSessionTest, ADoorFileInLowerCaseIsFound) {
+TEST_F(DoorOpeningTest, ADoorFileInLowerCaseIsFound) {
   WriteText(File("doorfile.qh"), "Lower Case\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
   ReadDoorFile(game_);
   EXPECT_EQ(game_.door_settings.UserName, "LOWER CASE");
 }
 
-TEST_F(DoorSessionTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
+TEST_F(DoorOpeningTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("Can't find DOORFILE.QH.  Please run QHDOOR."));
   EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, WordThatIsNotANumberIsRunTimeError106) {
+TEST_F(DoorOpeningTest, WordThatIsNotANumberIsRunTimeError106) {
   DoorFile("a\r\n1\r\n1\r\n25\r\nFAST\r\n1\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 106);
   EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
+TEST_F(DoorOpeningTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
   DoorFile("a\r\n1\r\n1\r\n25\r\n2400\r\n5\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("COM5"));
@@ -149,7 +149,7 @@ TEST_F(DoorSessionTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
+TEST_F(DoorOpeningTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
   game_.args = {"/LOCKED=19200"};
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
@@ -167,7 +167,7 @@ TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, LocalSwitchOpensNoPort) {
+TEST_F(DoorOpeningTest, LocalSwitchOpensNoPort) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n2\r\n30\r\n");
   game_.door_settings.LocalSwitch = true;
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
@@ -177,7 +177,7 @@ TEST_F(DoorSessionTest, LocalSwitchOpensNoPort) {
   EXPECT_EQ(console_.RowText(1).substr(0, 11), "LOCAL      ");
 }
 
-TEST_F(DoorSessionTest, TopStatusLine) {
+TEST_F(DoorOpeningTest, TopStatusLine) {
   game_.door_settings.ComPort = 1;
   game_.door_settings.BaudRate = 2400;
   console_.GotoXY(5, 3);
@@ -207,7 +207,7 @@ TEST_F(DoorSessionTest, TopStatusLine) {
   EXPECT_EQ(console_.RowText(1).substr(0, 11), "COM4: 38400");
 }
 
-TEST_F(DoorSessionTest, BottomStatusLine) {
+TEST_F(DoorOpeningTest, BottomStatusLine) {
   game_.door_settings.UserName = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
   console_.Window(1, 2, 80, 24);
   console_.GotoXY(7, 5);
@@ -241,7 +241,7 @@ TEST_F(DoorSessionTest, BottomStatusLine) {
 
 // The boards of today hand the line over; the door file's COM port then
 // does not count.
-TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
+TEST_F(DoorOpeningTest, LineSwitchesNameTheLine) {
   const std::string door32 = File("door32.sys").string();
   WriteText(File("door32.sys"), "2\r\n9\r\n57600\r\nBBS\r\n1\r\nJane\r\nJ\r\n10\r\n45\r\n1\r\n1\r\n");
   WriteText(File("LOCAL32.SYS"), "0\n0\n0\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
@@ -287,7 +287,7 @@ TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
   EXPECT_EQ(DoorLine(game_.door_settings).Kind, LineKind::Local);
 }
 
-TEST_F(DoorSessionTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
+TEST_F(DoorOpeningTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n38400\r\n9\r\n30\r\n");  // COM9 does not count
   game_.args = {"/TELNET=7"};
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
@@ -300,7 +300,7 @@ TEST_F(DoorSessionTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
   game_.exits.RunAll();
 }
 
-TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) {
+TEST_F(DoorOpeningTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) {
   const std::string bad = File("BAD32.SYS").string();
   WriteText(File("BAD32.SYS"), "2\nsock\n57600\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
   const struct {

@@ -86,7 +86,7 @@ struct Game {
   };
   FeatureScreens Screens;
 
-  // The node lock as this run last wrote it (door/door_session). The run
+  // The node lock as this run last wrote it (files/node_lock). The run
   // rewrites it while the caller plays, and saves the records and removes
   // INUSE.FLG only while the file still holds these bytes.
   struct NodeLockState {

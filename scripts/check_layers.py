@@ -86,11 +86,7 @@ TOOL_ROOMS = [
 
 # Temporary exceptions, each one include of one file, to be removed when the
 # arrow is gone. Nothing else is ever excepted.
-TEMPORARY_EXCEPTIONS = [
-    # TEMPORARY: the door's opening still builds its Game; it moves up to the
-    # session when door_session.cpp splits into the node lock and the opening.
-    ("game/door/door_session.cpp", "game/context.h"),
-]
+TEMPORARY_EXCEPTIONS = []
 
 # Every file of these kinds is checked, and so is any other file an include
 # reaches.

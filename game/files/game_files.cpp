@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "game/door/door_session.h"
+#include "game/files/node_lock.h"
 #include "game/files/file_failure.h"
 #include "game/files/saved_together.h"
 #include "game/records/codec.h"

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "game/context.h"
-#include "game/door/door_session.h"
+#include "game/files/node_lock.h"
 #include "game/records/codec.h"
 #include "game/rules/economy_math.h"
 #include "base/file.h"

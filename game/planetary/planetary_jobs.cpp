@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 #include "game/context.h"
-#include "game/door/door_session.h"
+#include "game/files/node_lock.h"
 #include "game/files/game_files.h"
 #include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
@@ -31,17 +31,16 @@ void ShowStopMessage(Game& g, const PlanetaryStatus& stop) {
 
 PlanetaryStatus HoldTheGameForJob(Game& g, std::string_view job) {
   const std::string command = "CTS " + std::string(job);
-  if (std::optional<std::string> holder = LiveNodeLockHolder(g)) {
+  // It begins in lower case: no caller's name (upper-cased) is the start of
+  // it, so no caller takes the lock over as its own.
+  g.door_settings.UserName = "the " + command + " job";
+  if (std::optional<std::string> holder = TryClaimNodeLock(g, false)) {
     std::string who = WithoutControlBytes(*holder);
     if (who.find_first_not_of(' ') == std::string::npos) who = "someone";
     return PlanetaryStatus::Refuse(kExitGameInUse,
                                  command + " changed nothing: " + who + " is playing the game (INUSE.FLG).  Run " +
                                      command + " again when the call is over (delete INUSE.FLG only if nobody plays).");
   }
-  // It begins in lower case: no caller's name (upper-cased) is the start of
-  // it, so no caller takes the lock over as its own.
-  g.door_settings.UserName = "the " + command + " job";
-  TakeNodeLock(g);
   // The game directory is this job's: a save a crash cut short is undone.
   RecoverGameFiles(g);
   return {};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 #include "game/session/program_entry.h"
 #include "platform/clock.h"
 #include "platform/console.h"

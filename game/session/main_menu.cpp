@@ -138,6 +138,9 @@ void RunMainMenu(Game& g) {
   EnterGame(g);
   g.CurrentEmpire().LastPlayDay = g.Today;
   g.rec.Data.LastMaintenanceDay = g.Today;
+  // The visit is on disk at once, with or without a turn and however the
+  // call ends: an owner who only reads the news keeps the empire.
+  SaveGameFiles(g);
 
   for (;;) {
     d.NewLine();

@@ -12,7 +12,7 @@
 #include "game/files/settings_store.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deals.h"
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 #include "game/rules/economy_math.h"
 #include "game/economy/investments.h"
 #include "game/planetary/planetary_jobs.h"

@@ -9,7 +9,7 @@
 #include "game/session/reset.h"
 #include "game/files/settings_store.h"
 #include "base/text.h"
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planetary_jobs.h"
 #include "game/session/chat.h"

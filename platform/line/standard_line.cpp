@@ -11,12 +11,11 @@
 
 #include <cerrno>
 
-#include "platform/line/bounded_send.h"
 
 namespace cts {
 
 StandardLine::StandardLine(int in_fd, int out_fd, Clock& clock)
-    : in_(in_fd), out_fd_(out_fd), clock_(clock) {
+    : BufferedLine(in_fd, out_fd, false, clock) {
   // A board that closes its end of a pipe must not kill the game in the
   // middle of a write: the write fails instead, and the carrier is gone.
   signal(SIGPIPE, SIG_IGN);
@@ -50,77 +49,16 @@ StandardLine::StandardLine(int in_fd, int out_fd, Clock& clock)
 
 StandardLine::~StandardLine() { Close(); }
 
-void StandardLine::Poll() {
-  if (closed_ || gone_) return;
-  uint8_t buf[512];
-  for (int round = 0; round < 16; ++round) {
-    const ssize_t n = read(in_, buf, sizeof buf);
-    if (n > 0) {
-      keys_.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-      if (static_cast<size_t>(n) < sizeof buf) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    gone_ = true;  // end of input, or the terminal went away (EIO)
-    break;
-  }
-  if (!gone_) {
-    pollfd p{out_fd_, 0, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) gone_ = true;
-  }
-}
-
-bool StandardLine::CharWaiting() {
-  if (key_at_ < keys_.size()) return true;
-  Poll();
-  return key_at_ < keys_.size();
-}
-
-uint8_t StandardLine::ReadChar() {
-  if (!CharWaiting()) return 0;
-  const auto c = static_cast<uint8_t>(keys_[key_at_++]);
-  if (key_at_ == keys_.size()) {
-    keys_.clear();
-    key_at_ = 0;
-  }
-  return c;
-}
-
-void StandardLine::WriteChar(uint8_t byte) {
-  if (closed_ || gone_) return;
-  out_.push_back(static_cast<char>(byte));
-  if (out_.size() >= 4096) Flush();
-}
-
-void StandardLine::Flush() {
-  if (!closed_ && !gone_ && !out_.empty() &&
-      SendBounded(out_fd_, false, out_, clock_, kStallLimitMs) != SendEnd::Sent)
-    gone_ = true;
-  out_.clear();
-}
-
-int64_t StandardLine::OutputQueued() {
-  int64_t queued = static_cast<int64_t>(out_.size());
-  int unsent = 0;
-  if (!closed_ && !gone_ && queue_request_ != 0 && ioctl(out_fd_, queue_request_, &unsent) == 0 &&
-      unsent > 0)
-    queued += unsent;
-  return queued;
-}
-
-bool StandardLine::CarrierDetect() {
-  if (closed_) return false;
-  Poll();
-  return !gone_;
+bool StandardLine::FarSideGone() {
+  pollfd p{out_fd_, 0, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
 }
 
 void StandardLine::HangUp() { gone_ = true; }
 
 void StandardLine::Close() {
   if (closed_) return;
-  if (!gone_ && !out_.empty()) SendBounded(out_fd_, false, out_, clock_, 3000);
-  out_.clear();
+  Send(3000);
   if (raw_) tcsetattr(in_, TCSANOW, &saved_);
   if (in_flags_ >= 0) fcntl(in_, F_SETFL, in_flags_);
   if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);

@@ -110,7 +110,7 @@ void TelnetDecoder::Receive(const uint8_t* data, size_t size, std::string* keys,
           break;
         }
         after_cr_ = b == kEnter;
-        keys->push_back(static_cast<char>(b));
+        if (b != 0) keys->push_back(static_cast<char>(b));
         break;
       case Mode::Iac:
         if (b == kIac) {
@@ -122,6 +122,7 @@ void TelnetDecoder::Receive(const uint8_t* data, size_t size, std::string* keys,
           mode_ = Mode::Option;
         } else if (b == kSb) {
           mode_ = Mode::Sub;
+          sub_bytes_ = 0;
         } else {
           mode_ = Mode::Data;  // NOP, GA, AYT, a stray SE ...: no key
         }
@@ -132,11 +133,12 @@ void TelnetDecoder::Receive(const uint8_t* data, size_t size, std::string* keys,
         break;
       case Mode::Sub:
         if (b == kIac) mode_ = Mode::SubIac;
+        else if (++sub_bytes_ >= kSubLimit) mode_ = Mode::Data;  // never ended: dropped
         break;
       case Mode::SubIac:
         // IAC SE ends it; IAC IAC is a 255 inside it; anything else is taken
         // as part of it as well.
-        mode_ = b == kSe ? Mode::Data : Mode::Sub;
+        mode_ = b == kSe ? Mode::Data : ++sub_bytes_ >= kSubLimit ? Mode::Data : Mode::Sub;
         break;
     }
   }
@@ -149,96 +151,26 @@ void TelnetDecoder::Encode(uint8_t byte, std::string* out) {
 
 // --- the line ---
 
-TelnetLine::TelnetLine(int fd, Clock& clock) : fd_(fd), clock_(clock) {
-  out_ = TelnetDecoder::Opening();
-  Flush();
+TelnetLine::TelnetLine(int fd, Clock& clock) : BufferedLine(fd, fd, true, clock) {
+  queue_request_ = SIOCOUTQ;
+  SendAsItIs(TelnetDecoder::Opening());
 }
 
 TelnetLine::~TelnetLine() { Close(); }
 
-void TelnetLine::Poll() {
-  if (fd_ < 0 || gone_) return;
-  uint8_t buf[512];
-  std::string replies;
-  // Bounded, so a flood on the line cannot keep the game here.
-  for (int round = 0; round < 16; ++round) {
-    const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) {
-      decoder_.Receive(buf, static_cast<size_t>(n), &keys_, &replies);
-      if (static_cast<size_t>(n) < sizeof buf) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    gone_ = true;  // 0: the client closed the connection; otherwise it failed
-    break;
-  }
-  if (!replies.empty()) {
-    out_ += replies;
-    Send(kStallLimitMs);
-  }
-}
-
-bool TelnetLine::CharWaiting() {
-  if (key_at_ < keys_.size()) return true;
-  Poll();
-  return key_at_ < keys_.size();
-}
-
-uint8_t TelnetLine::ReadChar() {
-  if (!CharWaiting()) return 0;
-  const auto c = static_cast<uint8_t>(keys_[key_at_++]);
-  if (key_at_ == keys_.size()) {
-    keys_.clear();
-    key_at_ = 0;
-  }
-  return c;
-}
-
-void TelnetLine::WriteChar(uint8_t byte) {
-  if (fd_ < 0 || gone_) return;
-  TelnetDecoder::Encode(byte, &out_);
-  if (out_.size() >= 4096) Send(kStallLimitMs);
-}
-
-void TelnetLine::Flush() {
-  if (!out_.empty()) Send(kStallLimitMs);
-}
-
-bool TelnetLine::Send(int64_t limit_ms) {
-  if (fd_ >= 0 && !gone_ && !out_.empty() &&
-      SendBounded(fd_, true, out_, clock_, limit_ms) != SendEnd::Sent)
-    gone_ = true;
-  out_.clear();
-  return fd_ >= 0 && !gone_;
-}
-
-int64_t TelnetLine::OutputQueued() {
-  int64_t queued = static_cast<int64_t>(out_.size());
-  int unsent = 0;
-  if (fd_ >= 0 && !gone_ && ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent > 0) queued += unsent;
-  return queued;
-}
-
-bool TelnetLine::CarrierDetect() {
-  if (fd_ < 0) return false;
-  Poll();
-  return !gone_;
-}
-
 void TelnetLine::HangUp() {
-  if (fd_ < 0) return;
+  if (closed_) return;
   Send(3000);
-  shutdown(fd_, SHUT_RDWR);
+  shutdown(in_, SHUT_RDWR);
   gone_ = true;
 }
 
 void TelnetLine::Close() {
-  if (fd_ < 0) return;
+  if (closed_) return;
   // What was written leaves first, for a bounded time.
   Send(3000);
-  close(fd_);
-  fd_ = -1;
+  close(in_);
+  closed_ = true;
 }
 
 std::unique_ptr<CallerLine> OpenTelnetLine(int fd, Clock& clock, std::string* error) {

@@ -6,24 +6,25 @@
 // server echoes, go-ahead is suppressed, and binary in both directions so
 // that CP437 bytes pass as they are. No command or negotiation ever reaches
 // the game as a key: IAC IAC is the byte 255, and a subnegotiation is read
-// over whole, however it is split across reads. CR LF, CR NUL and a lone CR
-// are one Enter. On output every 255 is doubled.
+// over whole, however it is split across reads, up to kSubLimit bytes: a
+// longer one (a client that never ends it) is dropped there, and what
+// follows is read as keys again. CR LF, CR NUL and a lone CR are one Enter;
+// any other NUL is no key (the filler of the network terminal). On output
+// every 255 is doubled.
 //
 // The carrier is there until the client closes the connection or the socket
-// fails. A client that stops reading holds the game up for at most five
-// minutes of output; then the carrier counts as lost. Hang-up ends the
-// connection; closing the line only lets go of the descriptor, so the board
-// keeps its caller.
+// fails; the buffers and the limits are those of every BufferedLine. Hang-up
+// ends the connection; closing the line only lets go of the descriptor, so
+// the board keeps its caller.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/line/line.h"
+#include "platform/line/buffered_line.h"
 
 namespace cts {
 
@@ -35,6 +36,8 @@ inline constexpr uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
 
 class TelnetDecoder {
  public:
+  static constexpr size_t kSubLimit = 512;
+
   // What the server sends when the connection is handed over.
   static std::string Opening();
 
@@ -59,46 +62,29 @@ class TelnetDecoder {
 
   Mode mode_ = Mode::Data;
   uint8_t verb_ = 0;
+  size_t sub_bytes_ = 0;  // of the subnegotiation being read
   bool after_cr_ = false;
   std::array<State, 256> ours_ = Initial(true);
   std::array<State, 256> theirs_ = Initial(false);
   static std::array<State, 256> Initial(bool ours);
 };
 
-class TelnetLine final : public CallerLine {
+class TelnetLine final : public BufferedLine {
  public:
-  static constexpr int64_t kStallLimitMs = 5 * 60 * 1000;
-
   // Takes over a connected socket; sends the opening negotiation.
   TelnetLine(int fd, Clock& clock);
   ~TelnetLine() override;
-  TelnetLine(const TelnetLine&) = delete;
-  TelnetLine& operator=(const TelnetLine&) = delete;
 
-  bool CharWaiting() override;
-  uint8_t ReadChar() override;
-  void WriteChar(uint8_t byte) override;
-  void Flush() override;
-  bool CarrierDetect() override;
   void HangUp() override;
   void Close() override;
-  // The socket; what it has not yet sent (SIOCOUTQ, with what is gathered).
-  int WaitDescriptor() override { return fd_ >= 0 && !gone_ ? fd_ : kNothingComes; }
-  int64_t OutputQueued() override;
 
  private:
-  void Poll();
-  // Sends what is pending, waiting while the client reads; false when the
-  // connection is gone or stalled past the limit.
-  bool Send(int64_t limit_ms);
+  void Decode(const uint8_t* data, size_t size, std::string* keys, std::string* replies) override {
+    decoder_.Receive(data, size, keys, replies);
+  }
+  void Encode(uint8_t byte, std::string* out) override { TelnetDecoder::Encode(byte, out); }
 
-  int fd_;
-  Clock& clock_;
   TelnetDecoder decoder_;
-  std::string keys_;
-  size_t key_at_ = 0;
-  std::string out_;
-  bool gone_ = false;
 };
 
 // Checks that a descriptor is a connected stream socket and opens the line on

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "game/files/game_files.h"
-#include "game/door/door_session.h"
+#include "game/files/node_lock.h"
 #include "platform/clock.h"
 #include "tests/e2e/program_runner.h"
 
@@ -114,15 +114,14 @@ TEST_F(DoorE2eTest, SecondCallerOnAnotherNodeIsRefused) {
   DoorFile("Second Caller", 0, 2400, 1, 30);
   CallerModem second_modem;
   Running second(Caller(second_modem));
-  ASSERT_TRUE(second_modem.WaitFor("-=<Paused>=-")) << second_modem.Received() << second.Screen();
-  EXPECT_EQ(second_modem.Received(),
-            "Sorry, someone is currently playing this game on another node.\r\n"
-            "Exiting to BBS\r\n"
-            "If this is a single-node BBS or if the game is NOT running anywhere\r\n"
-            "Else, please tell your Sysop to delete INUSE.FLG.  Thank you.\r\n"
-            "-=<Paused>=-");
-  second_modem.Type(" ");
+  const auto refused_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(second_modem.WaitFor(std::string(kNodeLockRefusal) + "\r\n"))
+      << second_modem.Received() << second.Screen();
+  // The caller has a few seconds to read it, whatever keys come.
+  second_modem.Type("\r\r");
   EXPECT_EQ(second.Wait(), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - refused_at, std::chrono::seconds(4));
+  EXPECT_EQ(second_modem.Received(), std::string(kNodeLockRefusal) + "\r\n");
   EXPECT_EQ(LockFile(), lock) << "the first caller's lock stays";
   EXPECT_TRUE(first.Alive());
 
@@ -149,9 +148,7 @@ TEST_F(DoorE2eTest, RecentLockOfAnotherCallerIsRespected) {
   DoorFile("Smith", 1, 2400, 1, 30);
   CallerModem modem;
   Running cts(Caller(modem));
-  ASSERT_TRUE(modem.WaitFor("Thank you.\r\n")) << modem.Received() << cts.Screen();
-  modem.Drain(Seconds(0.2));
-  modem.Type("x");
+  ASSERT_TRUE(modem.WaitFor(kNodeLockRefusal)) << modem.Received() << cts.Screen();
   EXPECT_EQ(cts.Wait(), 0);
   EXPECT_EQ(LockFile(), lock);
 }

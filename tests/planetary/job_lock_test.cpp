@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "game/door/door_session.h"
+#include "game/files/node_lock.h"
 #include "game/planetary/planetary_jobs.h"
 #include "game/session/program_entry.h"
 #include "tests/planetary/planet_fixture.h"
@@ -74,7 +74,7 @@ TEST_F(JobLockTest, AJobHoldsTheLockUnderItsOwnNameAndLetsItGo) {
   g().door_settings.UserName = "T";
   keys_.Remote("\r");
   EXPECT_PROGRAM_EXIT(ClaimNodeLock(g()), 0);
-  EXPECT_NE(Sent().find("Sorry, someone is currently playing this game on another node."), std::string::npos);
+  EXPECT_NE(Sent().find(std::string(kNodeLockRefusal) + "\r\n"), std::string::npos);
   g().exits.RunAll();
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }

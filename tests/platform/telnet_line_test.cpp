@@ -4,10 +4,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -57,7 +61,13 @@ TEST(TelnetDecoderTest, ByteStreamsGiveTheseKeysAndAnswers) {
        {"1\r\0"s, "2\r\n3\r", "\n4\r5\r", "\r"},
        "1\r2\r3\r4\r5\r\r",
        ""},
-      {"an LF or NUL not after a CR is a key", {"\n", "a\0"s}, "\na\0"s, ""},
+      {"an LF not after a CR is a key; a NUL is none", {"\n", "a\0"s, "\0\0b"s}, "\nab", ""},
+      {"a subnegotiation that never ends is dropped after 512 bytes, split or not",
+       {"\xFF\xFA" + std::string(300, 'q'), std::string(212, 'q') + "ab"}, "ab", ""},
+      {"IAC IAC inside counts as one byte towards the bound",
+       {"\xFF\xFA" + std::string(1024, '\xFF') + "cd"}, "cd", ""},
+      {"a long one that ends within the bound is read over whole",
+       {"\xFF\xFA" + std::string(500, 'q') + "\xFF\xF0" "e"}, "e", ""},
       {"a negotiation between CR and LF leaves them one Enter", {"\r\xFF\xFD\x01\n"}, "\r", ""},
       {"commands without an option are no keys", {"a\xFF\xF1" "b\xFF\xF9" "c\xFF\xF6" "d"}, "abcd",
        ""},
@@ -166,6 +176,45 @@ TEST_F(TelnetLineTest, AClientThatStopsReadingCostsFiveMinutesAtMost) {
   const int64_t waited = clock_.MonotonicMs() - before;
   EXPECT_GE(waited, TelnetLine::kStallLimitMs);
   EXPECT_LE(waited, TelnetLine::kStallLimitMs + 20);
+}
+
+// Five megabytes of NULs make no key: the key after them arrives after as
+// many looks as the reading takes, each bounded, and costs little more than
+// the reading.
+TEST_F(TelnetLineTest, AFloodOfNulsCostsTheReadingOnly) {
+  ClientReads();
+  const size_t flood = 5u << 20;
+  std::thread client([this, flood] {
+    const std::string block(64 * 1024, '\0');
+    for (size_t sent = 0; sent < flood; sent += block.size()) {
+      size_t at = 0;
+      while (at < block.size()) {
+        const ssize_t n = send(fds_[1], block.data() + at, block.size() - at, 0);
+        if (n <= 0) return;
+        at += static_cast<size_t>(n);
+      }
+    }
+    send(fds_[1], "x", 1, 0);
+  });
+  timespec cpu_before{}, cpu_after{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_before);
+  size_t looks = 0, empty_looks = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!line_->CharWaiting() && std::chrono::steady_clock::now() < until) {
+    ++looks;
+    pollfd p{fds_[0], POLLIN, 0};
+    if (poll(&p, 1, 100) == 0) ++empty_looks;
+  }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_after);
+  client.join();
+  ASSERT_TRUE(line_->CharWaiting()) << "the key after the flood never came";
+  EXPECT_EQ(line_->ReadChar(), 'x');
+  EXPECT_FALSE(line_->CharWaiting());
+  // Each look reads at most its budget, and at least what has come.
+  EXPECT_GE(looks, flood / BufferedLine::kReadBudget);
+  const double cpu = static_cast<double>(cpu_after.tv_sec - cpu_before.tv_sec) +
+                     static_cast<double>(cpu_after.tv_nsec - cpu_before.tv_nsec) / 1e9;
+  EXPECT_LT(cpu, 1.0);
 }
 
 TEST_F(TelnetLineTest, HangUpEndsTheConnectionAndCloseOnlyLetsGo) {

@@ -132,9 +132,9 @@ TEST(CheckLayers, EveryPlantedIncludeAgainstTheOrderFails) {
       // Included files of other kinds are followed, and checked as well.
       {"game/economy/hidden.part", "#include \"game/session/main_menu.h\"\n", "game/economy/hidden.part:"},
       {"game/economy/fast.hpp", "#include <game/session/main_menu.h>\n", "higher room"},
-      // The door and the context: only the one marked exception.
+      // The door and the context: never.
       {"game/door/door_input.cpp", "#include \"game/context.h\"\n", "higher room"},
-      {"game/door/door_session.cpp", "#include \"game/files/news.h\"\n", "higher room"},
+      {"game/door/door_output.cpp", "#include \"game/files/news.h\"\n", "higher room"},
       // Between the subsystems: only the declared order.
       {"game/economy/bank.cpp", "#include \"game/diplomacy/treaty.h\"\n", "side by side"},
       {"game/economy/regions.cpp", "#include \"../warfare/battle.h\"\n", "side by side"},

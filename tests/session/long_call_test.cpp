@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/files/game_files.h"
-#include "game/door/door_session.h"
+#include "game/files/node_lock.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/scratch_dir.h"
@@ -92,7 +92,7 @@ TEST_F(LongCallTest, ACallPastAnHourKeepsItsLock) {
   Node second(dir_, "DAVE JONES", kOneMinutePastEleven);
   second.keys.Remote("x");  // for the refusal's pause
   EXPECT_EQ(ExitCodeOf([&] { ClaimNodeLock(*second.game); }), 0);
-  EXPECT_NE(second.sent.find("Sorry, someone is currently playing this game on another node."),
+  EXPECT_NE(second.sent.find(std::string(kNodeLockRefusal) + "\r\n"),
             std::string::npos);
 
   // The first caller saves and leaves as usual; the lock goes with it.

@@ -7,6 +7,7 @@
 
 #include "game/files/game_files.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/exit_code.h"
 
 namespace cts::test {
 namespace {
@@ -135,6 +136,58 @@ TEST_F(MainMenuTest, ScoreBulletinsHoldTheSameTable) {
   keys_.Remote("0");
   RunMainMenu(g());
   EXPECT_EQ(ReadFileBytes(File("CTSCORES.TXT")), txt);
+}
+
+}  // namespace
+}  // namespace cts::test
+
+namespace cts::test {
+namespace {
+
+// A visit counts as a visit, with or without a turn: an owner who only
+// looks at the menu every six days keeps the empire through a month of game
+// days (InactiveDays 10) while another player calls every day; once the
+// owner stays away more than ten days, the empire goes.
+class VisitTest : public SessionTest {
+ protected:
+  VisitTest() {
+    Found('A', "JOHN SMITH", "Avalon");
+    Found('B', "ANNE", "Brigadoon");
+    SaveGameFiles(g());
+  }
+  // One call on the given day after the start: the caller quits at the menu.
+  std::string Visit(const std::string& user) {
+    NewCall(user);
+    keys_.Remote("0");
+    EXPECT_EQ(ExitCodeOf([&] { RunMainMenu(g()); }), -1) << user;
+    return Sent();
+  }
+  std::string OwnerOfA() {
+    NewCall("NOBODY");
+    LoadGameFiles(g());
+    return g().rec.Empire('A').PlayerName;
+  }
+};
+
+TEST_F(VisitTest, AnOwnerWhoOnlyVisitsTheMenuKeepsTheEmpire) {
+  int last_visit = 0;
+  for (int day = 1; day <= 30; ++day) {
+    clock_.AdvanceMs(24 * 3600 * 1000);
+    Visit("ANNE");  // the day's first call runs the maintenance
+    if (day % 6 == 0) {
+      const std::string seen = Visit("JOHN SMITH");
+      EXPECT_EQ(seen.find("removed for inactivity"), std::string::npos) << "day " << day;
+      EXPECT_NE(seen.find("Cinder Thrones Supreme"), std::string::npos) << "day " << day;
+      last_visit = day;
+    }
+    ASSERT_EQ(OwnerOfA(), "JOHN SMITH") << "day " << day;
+  }
+  // Ten days away are allowed; the eleventh day's maintenance removes it.
+  for (int day = 31; day <= last_visit + 11; ++day) {
+    clock_.AdvanceMs(24 * 3600 * 1000);
+    Visit("ANNE");
+    EXPECT_EQ(OwnerOfA(), day <= last_visit + 10 ? "JOHN SMITH" : "") << "day " << day;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "game/files/game_files.h"
 #include "game/records/records.h"
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 #include "game/session/joining.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"

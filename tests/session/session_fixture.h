@@ -139,21 +139,8 @@ class SessionTest : public ::testing::Test {
 
   SessionTest() {
     dir_ = scratch_.Path();
-    game_ = std::make_unique<Game>(Platform{console_, keyboard_, clock_, random_}, dir_);
+    NewCall("JOHN SMITH");
     Game& g = *game_;
-    g.door_settings.UserName = "JOHN SMITH";
-    g.door_settings.AnsiEnabled = false;
-    g.door_settings.SpecialEffects = false;
-    g.door_settings.ComPort = 1;
-    g.door_settings.BaudRate = 2400;
-    g.door_settings.MinutesLeft = 60;
-    g.door.SetLineOpener([this](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
-      return std::make_unique<ScriptLine>(keys_, sent_, &on_poll_);
-    });
-    g.door.AssignDoor(1, 2400);
-    g.door.OpenForOutput();
-    g.Today = TodayNumber();
-
     GameData& d = g.rec.Data;
     d.StartDate = DateTime7{2026, 12, 1, 2, 0, 0, 0};
     d.TurnsPerDay = 5;
@@ -169,6 +156,25 @@ class SessionTest : public ::testing::Test {
     d.PlanetaryPlay = 0;
     d.LastMaintenanceDay = g.Today;
     for (auto& e : g.rec.Empires) InitEmpireRecord(g, e);
+  }
+
+  // A fresh run of the program for a caller, at the clock's time, on the
+  // same game directory: nothing is in memory but what it reads.
+  void NewCall(const std::string& user) {
+    game_ = std::make_unique<Game>(Platform{console_, keyboard_, clock_, random_}, dir_);
+    Game& g = *game_;
+    g.door_settings.UserName = user;
+    g.door_settings.AnsiEnabled = false;
+    g.door_settings.SpecialEffects = false;
+    g.door_settings.ComPort = 1;
+    g.door_settings.BaudRate = 2400;
+    g.door_settings.MinutesLeft = 60;
+    g.door.SetLineOpener([this](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+      return std::make_unique<ScriptLine>(keys_, sent_, &on_poll_);
+    });
+    g.door.AssignDoor(1, 2400);
+    g.door.OpenForOutput();
+    TakeToday(g);
   }
 
   static double TodayNumber() {

@@ -1,4 +1,4 @@
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "game/context.h"
 #include "game/files/game_files.h"
+#include "game/files/node_lock.h"
 #include "platform/exit.h"
 #include "platform/line/line.h"
 #include "tests/support/exit_code.h"
@@ -24,11 +25,11 @@ using test::ReadText;
 using test::WriteText;
 
 // A game in a fresh temporary directory, with a scripted caller line.
-class DoorSessionTest : public ::testing::Test {
+class DoorOpeningTest : public ::testing::Test {
  protected:
-  DoorSessionTest()
+  DoorOpeningTest()
       : dir_(fs::temp_directory_path() /
-             ("cts_door_session_" + std::to_string(::getpid()) + "_" +
+             ("cts_door_opening_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         game_(Platform{console_, keyboard_, clock_, random_}, dir_) {
     fs::remove_all(dir_);
@@ -42,7 +43,7 @@ class DoorSessionTest : public ::testing::Test {
       return line;
     });
   }
-  ~DoorSessionTest() override {
+  ~DoorOpeningTest() override {
     game_.exits.RunAll();
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -69,7 +70,7 @@ class DoorSessionTest : public ::testing::Test {
   std::string caller_keys_;
 };
 
-TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
+TEST_F(DoorOpeningTest, DoorFileFillsTheSettings) {
   struct Case {
     const char* what;
     std::string file;
@@ -115,27 +116,27 @@ TEST_F(DoorSessionTest, DoorFileFillsTheSettings) {
   }
 }
 
-TEST_F(DoorSessionTest, ADoorFileInLowerCaseIsFound) {
+TEST_F(DoorOpeningTest, ADoorFileInLowerCaseIsFound) {
   WriteText(File("doorfile.qh"), "Lower Case\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
   ReadDoorFile(game_);
   EXPECT_EQ(game_.door_settings.UserName, "LOWER CASE");
 }
 
-TEST_F(DoorSessionTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
+TEST_F(DoorOpeningTest, MissingDoorFileIsReportedLocallyAndEndsWithZero) {
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("Can't find DOORFILE.QH.  Please run QHDOOR."));
   EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, WordThatIsNotANumberIsRunTimeError106) {
+TEST_F(DoorOpeningTest, WordThatIsNotANumberIsRunTimeError106) {
   DoorFile("a\r\n1\r\n1\r\n25\r\nFAST\r\n1\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 106);
   EXPECT_TRUE(specs_.empty());
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
+TEST_F(DoorOpeningTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
   DoorFile("a\r\n1\r\n1\r\n25\r\n2400\r\n5\r\n30\r\n");
   EXPECT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), 0);
   EXPECT_TRUE(ScreenShows("COM5"));
@@ -148,7 +149,7 @@ TEST_F(DoorSessionTest, PortsTheDriverCannotUseAreRefusedOnTheLocalScreen) {
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
+TEST_F(DoorOpeningTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
   game_.args = {"/LOCKED=19200"};
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
@@ -160,12 +161,13 @@ TEST_F(DoorSessionTest, OpenDoorOpensTheCallersPortAndTakesTheLock) {
             " 1.3149500000E+04\r\n"
             "If this file exists, then this game thinks that it is running somewhere.\r\n"
             "(On another node)  If not, please delete this file!\r\n"
-            "SMITH\r\n");
+            "SMITH\r\n" +
+                NodeLockWriterLine() + "\r\n");
   game_.exits.RunAll();
   EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
 }
 
-TEST_F(DoorSessionTest, LocalSwitchOpensNoPort) {
+TEST_F(DoorOpeningTest, LocalSwitchOpensNoPort) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n2400\r\n2\r\n30\r\n");
   game_.door_settings.LocalSwitch = true;
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
@@ -175,152 +177,7 @@ TEST_F(DoorSessionTest, LocalSwitchOpensNoPort) {
   EXPECT_EQ(console_.RowText(1).substr(0, 11), "LOCAL      ");
 }
 
-TEST(NodeLockTime, SeventeenCharacterScientificForm) {
-  EXPECT_EQ(FormatLockTime(12345.0), " 1.2345000000E+04");
-  EXPECT_EQ(FormatLockTime(0.0), " 0.0000000000E+00");
-  EXPECT_EQ(FormatLockTime(13149.458333333333), " 1.3149458333E+04");
-  EXPECT_EQ(FormatLockTime(-0.25), "-2.5000000000E-01");
-  EXPECT_EQ(FormatLockTime(13149.458333333333).size(), 17u);
-}
-
-class NodeLockTest : public DoorSessionTest {
- protected:
-  void Lock(double started, std::string_view holder) {
-    WriteText(File("INUSE.FLG"),
-              FormatLockTime(started) +
-                  "\r\nIf this file exists, then this game thinks that it is running somewhere.\r\n"
-                  "(On another node)  If not, please delete this file!\r\n" +
-                  std::string(holder) + "\r\n");
-  }
-  // Claims the lock as a remote caller; true when it was taken.
-  bool Claim(std::string_view user) {
-    game_.door_settings.UserName = std::string(user);
-    caller_keys_ = "x";  // the key for the pause after a refusal
-    game_.door.AssignDoor(1, 2400);
-    game_.door.OpenForOutput();
-    size_t handlers = game_.exits.Size();
-    int code = ExitCodeOf([&] { ClaimNodeLock(game_); });
-    if (code == -1) {
-      EXPECT_EQ(game_.exits.Size(), handlers + 1);
-      return true;
-    }
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(game_.exits.Size(), handlers);
-    return false;
-  }
-};
-
-TEST_F(NodeLockTest, HolderKeepsTheGameForOneHour) {
-  // Times on the lock's first line keep eleven digits; try a few clocks.
-  const double todays[] = {13149.5, 13149.0 + 12345.0 / 86400.0, 13150.0 + 86399.0 / 86400.0,
-                           1.0 + 3600.0 / 86400.0};
-  for (double today : todays) {
-    game_.Today = today;
-    Lock(today - 59.0 / 1440.0, "JONES");
-    EXPECT_FALSE(Claim("SMITH")) << today;
-    EXPECT_NE(ReadText(File("INUSE.FLG")).find("JONES"), std::string::npos);
-    Lock(today - 60.0 / 1440.0, "JONES");
-    EXPECT_TRUE(Claim("SMITH")) << today;
-    EXPECT_EQ(ReadText(File("INUSE.FLG")).substr(0, 17), FormatLockTime(today));
-    EXPECT_NE(ReadText(File("INUSE.FLG")).find("\r\nSMITH\r\n"), std::string::npos);
-    game_.exits.RunAll();
-  }
-}
-
-TEST_F(NodeLockTest, SameCallerComesBackByPrefix) {
-  struct Case {
-    const char* holder;
-    const char* user;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"SMITH", "SMITH", true},      {"SMITH  ", "SMITH", true}, {"SMITHSON", "SMITH", true},
-      {"SMITH", "SMITHSON", false},  {"JONES", "SMITH", false},  {"smith", "SMITH", false},
-  };
-  for (const Case& c : cases) {
-    Lock(game_.Today - 1.0 / 1440.0, c.holder);
-    EXPECT_EQ(Claim(c.user), c.taken) << c.holder << " / " << c.user;
-    game_.exits.RunAll();
-  }
-}
-
-TEST_F(NodeLockTest, RefusalTellsTheCallerAndLeavesTheLock) {
-  Lock(game_.Today - 10.0 / 1440.0, "JONES");
-  const std::string before = ReadText(File("INUSE.FLG"));
-  ASSERT_FALSE(Claim("SMITH"));
-  ASSERT_NE(line_, nullptr);
-  const std::string sent = line_->Sent();
-  const std::string expected =
-      "Sorry, someone is currently playing this game on another node.\r\n"
-      "Exiting to BBS\r\n"
-      "If this is a single-node BBS or if the game is NOT running anywhere\r\n"
-      "Else, please tell your Sysop to delete INUSE.FLG.  Thank you.\r\n";
-  EXPECT_EQ(sent.substr(0, expected.size()), expected);
-  EXPECT_FALSE(line_->CharWaiting()) << "the pause took the caller's key";
-  EXPECT_EQ(ReadText(File("INUSE.FLG")), before);
-}
-
-TEST_F(NodeLockTest, OddLockFiles) {
-  WriteText(File("INUSE.FLG"), "");
-  EXPECT_TRUE(Claim("SMITH")) << "an empty lock reads as day 0";
-  game_.exits.RunAll();
-
-  WriteText(File("INUSE.FLG"), "yesterday\r\nx\r\ny\r\nJONES\r\n");
-  EXPECT_EQ(ExitCodeOf([&] { ClaimNodeLock(game_); }), 106);
-
-  Lock(game_.Today + 2.0 / 1440.0, "JONES");
-  EXPECT_FALSE(Claim("SMITH")) << "a lock from a clock ahead of ours still holds";
-}
-
-// The lock's time is written afresh once a minute; a key wait that sleeps
-// asks when, and wakes for it then.
-TEST_F(NodeLockTest, AKeyWaitLearnsWhenTheLockIsDueNext) {
-  clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
-  TakeToday(game_);
-  ASSERT_TRUE(Claim("SMITH"));
-  ASSERT_TRUE(game_.door.WhileWaiting);
-  const std::string first = ReadText(File("INUSE.FLG"));
-  EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 60000.0, 50.0);
-  clock_.AdvanceMs(59000);
-  EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 1000.0, 50.0);
-  EXPECT_EQ(ReadText(File("INUSE.FLG")), first);  // not yet
-  clock_.AdvanceMs(1010);
-  EXPECT_NEAR(static_cast<double>(game_.door.WhileWaiting()), 60000.0, 50.0);
-  const std::string second = ReadText(File("INUSE.FLG"));
-  EXPECT_NE(second.substr(0, 17), first.substr(0, 17));
-  EXPECT_EQ(second.substr(17), first.substr(17));
-}
-
-// Before a save the lock is checked; its time is written again only once a
-// minute has passed, as while waiting for a key.
-TEST_F(NodeLockTest, ASaveChecksTheLockAndRewritesItOnlyWhenAMinuteOld) {
-  clock_.Set(WallTime{2026, 3, 14, 6, 9, 26, 53, 0});
-  TakeToday(game_);
-  ASSERT_TRUE(Claim("SMITH"));
-  ASSERT_TRUE(game_.NodeLock.Held);
-  const fs::path lock = File("INUSE.FLG");
-  const std::string first = ReadText(lock);
-  // A copy with the same bytes is still ours, and is left as it is.
-  fs::remove(lock);
-  WriteText(lock, first);
-  const auto written = fs::last_write_time(lock);
-  clock_.AdvanceMs(30000);
-  KeepNodeLockForSave(game_);
-  EXPECT_EQ(ReadText(lock), first);
-  EXPECT_EQ(fs::last_write_time(lock), written);
-  clock_.AdvanceMs(31000);
-  KeepNodeLockForSave(game_);
-  EXPECT_NE(ReadText(lock).substr(0, 17), first.substr(0, 17));
-}
-
-TEST_F(NodeLockTest, ReleaseIgnoresAMissingLock) {
-  ASSERT_TRUE(Claim("SMITH"));
-  fs::remove(File("INUSE.FLG"));
-  game_.exits.RunAll();
-  EXPECT_FALSE(fs::exists(File("INUSE.FLG")));
-}
-
-TEST_F(DoorSessionTest, TopStatusLine) {
+TEST_F(DoorOpeningTest, TopStatusLine) {
   game_.door_settings.ComPort = 1;
   game_.door_settings.BaudRate = 2400;
   console_.GotoXY(5, 3);
@@ -350,7 +207,7 @@ TEST_F(DoorSessionTest, TopStatusLine) {
   EXPECT_EQ(console_.RowText(1).substr(0, 11), "COM4: 38400");
 }
 
-TEST_F(DoorSessionTest, BottomStatusLine) {
+TEST_F(DoorOpeningTest, BottomStatusLine) {
   game_.door_settings.UserName = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
   console_.Window(1, 2, 80, 24);
   console_.GotoXY(7, 5);
@@ -384,7 +241,7 @@ TEST_F(DoorSessionTest, BottomStatusLine) {
 
 // The boards of today hand the line over; the door file's COM port then
 // does not count.
-TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
+TEST_F(DoorOpeningTest, LineSwitchesNameTheLine) {
   const std::string door32 = File("door32.sys").string();
   WriteText(File("door32.sys"), "2\r\n9\r\n57600\r\nBBS\r\n1\r\nJane\r\nJ\r\n10\r\n45\r\n1\r\n1\r\n");
   WriteText(File("LOCAL32.SYS"), "0\n0\n0\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
@@ -430,7 +287,7 @@ TEST_F(DoorSessionTest, LineSwitchesNameTheLine) {
   EXPECT_EQ(DoorLine(game_.door_settings).Kind, LineKind::Local);
 }
 
-TEST_F(DoorSessionTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
+TEST_F(DoorOpeningTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
   DoorFile("Smith\r\n1\r\n1\r\n25\r\n38400\r\n9\r\n30\r\n");  // COM9 does not count
   game_.args = {"/TELNET=7"};
   ASSERT_EQ(ExitCodeOf([&] { OpenDoor(game_); }), -1);
@@ -443,7 +300,7 @@ TEST_F(DoorSessionTest, OpenDoorHandsTheSocketToTheLineAndShowsTelnetOnTop) {
   game_.exits.RunAll();
 }
 
-TEST_F(DoorSessionTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) {
+TEST_F(DoorOpeningTest, LineSwitchesTheDoorCannotUseAreRefusedOnTheLocalScreen) {
   const std::string bad = File("BAD32.SYS").string();
   WriteText(File("BAD32.SYS"), "2\nsock\n57600\nBBS\n1\nJane\nJ\n10\n45\n1\n1\n");
   const struct {

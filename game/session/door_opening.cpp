@@ -1,20 +1,18 @@
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/door32.h"
 #include "base/doorfile.h"
-#include "game/context.h"
-#include "game/door/caller_terminal.h"
 #include "base/file.h"
 #include "base/text.h"
-#include "game/records/game_clock.h"
+#include "game/context.h"
+#include "game/door/caller_terminal.h"
+#include "game/files/node_lock.h"
 #include "platform/exit.h"
 #include "platform/file_names.h"
 
@@ -53,21 +51,6 @@ void WriteAt(LocalConsole& con, int col, uint8_t attr, std::string_view text) {
   con.GotoXY(col, 1);
   con.SetTextAttr(attr);
   con.Write(text);
-}
-
-// Writes INUSE.FLG with the given time on its first line, as one step, and
-// remembers what it holds.
-void WriteNodeLock(Game& g, double day_number) {
-  std::string text = FormatLockTime(day_number) + "\r\n";
-  text += "If this file exists, then this game thinks that it is running somewhere.\r\n";
-  text += "(On another node)  If not, please delete this file!\r\n";
-  text += g.door_settings.UserName + "\r\n";
-  const auto lock = g.File(kNodeLockName);
-  if (const Status st = ReplaceFile(lock, text); !st)
-    EndOnFailure(Status::Error(st.code, "cannot write " + lock.string() + ": " + st.reason));
-  g.NodeLock.Held = true;
-  g.NodeLock.Written = std::move(text);
-  g.NodeLock.WrittenAt = day_number;
 }
 
 }  // namespace
@@ -186,129 +169,6 @@ LineSpec DoorLine(const DoorSettings& s) {
   }
   spec.Utf8 = s.Utf8;
   return spec;
-}
-
-std::string FormatLockTime(double day_number) {
-  char digits[40];
-  std::snprintf(digits, sizeof digits, "%.10E", day_number);
-  std::string text = digits;
-  if (text[0] != '-') text.insert(text.begin(), ' ');
-  return text;
-}
-
-std::optional<std::string> LiveNodeLockHolder(Game& g) {
-  const std::filesystem::path lock = g.File(kNodeLockName);
-  std::optional<std::string> bytes = ReadTextFile(lock);
-  if (!bytes) return std::nullopt;
-  TextFileReader in(*bytes);
-  TextNumber<double> started = in.ReadReal();
-  if (!started.ok())
-    EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),
-                 "If the game is not running on any node, delete INUSE.FLG.");
-  // The time on the first line keeps eleven digits, about a twentieth of a
-  // second; half a second of slack keeps "an hour ago" an hour ago.
-  constexpr double kSlack = 0.5 / 86400.0;
-  if (g.Today - started.value >= kNodeLockHoldDays - kSlack) return std::nullopt;
-  in.ReadLine();
-  in.ReadLine();
-  return in.ReadLine();
-}
-
-void TakeNodeLock(Game& g) {
-  WriteNodeLock(g, g.Today);
-  g.door.WhileWaiting = [&g] {
-    KeepNodeLock(g, false);
-    return NodeLockDueInMs(g);
-  };
-  g.exits.Push([&g] { ReleaseNodeLock(g); });
-}
-
-void ClaimNodeLock(Game& g) {
-  const std::string& user = g.door_settings.UserName;
-  if (std::optional<std::string> holder = LiveNodeLockHolder(g)) {
-    bool same_caller = holder->compare(0, user.size(), user) == 0;
-    if (!same_caller) {
-      Door& d = g.door;
-      d.WriteLine("Sorry, someone is currently playing this game on another node.");
-      d.WriteLine("Exiting to BBS");
-      d.WriteLine("If this is a single-node BBS or if the game is NOT running anywhere");
-      d.WriteLine("Else, please tell your Sysop to delete INUSE.FLG.  Thank you.");
-      d.Pause();
-      EndProgram(0);
-    }
-  }
-  TakeNodeLock(g);
-}
-
-bool NodeLockStillOurs(Game& g) {
-  if (!g.NodeLock.Held) return false;
-  std::vector<uint8_t> bytes;
-  if (ReadWholeFile(g.File(kNodeLockName), bytes) != ReadStatus::Ok) return false;
-  return std::string(bytes.begin(), bytes.end()) == g.NodeLock.Written;
-}
-
-namespace {
-
-// INUSE.FLG is not there at all. Nobody took the game over (a node that does
-// writes a lock of its own); the sysop deleted it, as the refusal of a second
-// caller invites. The run still holds the game and writes its lock again.
-bool NodeLockDeleted(Game& g) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  return ReadWholeFile(g.File(kNodeLockName), bytes, &error) == ReadStatus::Missing &&
-         IsNotThere(error);
-}
-
-}  // namespace
-
-void KeepNodeLock(Game& g, bool before_save) {
-  if (!g.NodeLock.Held) return;
-  const double now = DayNumber(ReadClock(g.GetClock()));
-  const bool due = now - g.NodeLock.WrittenAt >= kNodeLockRefreshDays || now < g.NodeLock.WrittenAt;
-  if (!before_save && !due) return;
-  const bool ours = NodeLockStillOurs(g);
-  const bool deleted = !ours && NodeLockDeleted(g);
-  if (!ours && !deleted) {
-    // Another node found the lock stale and took the game over (this run
-    // was stopped or stalled for an hour): its records are on disk now, and
-    // writing ours would wipe out what its caller did.
-    g.NodeLock.Held = false;
-    g.door.WhileWaiting = nullptr;
-    g.door.NewLine();
-    g.door.WriteLine("Another node has taken this game over while you were away; your play since");
-    g.door.WriteLine("the last save cannot be kept.  Please call again later.");
-    EndProgram(0);
-  }
-  // Before a save the lock is always checked; a lock written less than a
-  // minute ago is young enough as it is, unless it is gone.
-  if (due || deleted) WriteNodeLock(g, now);
-}
-
-void KeepNodeLockForSave(Game& g) {
-  if (!g.NodeLock.Held) return;
-  // The caller sees what was written before the save's work begins.
-  g.door.Flush();
-  KeepNodeLock(g, true);
-}
-
-int64_t NodeLockDueInMs(Game& g) {
-  constexpr int64_t kRefreshMs = 60 * 1000;
-  if (!g.NodeLock.Held) return kRefreshMs;
-  const double now = DayNumber(ReadClock(g.GetClock()));
-  const double due_days = g.NodeLock.WrittenAt + kNodeLockRefreshDays - now;
-  if (now < g.NodeLock.WrittenAt || due_days <= 0) return 0;
-  // The clock's hundredths and the day number's rounding: a little late
-  // rather than early (an early look finds nothing to do and asks again).
-  return std::min(kRefreshMs, static_cast<int64_t>(std::ceil(due_days * 86400000.0)) + 10);
-}
-
-void ReleaseNodeLock(Game& g) {
-  // Only our own lock goes: a lock another node has taken over is its own.
-  if (NodeLockStillOurs(g)) {
-    std::error_code ignored;
-    std::filesystem::remove(g.File(kNodeLockName), ignored);
-  }
-  g.NodeLock.Held = false;
 }
 
 void OpenDoor(Game& g) {

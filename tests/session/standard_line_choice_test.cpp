@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/door/door_session.h"
+#include "game/session/door_opening.h"
 #include "game/session/program_entry.h"
 #include "tests/support/game_dir_fixture.h"
 

@@ -8,11 +8,14 @@
 // Visits are played by a scripted caller on a pseudo-terminal (the COM port
 // the game opens), with the sysop's screen on a second pseudo-terminal. The
 // large INVEST.CT and REPORTS.CT are made with the game's own encoders.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -40,6 +43,7 @@
 #include "game/files/news.h"
 #include "game/records/investment_record.h"
 #include "game/records/report_record.h"
+#include "game/session/maintenance.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -123,8 +127,9 @@ struct Child {
   double ended = 0;
 };
 
+// keep_fd, when not -1, is handed to the child as descriptor 3.
 Child Spawn(const std::vector<std::string>& argv, const fs::path& dir,
-            const std::vector<std::string>& env, int in_fd, int out_fd) {
+            const std::vector<std::string>& env, int in_fd, int out_fd, int keep_fd = -1) {
   Child c;
   c.started = NowS();
   c.pid = fork();
@@ -134,7 +139,11 @@ Child Spawn(const std::vector<std::string>& argv, const fs::path& dir,
     dup2(out_fd, 1);
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 2);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
+    if (keep_fd >= 0) {
+      if (keep_fd != 3) dup2(keep_fd, 3);
+      fcntl(3, F_SETFD, 0);
+    }
+    for (int fd = keep_fd >= 0 ? 4 : 3; fd < 256; ++fd) close(fd);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -233,6 +242,55 @@ double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
   return c.ended - c.started;
 }
 
+// A connected TCP connection on 127.0.0.1: the board's end (for the door)
+// and the caller's end (non-blocking).
+struct TcpPair {
+  int board = -1, caller = -1;
+  TcpPair() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      std::perror("listen");
+      std::exit(1);
+    }
+    caller = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      std::perror("connect");
+      std::exit(1);
+    }
+    board = accept(listener, nullptr, nullptr);
+    close(listener);
+    fcntl(caller, F_SETFL, O_NONBLOCK);
+  }
+  ~TcpPair() {
+    if (board >= 0) close(board);
+    if (caller >= 0) close(caller);
+  }
+  TcpPair(const TcpPair&) = delete;
+  TcpPair& operator=(const TcpPair&) = delete;
+};
+
+// Seconds for cat of the file into a TCP connection, read at the far end.
+double CatIntoSocket(const fs::path& file) {
+  TcpPair t;
+  Child c = Spawn({"cat", file.string()}, ".", {}, 0, t.board);
+  close(t.board);
+  t.board = -1;
+  for (;;) {
+    pollfd f{t.caller, POLLIN, 0};
+    poll(&f, 1, 50);
+    char buf[65536];
+    const ssize_t n = read(t.caller, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+  }
+  Reap(c, true);
+  return NowS() - c.started;
+}
+
 // --- the scripted caller ---
 
 // The caller's side of the line, with the ANSI sequences taken out of what
@@ -295,6 +353,7 @@ struct VisitPlan {
   size_t read_max = 65536;  // bytes per read (pacing a slow line)
   double read_every = 0;    // seconds between reads (0: as they come)
   double limit = 120;
+  bool telnet = false;  // the caller on a TCP connection (/TELNET=3), not a COM port
 };
 
 struct VisitResult {
@@ -305,13 +364,23 @@ struct VisitResult {
   int menus = 0;
 };
 
-VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& dir, VisitPlan plan) {
+VisitResult PlayVisit(std::vector<std::string> command, const fs::path& dir, VisitPlan plan) {
   Pty caller_line, sysop;
+  std::optional<TcpPair> tcp;
   VisitResult r;
-  r.child = Spawn(command, dir, {"CTS_COM1=" + caller_line.name}, sysop.slave, sysop.slave);
+  if (plan.telnet) {
+    tcp.emplace();
+    command.push_back("/TELNET=3");
+    r.child = Spawn(command, dir, {}, sysop.slave, sysop.slave, tcp->board);
+    close(tcp->board);
+    tcp->board = -1;
+  } else {
+    r.child = Spawn(command, dir, {"CTS_COM1=" + caller_line.name}, sysop.slave, sysop.slave);
+  }
   close(sysop.slave);
   sysop.slave = -1;
-  Caller caller(caller_line.master);
+  const int line_fd = plan.telnet ? tcp->caller : caller_line.master;
+  Caller caller(line_fd);
   const std::vector<Answer> answers = {
       {"Do you want ANSI Graphics? ", "\r"},
       {"Do you want Special Effects? ", plan.effects ? "\r" : "n"},
@@ -339,7 +408,7 @@ VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& d
   while (!Reap(r.child, false)) {
     const double now = NowS();
     if (now - r.child.started > plan.limit) break;
-    pollfd f[2] = {{caller_line.master, POLLIN, 0}, {sysop.master, POLLIN, 0}};
+    pollfd f[2] = {{line_fd, POLLIN, 0}, {sysop.master, POLLIN, 0}};
     const int wait_ms = plan.read_every > 0 ? 5 : 20;
     poll(f, 2, wait_ms);
     std::string screen;
@@ -512,6 +581,51 @@ double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
   return t;
 }
 
+// The day's maintenance and the save after it, as the first caller of a day
+// runs them, with n reports and n investments pending, all of them still
+// wanted (nothing to rewrite: the cost of looking); returns seconds, *cat
+// those of cat of the files.
+double Maintenance(const fs::path& tmpl, size_t n, double* cat) {
+  const fs::path dir = MakeTemp("maint");
+  CopyDir(tmpl, dir);
+  {
+    std::vector<cts::ReportRecord> reports(n);
+    std::vector<cts::InvestmentRecord> invest(n);
+    for (size_t i = 0; i < n; ++i) {
+      cts::ReportRecord& r = reports[i];
+      r.RecipientId = 100 + static_cast<int32_t>(i % 25);
+      r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
+      r.ReportStamp = 19990;
+      cts::InvestmentRecord& v = invest[i];
+      v.OwnerId = 100 + static_cast<int32_t>(i % 25);
+      v.OwnerLetter = static_cast<uint8_t>('A' + i % 25);
+      v.Amount = 1000 + static_cast<int32_t>(i % 997);
+      v.Payback = 1168 + static_cast<int32_t>(i % 997);
+      v.DueTime = 20005.5;
+    }
+    WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(reports));
+    WriteBytes(dir / "INVEST.CT", cts::EncodeRecords(invest));
+  }
+  double t = 0;
+  {
+    InProcess p(dir);
+    for (cts::EmpireRecord& e : p.game.rec.Empires) {
+      e.PlayerName = "Player " + e.EmpireName;
+      e.LastPlayDay = 19999;
+      e.Population = 5000;
+    }
+    cts::SaveGameFiles(p.game);
+    const double t0 = NowS();
+    cts::RunDailyMaintenance(p.game);
+    p.game.rec.Data.LastMaintenanceDay = p.game.Today;
+    cts::SaveGameFiles(p.game);
+    t = NowS() - t0;
+  }
+  if (cat) *cat = CatToNull({"REPORTS.CT", "INVEST.CT", "EMPIRES.CT", "GAMEDATA.CT"}, dir);
+  fs::remove_all(dir);
+  return t;
+}
+
 // --- strace, when the machine has it ---
 
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
@@ -567,7 +681,11 @@ int main(int argc, char** argv) {
   int runs = 5;
   bool quick = false;
   int only = 0;  // one figure group alone (1-7), 0 = all
+  // The builds whose display over telnet is measured: this one, and the
+  // sysop's Release build when given.
+  std::vector<std::pair<std::string, fs::path>> builds = {{"RelWithDebInfo", cts_path}};
   for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--release" && i + 1 < argc) builds.emplace_back("Release", fs::absolute(argv[++i]));
     if (std::string_view(argv[i]) == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
     if (std::string_view(argv[i]) == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     if (std::string_view(argv[i]) == "--quick") quick = true;
@@ -671,6 +789,35 @@ int main(int argc, char** argv) {
            ">= 20 MB/s, <= 10x cat");
     std::printf("    (ratio of the rates; cat / game = %.1fx)\n", cat_rate.Median() / rate.Median());
     Report("bytes to the sysop's terminal in that visit", sysop_bytes, "", nullptr, 1e-6, "MB", "-");
+
+    // The same file to a caller on a telnet socket, against cat into the
+    // same kind of socket, for each build measured.
+    for (const auto& [build, program] : builds) {
+      Stats net, cat_net;
+      for (int i = 0; i < runs; ++i) {
+        CopyDir(tmpl, dir);
+        WriteFile(dir / "CTS.ANS", screen);
+        double start = -1, end = -1;
+        VisitPlan plan;
+        plan.menu_keys = {};
+        plan.telnet = true;
+        plan.watch = [&](Caller& c, double now) {
+          if (start < 0 && c.Raw().find("BENCH-SCREEN-START") != std::string::npos) start = now;
+          if (end < 0 && c.Raw().find("BENCH-SCREEN-END") != std::string::npos) {
+            end = now;
+            return false;
+          }
+          return true;
+        };
+        PlayVisit({program.string()}, dir, plan);
+        if (start >= 0 && end > start) net.Add(static_cast<double>(screen.size()) / (end - start));
+        WriteFile(dir / "SCREEN.ANS", screen);
+        cat_net.Add(static_cast<double>(screen.size()) / CatIntoSocket(dir / "SCREEN.ANS"));
+      }
+      Report("1 MiB display file over telnet (" + build + " build), sysop's screen on a pty", net, "cat", &cat_net,
+             1e-6, "MB/s", "<= 10x cat");
+      std::printf("    (ratio of the rates; cat / game = %.1fx)\n", cat_net.Median() / net.Median());
+    }
   }
 
   // 4. Settling and saving with many due investments.
@@ -706,6 +853,28 @@ int main(int argc, char** argv) {
       cat.Add(c);
     }
     Report("ShowReports scanning 100000 records of others", t, "cat file", &cat, 1e3, "ms", "<= 3x");
+  }
+
+  // 8. The day's maintenance with many pending records.
+  if ((only == 0 || only == 8)) {
+    const std::vector<size_t> sizes = quick ? std::vector<size_t>{10000, 100000}
+                                            : std::vector<size_t>{10000, 100000, 200000};
+    std::vector<double> medians;
+    for (size_t n : sizes) {
+      Stats t, cat;
+      for (int i = 0; i < runs; ++i) {
+        double c = 0;
+        t.Add(Maintenance(tmpl, n, &c));
+        cat.Add(c);
+      }
+      medians.push_back(t.Median());
+      Report("daily maintenance and its save, " + std::to_string(n) + " reports and investments", t, "cat files",
+             &cat, 1e3, "ms", n == 100000 ? "<= 3x" : "-");
+    }
+    const double exponent = std::log(medians.back() / medians.front()) /
+                            std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
+    std::printf("    growth exponent from %zu to %zu: %.2f (target <= 1.05)\n\n", sizes.front(), sizes.back(),
+                exponent);
   }
 
   // 6. Idle at a menu (no special effects: a plain key wait).

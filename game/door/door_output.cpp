@@ -1,4 +1,5 @@
 // The door device, colour codes and the shared text routines.
+#include <algorithm>
 #include <string>
 
 #include "base/keys.h"
@@ -84,11 +85,12 @@ void Door::Write(std::string_view bytes) {
     // The line takes the write operation whole: CR LF for every CR, never a
     // bare LF.
     std::string piece;
-    piece.reserve(bytes.size() + 8);
-    for (char c : bytes) {
-      const auto b = static_cast<uint8_t>(c);
-      if (b != kLf) piece += c;
-      if (b == kCr) piece += static_cast<char>(kLf);
+    piece.reserve(bytes.size() + bytes.size() / 16 + 8);
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+      piece.append(bytes, at, end - at);
+      if (end < bytes.size() && bytes[end] == static_cast<char>(kCr)) piece += "\r\n";
+      at = end + 1;
     }
     if (!piece.empty()) {
       line_->Write(piece);
@@ -100,7 +102,7 @@ void Door::Write(std::string_view bytes) {
       }
     }
   }
-  for (char c : bytes) local_.LocalAnsiWrite(static_cast<uint8_t>(c));
+  local_.LocalAnsiWrite(bytes);
   console_.PresentSoon();  // the sysop's screen follows at its frame rate
 }
 

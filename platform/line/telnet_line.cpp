@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -199,6 +200,18 @@ void TelnetLine::WriteChar(uint8_t byte) {
   if (fd_ < 0 || gone_) return;
   TelnetDecoder::Encode(byte, &out_);
   if (out_.size() >= 4096) Send(kStallLimitMs);
+}
+
+void TelnetLine::Write(std::string_view bytes) {
+  if (fd_ < 0 || gone_) return;
+  // As WriteChar() for each byte: IAC doubled, sent once 4 KiB are gathered.
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t iac = std::min(bytes.find(static_cast<char>(kIac), at), bytes.size());
+    out_.append(bytes, at, iac - at);
+    if (iac < bytes.size()) out_.append(2, static_cast<char>(kIac));
+    at = iac + 1;
+    if (out_.size() >= 4096 && !Send(kStallLimitMs)) return;
+  }
 }
 
 void TelnetLine::Flush() {

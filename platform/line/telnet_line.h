@@ -78,6 +78,7 @@ class TelnetLine final : public CallerLine {
   bool CharWaiting() override;
   uint8_t ReadChar() override;
   void WriteChar(uint8_t byte) override;
+  void Write(std::string_view bytes) override;
   void Flush() override;
   bool CarrierDetect() override;
   void HangUp() override;

@@ -38,6 +38,10 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/diplomacy/message_record.h"
+#include "game/diplomacy/messages.h"
+#include "game/diplomacy/trade_deal_record.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/economy/investments.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
@@ -626,6 +630,81 @@ double Maintenance(const fs::path& tmpl, size_t n, double* cat) {
   return t;
 }
 
+// Standard output to /dev/null while a screen runs in process (its local
+// console has no presenter, but a fatal line would go there).
+struct Quiet {
+  int saved = dup(1);
+  Quiet() {
+    std::fflush(stdout);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    close(null_fd);
+  }
+  ~Quiet() {
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+};
+
+// The caller's screen of a file of n records all waiting for the caller,
+// each left for later ('I'): the messages or the trade deals. Returns
+// seconds, *cat those of cat of the file.
+double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* cat) {
+  const fs::path dir = MakeTemp("waiting");
+  CopyDir(tmpl, dir);
+  const char* file = deals ? "TRADE.CT" : "MESSAGES.CT";
+  {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < n; ++i) {
+      const char from = static_cast<char>('B' + i % 24);
+      std::vector<uint8_t> one;
+      if (deals) {
+        cts::TradeDealRecord d;
+        d.SenderId = 100 + (from - 'A');
+        d.SenderLetter = static_cast<uint8_t>(from);
+        d.RecipientId = 100;
+        d.RecipientLetter = 'A';
+        d.Offered[0] = 10 + static_cast<int32_t>(i % 90);
+        d.Demanded[8] = 1000 + static_cast<int32_t>(i % 900);
+        d.SentDay = 19999;
+        one = cts::EncodeRecord(d);
+      } else {
+        cts::MessageRecord m = cts::ClearedMessage();
+        m.Sender = static_cast<uint8_t>(from);
+        m.SenderId = 100 + (from - 'A');
+        m.Recipients[0] = 100;
+        m.Lines[0] = "Greetings from the empire of " + std::to_string(i);
+        m.Lines[1] = "Shall we trade?";
+        m.Stamp = 19999;
+        one = cts::EncodeRecord(m);
+      }
+      bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    WriteBytes(dir / file, bytes);
+  }
+  double t = 0;
+  {
+    InProcess p(dir);
+    for (cts::EmpireRecord& e : p.game.rec.Empires) {
+      e.PlayerName = "Player " + e.EmpireName;
+      e.LastPlayDay = 19999;
+      e.Population = 5000;
+    }
+    p.keyboard.Push(std::string(n, 'I'));
+    Quiet quiet;
+    p.game.door.AssignDoor(0, 2400);
+    p.game.door.OpenForOutput();
+    const double t0 = NowS();
+    if (deals) cts::ReceiveTradeDeals(p.game);
+    else cts::ReadMessages(p.game);
+    t = NowS() - t0;
+  }
+  if (cat) *cat = CatToNull({file}, dir);
+  fs::remove_all(dir);
+  return t;
+}
+
 // --- strace, when the machine has it ---
 
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
@@ -875,6 +954,21 @@ int main(int argc, char** argv) {
                             std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
     std::printf("    growth exponent from %zu to %zu: %.2f (target <= 1.05)\n\n", sizes.front(), sizes.back(),
                 exponent);
+  }
+
+  // 9. The message screen and the trade-deal list with many records waiting.
+  if ((only == 0 || only == 9)) {
+    for (bool deals : {false, true}) {
+      Stats t, cat;
+      for (int i = 0; i < runs; ++i) {
+        double c = 0;
+        t.Add(WaitingForTheCaller(tmpl, 10000, deals, &c));
+        cat.Add(c);
+      }
+      Report(deals ? "the trade-deal list, 10000 deals for the caller (each left for later)"
+                   : "the message screen, 10000 messages for the caller (each left for later)",
+             t, "cat file", &cat, 1e3, "ms", "<= 3x");
+    }
   }
 
   // 6. Idle at a menu (no special effects: a plain key wait).

@@ -261,15 +261,23 @@ void Door::WriteWrapped(std::string_view text) {
     }
   };
   int column = 1;
+  // The characters between two colours or breaks go out as one write.
+  std::string run;
+  const auto send_run = [&] {
+    if (!run.empty()) Write(run);
+    run.clear();
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<uint8_t>(text[i]);
     if (c <= 15) {
+      send_run();
       SetColour(c);
     } else if (c == 255) {
+      send_run();
       NewLine();
       column = 1;
     } else {
-      Write(text[i]);
+      run += text[i];
       ++column;
     }
     const bool next_blank = i + 1 < text.size() && text[i + 1] == ' ';
@@ -279,11 +287,13 @@ void Door::WriteWrapped(std::string_view text) {
     const bool at_word_end =
         column >= 72 && next_blank && written && is_break_char(text[i]) && !after_blank_is_blank;
     if (at_word_end || column >= 78) {
+      send_run();
       NewLine();
       column = 1;
       if (next_blank) ++i;  // the blank at the break is not written
     }
   }
+  send_run();
   NewLine();
 }
 

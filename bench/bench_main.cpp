@@ -903,7 +903,7 @@ int main(int argc, char** argv) {
   if ((only == 0 || only == 4)) {
     const std::vector<size_t> sizes = quick ? std::vector<size_t>{10000, 100000}
                                             : std::vector<size_t>{10000, 100000, 200000};
-    std::vector<double> medians;
+    std::vector<double> medians, settle_medians;
     for (size_t n : sizes) {
       Stats t, cat, settle;
       for (int i = 0; i < runs; ++i) {
@@ -913,14 +913,19 @@ int main(int argc, char** argv) {
         settle.Add(st);
       }
       medians.push_back(t.Median());
+      settle_medians.push_back(settle.Median());
       Report("save with " + std::to_string(n) + " due investments settled", t, "cat files", &cat, 1e3, "ms",
              n == 100000 ? "<= 3x" : "-");
       Report("  settling them first (paybacks, one report each)", settle, "", nullptr, 1e3, "ms", "-");
     }
     const double exponent = std::log(medians.back() / medians.front()) /
                             std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
-    std::printf("    growth exponent from %zu to %zu: %.2f (target <= 1.1)\n\n", sizes.front(), sizes.back(),
+    const double settle_exponent = std::log(settle_medians.back() / settle_medians.front()) /
+                                   std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
+    std::printf("    growth exponent of the save from %zu to %zu: %.2f (target <= 1.1)\n", sizes.front(), sizes.back(),
                 exponent);
+    std::printf("    growth exponent of the settling from %zu to %zu: %.2f (target <= 1.05)\n\n", sizes.front(),
+                sizes.back(), settle_exponent);
   }
 
   // 5. ShowReports over 10^5 records of others.

@@ -43,6 +43,12 @@
 #include "game/diplomacy/trade_deal_record.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/economy/investments.h"
+#include "game/planetary/packets.h"
+#include "game/planetary/planet_config.h"
+#include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_jobs.h"
+#include "platform/exit.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/records/investment_record.h"
@@ -705,6 +711,98 @@ double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* c
   return t;
 }
 
+// A mail run of kingdom 1 on a planet of 50 kingdoms taking in `files`
+// packet files, each a recon of its sender and ten messages for empire A.
+// Returns seconds, *cat those of cat of the packet files.
+double MailRun(const fs::path& tmpl, int files, double* cat) {
+  const fs::path dir = MakeTemp("mail");
+  CopyDir(tmpl, dir);
+  const fs::path inbound = dir / "mail" / "in";
+  fs::create_directories(inbound);
+  fs::create_directories(dir / "mail" / "netmail");
+  std::string nodes;
+  for (int k = 1; k <= 50; ++k)
+    nodes += std::to_string(k) + "\r\nKingdom " + std::to_string(k) + "\r\n99/" + std::to_string(k) +
+             "\r\nSpringfield\r\nIL\r\nUSA\r\n-----\r\n";
+  WriteFile(dir / "CTNODES.DAT", nodes);
+  WriteFile(dir / "PLANDATA.BBS", "Our board\r\nKingdom 1 of the north\r\n99/1\r\n" + inbound.string() + "/\r\n" +
+                                      (dir / "mail" / "netmail").string() + "\r\n7\r\n\r\n");
+  std::vector<std::string> names;
+  double t = 0;
+  {
+    InProcess p(dir);
+    p.game.rec.Data.PlanetaryPlay = 1;
+    for (cts::EmpireRecord& e : p.game.rec.Empires) {
+      e.PlayerName = "Player " + e.EmpireName;
+      e.LastPlayDay = 19999;
+      e.Population = 5000;
+    }
+    if (cts::LoadPlanetaryConfig(p.game)) {
+      std::fprintf(stderr, "bench: the planetary settings were refused\n");
+      std::exit(1);
+    }
+    cts::SaveGameFiles(p.game);
+    if (cts::ResetPlanets(p.game) != 0) std::exit(1);
+    for (int i = 0; i < files; ++i) {
+      const int from = 2 + i % 49;
+      std::vector<uint8_t> bytes;
+      auto add = [&](std::string type, const std::vector<uint8_t>& body) {
+        const auto entry = cts::EncodePacketEntry({std::move(type), 1, body});
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+      };
+      cts::PlanetRecord recon = cts::EmptyPlanetRecord(from);
+      recon.SetEmpireName(0, "Empire of " + std::to_string(from));
+      recon.Score[0] = 500;
+      recon.Territory[0] = 40;
+      recon.Ids[0] = 17;
+      recon.Taken = cts::DateTime7{2026, 12, 30, 3, 8, 0, 0};
+      recon.HaveRecon = 1;
+      recon.Version = std::string(cts::kPlanetVersion);
+      add("RECON_UPDATE", cts::EncodeRecord(recon));
+      for (int m = 0; m < 10; ++m) {
+        cts::PlanetMessageBody b;
+        b.SenderKingdom = static_cast<int16_t>(from);
+        b.DestinationKingdom = 1;
+        b.Message = cts::ClearedMessage();
+        b.Message.Sender = 'A';
+        b.Message.SenderId = 17;
+        b.Message.Lines[0] = "Greetings number " + std::to_string(m) + " from kingdom " + std::to_string(from);
+        b.Message.Lines[1] = "/S";
+        b.Message.Recipients[0] = p.game.rec.Empire('A').EmpireId;
+        add("MESSAGE", cts::EncodeRecord(b));
+      }
+      // As the mailer names a second arrival of the same name.
+      std::string name = cts::PacketFileName(7, 1, 1 + i % 7);
+      if (i >= 7) name += "." + std::to_string(i / 7);
+      names.push_back(name);
+      WriteBytes(inbound / name, bytes);
+      fs::create_directories(dir / "sent");
+      WriteBytes(dir / "sent" / name, bytes);
+    }
+    const double t0 = NowS();
+    cts::PlanetaryStop stop;
+    try {
+      stop = cts::RunPlanetaryJob(p.game);
+    } catch (const cts::ProgramExit& e) {
+      std::fprintf(stderr, "bench: the mail run ended with %d: %s\n", e.code, e.fault.c_str());
+    }
+    p.game.exits.RunAll();
+    t = NowS() - t0;
+    if (stop) std::fprintf(stderr, "bench: the mail run stopped: %s\n", stop.Message.c_str());
+    size_t left = 0;
+    for (const std::string& n : names) left += fs::exists(inbound / n) ? 1 : 0;
+    if (left != 0) std::fprintf(stderr, "bench: %zu packet files were not taken in\n", left);
+  }
+  if (cat) {
+    // The packet files as they came (the run took them away).
+    std::vector<fs::path> sent;
+    for (const std::string& n : names) sent.push_back(fs::path("sent") / n);
+    *cat = CatToNull(sent, dir);
+  }
+  fs::remove_all(dir);
+  return t;
+}
+
 // --- strace, when the machine has it ---
 
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
@@ -974,6 +1072,18 @@ int main(int argc, char** argv) {
                    : "the message screen, 10000 messages for the caller (each left for later)",
              t, "cat file", &cat, 1e3, "ms", "<= 3x");
     }
+  }
+
+  // 10. A mail run taking in 50 packet files.
+  if ((only == 0 || only == 10)) {
+    Stats t, cat;
+    for (int i = 0; i < runs; ++i) {
+      double c = 0;
+      t.Add(MailRun(tmpl, 50, &c));
+      cat.Add(c);
+    }
+    Report("mail run of kingdom 1 of 50 taking in 50 packet files (a recon and ten messages each)", t,
+           "cat files", &cat, 1e3, "ms", "<= 10x");
   }
 
   // 6. Idle at a menu (no special effects: a plain key wait).

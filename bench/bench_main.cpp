@@ -515,11 +515,14 @@ struct InProcess {
   cts::SystemClock clock;
   cts::StdRandom random;
   cts::Game game;
-  explicit InProcess(const fs::path& dir)
+  // bench_empires: 25 empires of the benchmark's own, on day 20000;
+  // otherwise the files as they are.
+  explicit InProcess(const fs::path& dir, bool bench_empires = true)
       : game(cts::Platform{console, keyboard, clock, random}, dir) {
     game.door_settings.AnsiEnabled = true;
     game.door_settings.SpecialEffects = false;
     cts::LoadGameFiles(game);
+    if (!bench_empires) return;
     game.Today = 20000;
     for (int i = 0; i < 25; ++i) {
       cts::EmpireRecord& e = game.rec.Empire(static_cast<char>('A' + i));
@@ -1072,6 +1075,53 @@ int main(int argc, char** argv) {
                    : "the message screen, 10000 messages for the caller (each left for later)",
              t, "cat file", &cat, 1e3, "ms", "<= 3x");
     }
+  }
+
+  // 11. The first visit of a day with 10^5 reports waiting for another empire.
+  if ((only == 0 || only == 11)) {
+    Stats extra, cat;
+    for (int i = 0; i < runs; ++i) {
+      CopyDir(tmpl, dir);
+      PlayVisit({cts_path.string()}, dir, {});  // founds the caller's empire
+      {
+        InProcess p(dir, false);
+        cts::EmpireRecord& other = p.game.rec.Empire('Y');
+        other = p.game.rec.Empire('A');
+        other.EmpireId = p.game.rec.Empire('A').EmpireId + 1000;
+        other.EmpireName = "Otherland";
+        other.PlayerName = "Other Player";
+        p.game.rec.Data.LastMaintenanceDay = 0;  // a day ago and more
+        cts::SaveGameFiles(p.game);
+        std::vector<cts::ReportRecord> reports(100000);
+        for (size_t k = 0; k < reports.size(); ++k) {
+          reports[k].RecipientId = other.EmpireId;
+          reports[k].ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + k % 9000) + "\x07";
+          reports[k].ReportStamp = p.game.rec.Empire('A').LastPlayDay;
+        }
+        WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(reports));
+      }
+      // The maintenance runs between its notice and the next byte after it.
+      double notice = -1, next = -1;
+      size_t notice_end = 0;
+      VisitPlan plan;
+      plan.watch = [&](Caller& c, double now) {
+        if (notice < 0) {
+          const size_t at = c.Raw().find("Running Daily Maintainance");
+          if (at != std::string::npos) {
+            notice = now;
+            notice_end = c.Raw().find('\n', at);
+          }
+        }
+        if (notice >= 0 && next < 0 && notice_end != std::string::npos && c.Raw().size() > notice_end + 1) next = now;
+        return true;
+      };
+      PlayVisit({cts_path.string()}, dir, plan);
+      if (notice >= 0 && next > notice) extra.Add(next - notice);
+      else std::fprintf(stderr, "bench: no daily maintenance seen in the first visit of the day\n");
+      cat.Add(CatToNull({"REPORTS.CT"}, dir));
+    }
+    Report("first visit of a day, 100000 reports waiting for another empire: its maintenance", extra,
+           "cat file", &cat, 1e3, "ms", "<= 3x");
   }
 
   // 10. A mail run taking in 50 packet files.

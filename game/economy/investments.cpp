@@ -86,7 +86,10 @@ void CompactInvestments(Game& g) {
   for (const auto& r : DecodeInvestmentFile(*image)) {
     if (r.DueTime > 0) kept.push_back(r);
   }
-  Rewrite(g, kept);
+  // A file with nothing to drop or mend is left as it is.
+  std::vector<uint8_t> bytes = EncodeRecords(kept);
+  if (bytes == *image) return;
+  ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), bytes);
 }
 
 void VoidInvestments(Game& g, int32_t empire_id) {

@@ -3,7 +3,13 @@
 // medians. Started by scripts/bench.sh, which builds it and CTS; it is never
 // part of the tests (timings depend on the machine and what else runs).
 //
-//   cts_bench CTS-PATH [--runs N] [--quick] [--only 1-7]
+//   cts_bench CTS-PATH [--release RELEASE-CTS-PATH] [--runs N] [--quick] [--only 1-11]
+//
+// Groups: 1 start-up, memory and a visit's CPU; 2 system calls per byte;
+// 3 a display file on a pty and over telnet; 4 settling and saving due
+// investments; 5 ShowReports; 6 idle at a menu; 7 the animated pause on a
+// slow line; 8 the day's maintenance; 9 the message screen and the
+// trade-deal list; 10 a mail run; 11 the first visit of a day.
 //
 // Visits are played by a scripted caller on a pseudo-terminal (the COM port
 // the game opens), with the sysop's screen on a second pseudo-terminal. The
@@ -491,6 +497,28 @@ void CopyDir(const fs::path& from, const fs::path& to) {
   for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), to / e.path().filename());
 }
 
+// A copy of the template game, removed again at the end.
+struct ScratchGame {
+  fs::path dir;
+  ScratchGame(const fs::path& tmpl, const std::string& tag) : dir(MakeTemp(tag)) { CopyDir(tmpl, dir); }
+  ~ScratchGame() { fs::remove_all(dir); }
+  ScratchGame(const ScratchGame&) = delete;
+  ScratchGame& operator=(const ScratchGame&) = delete;
+};
+
+// n one-line payback reports for the recipient(i).
+std::vector<cts::ReportRecord> PaybackReports(size_t n, const std::function<int32_t(size_t)>& recipient,
+                                              double stamp) {
+  std::vector<cts::ReportRecord> records(n);
+  for (size_t i = 0; i < n; ++i) {
+    cts::ReportRecord& r = records[i];
+    r.RecipientId = recipient(i);
+    r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
+    r.ReportStamp = stamp;
+  }
+  return records;
+}
+
 // A 1 MiB prepared screen of coloured rows, between two markers.
 std::string DisplayFile(size_t size) {
   std::string s = "BENCH-SCREEN-START\r\n";
@@ -505,6 +533,29 @@ std::string DisplayFile(size_t size) {
   s.append(size - s.size() - 20, '.');
   s += "\r\nBENCH-SCREEN-END\r\n";
   return s;
+}
+
+// The bytes a second at which a caller (on a COM port's pty, or on telnet)
+// receives the display file `screen` shown as CTS.ANS at the start of a
+// visit; -1 when its end never came. *visit gets the visit's result.
+double DisplayRate(const fs::path& program, const fs::path& dir, const std::string& screen, bool telnet,
+                   VisitResult* visit) {
+  WriteFile(dir / "CTS.ANS", screen);
+  double start = -1, end = -1;
+  VisitPlan plan;
+  plan.menu_keys = {};
+  plan.telnet = telnet;
+  plan.watch = [&](Caller& c, double now) {
+    if (start < 0 && c.Raw().find("BENCH-SCREEN-START") != std::string::npos) start = now;
+    if (end < 0 && c.Raw().find("BENCH-SCREEN-END") != std::string::npos) {
+      end = now;
+      return false;
+    }
+    return true;
+  };
+  VisitResult r = PlayVisit({program.string()}, dir, plan);
+  if (visit) *visit = r;
+  return start >= 0 && end > start ? static_cast<double>(screen.size()) / (end - start) : -1;
 }
 
 // --- the in-process game, for the file paths ---
@@ -532,14 +583,22 @@ struct InProcess {
     }
     game.CurrentLetter = 'A';
   }
+  // Every empire played yesterday and has people: the maintenance keeps it.
+  void AllAlive() {
+    for (cts::EmpireRecord& e : game.rec.Empires) {
+      e.PlayerName = "Player " + e.EmpireName;
+      e.LastPlayDay = 19999;
+      e.Population = 5000;
+    }
+  }
 };
 
 // Settling n due investments of 25 empires (their paybacks and reports) and
 // the save that marks them settled, as the first turn of a new day does;
 // returns the seconds of the save, *settle those of the settling.
 double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle) {
-  const fs::path dir = MakeTemp("invest");
-  CopyDir(tmpl, dir);
+  const ScratchGame scratch(tmpl, "invest");
+  const fs::path& dir = scratch.dir;
   {
     std::vector<cts::InvestmentRecord> records(n);
     for (size_t i = 0; i < n; ++i) {
@@ -564,24 +623,15 @@ double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle
     if (settle) *settle = t1 - t0;
   }
   if (cat) *cat = CatToNull({"INVEST.CT", "EMPIRES.CT"}, dir);
-  fs::remove_all(dir);
   return t;
 }
 
 // ShowReports over n records, none of them for the caller; returns seconds.
 double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
-  const fs::path dir = MakeTemp("reports");
-  CopyDir(tmpl, dir);
-  {
-    std::vector<cts::ReportRecord> records(n);
-    for (size_t i = 0; i < n; ++i) {
-      cts::ReportRecord& r = records[i];
-      r.RecipientId = 1000 + static_cast<int32_t>(i % 5000);
-      r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
-      r.ReportStamp = 19990;
-    }
-    WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(records));
-  }
+  const ScratchGame scratch(tmpl, "reports");
+  const fs::path& dir = scratch.dir;
+  WriteBytes(dir / "REPORTS.CT",
+             cts::EncodeRecords(PaybackReports(n, [](size_t i) { return 1000 + static_cast<int32_t>(i % 5000); }, 19990)));
   double t = 0;
   {
     InProcess p(dir);
@@ -590,7 +640,6 @@ double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
     t = NowS() - t0;
   }
   if (cat) *cat = CatToNull({"REPORTS.CT"}, dir);
-  fs::remove_all(dir);
   return t;
 }
 
@@ -599,16 +648,12 @@ double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
 // wanted (nothing to rewrite: the cost of looking); returns seconds, *cat
 // those of cat of the files.
 double Maintenance(const fs::path& tmpl, size_t n, double* cat) {
-  const fs::path dir = MakeTemp("maint");
-  CopyDir(tmpl, dir);
+  const ScratchGame scratch(tmpl, "maint");
+  const fs::path& dir = scratch.dir;
   {
-    std::vector<cts::ReportRecord> reports(n);
+    const auto reports = PaybackReports(n, [](size_t i) { return 100 + static_cast<int32_t>(i % 25); }, 19990);
     std::vector<cts::InvestmentRecord> invest(n);
     for (size_t i = 0; i < n; ++i) {
-      cts::ReportRecord& r = reports[i];
-      r.RecipientId = 100 + static_cast<int32_t>(i % 25);
-      r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
-      r.ReportStamp = 19990;
       cts::InvestmentRecord& v = invest[i];
       v.OwnerId = 100 + static_cast<int32_t>(i % 25);
       v.OwnerLetter = static_cast<uint8_t>('A' + i % 25);
@@ -622,11 +667,7 @@ double Maintenance(const fs::path& tmpl, size_t n, double* cat) {
   double t = 0;
   {
     InProcess p(dir);
-    for (cts::EmpireRecord& e : p.game.rec.Empires) {
-      e.PlayerName = "Player " + e.EmpireName;
-      e.LastPlayDay = 19999;
-      e.Population = 5000;
-    }
+    p.AllAlive();
     cts::SaveGameFiles(p.game);
     const double t0 = NowS();
     cts::RunDailyMaintenance(p.game);
@@ -635,7 +676,6 @@ double Maintenance(const fs::path& tmpl, size_t n, double* cat) {
     t = NowS() - t0;
   }
   if (cat) *cat = CatToNull({"REPORTS.CT", "INVEST.CT", "EMPIRES.CT", "GAMEDATA.CT"}, dir);
-  fs::remove_all(dir);
   return t;
 }
 
@@ -660,8 +700,8 @@ struct Quiet {
 // each left for later ('I'): the messages or the trade deals. Returns
 // seconds, *cat those of cat of the file.
 double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* cat) {
-  const fs::path dir = MakeTemp("waiting");
-  CopyDir(tmpl, dir);
+  const ScratchGame scratch(tmpl, "waiting");
+  const fs::path& dir = scratch.dir;
   const char* file = deals ? "TRADE.CT" : "MESSAGES.CT";
   {
     std::vector<uint8_t> bytes;
@@ -695,11 +735,7 @@ double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* c
   double t = 0;
   {
     InProcess p(dir);
-    for (cts::EmpireRecord& e : p.game.rec.Empires) {
-      e.PlayerName = "Player " + e.EmpireName;
-      e.LastPlayDay = 19999;
-      e.Population = 5000;
-    }
+    p.AllAlive();
     p.keyboard.Push(std::string(n, 'I'));
     Quiet quiet;
     p.game.door.AssignDoor(0, 2400);
@@ -710,7 +746,6 @@ double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* c
     t = NowS() - t0;
   }
   if (cat) *cat = CatToNull({file}, dir);
-  fs::remove_all(dir);
   return t;
 }
 
@@ -718,8 +753,8 @@ double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* c
 // packet files, each a recon of its sender and ten messages for empire A.
 // Returns seconds, *cat those of cat of the packet files.
 double MailRun(const fs::path& tmpl, int files, double* cat) {
-  const fs::path dir = MakeTemp("mail");
-  CopyDir(tmpl, dir);
+  const ScratchGame scratch(tmpl, "mail");
+  const fs::path& dir = scratch.dir;
   const fs::path inbound = dir / "mail" / "in";
   fs::create_directories(inbound);
   fs::create_directories(dir / "mail" / "netmail");
@@ -735,11 +770,7 @@ double MailRun(const fs::path& tmpl, int files, double* cat) {
   {
     InProcess p(dir);
     p.game.rec.Data.PlanetaryPlay = 1;
-    for (cts::EmpireRecord& e : p.game.rec.Empires) {
-      e.PlayerName = "Player " + e.EmpireName;
-      e.LastPlayDay = 19999;
-      e.Population = 5000;
-    }
+    p.AllAlive();
     if (cts::LoadPlanetaryConfig(p.game)) {
       std::fprintf(stderr, "bench: the planetary settings were refused\n");
       std::exit(1);
@@ -802,7 +833,6 @@ double MailRun(const fs::path& tmpl, int files, double* cat) {
     for (const std::string& n : names) sent.push_back(fs::path("sent") / n);
     *cat = CatToNull(sent, dir);
   }
-  fs::remove_all(dir);
   return t;
 }
 
@@ -854,13 +884,13 @@ long SchedNs(pid_t pid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: cts_bench CTS-PATH [--runs N] [--quick] [--only 1-7]\n");
+    std::fprintf(stderr, "usage: cts_bench CTS-PATH [--release RELEASE-CTS-PATH] [--runs N] [--quick] [--only 1-11]\n");
     return 2;
   }
   const fs::path cts_path = fs::absolute(argv[1]);
   int runs = 5;
   bool quick = false;
-  int only = 0;  // one figure group alone (1-7), 0 = all
+  int only = 0;  // one figure group alone (1-11), 0 = all
   // The builds whose display over telnet is measured: this one, and the
   // sysop's Release build when given.
   std::vector<std::pair<std::string, fs::path>> builds = {{"RelWithDebInfo", cts_path}};
@@ -946,20 +976,8 @@ int main(int argc, char** argv) {
     const std::string screen = DisplayFile(1 << 20);
     for (int i = 0; i < runs; ++i) {
       CopyDir(tmpl, dir);
-      WriteFile(dir / "CTS.ANS", screen);
-      double start = -1, end = -1;
-      VisitPlan plan;
-      plan.menu_keys = {};
-      plan.watch = [&](Caller& c, double now) {
-        if (start < 0 && c.Raw().find("BENCH-SCREEN-START") != std::string::npos) start = now;
-        if (end < 0 && c.Raw().find("BENCH-SCREEN-END") != std::string::npos) {
-          end = now;
-          return false;
-        }
-        return true;
-      };
-      VisitResult r = PlayVisit({cts_path.string()}, dir, plan);
-      if (start >= 0 && end > start) rate.Add(static_cast<double>(screen.size()) / (end - start));
+      VisitResult r;
+      if (const double b = DisplayRate(cts_path, dir, screen, false, &r); b > 0) rate.Add(b);
       sysop_bytes.Add(static_cast<double>(r.sysop_bytes));
       WriteFile(dir / "SCREEN.ANS", screen);
       const double t = CatIntoPty(dir / "SCREEN.ANS", nullptr);
@@ -976,21 +994,7 @@ int main(int argc, char** argv) {
       Stats net, cat_net;
       for (int i = 0; i < runs; ++i) {
         CopyDir(tmpl, dir);
-        WriteFile(dir / "CTS.ANS", screen);
-        double start = -1, end = -1;
-        VisitPlan plan;
-        plan.menu_keys = {};
-        plan.telnet = true;
-        plan.watch = [&](Caller& c, double now) {
-          if (start < 0 && c.Raw().find("BENCH-SCREEN-START") != std::string::npos) start = now;
-          if (end < 0 && c.Raw().find("BENCH-SCREEN-END") != std::string::npos) {
-            end = now;
-            return false;
-          }
-          return true;
-        };
-        PlayVisit({program.string()}, dir, plan);
-        if (start >= 0 && end > start) net.Add(static_cast<double>(screen.size()) / (end - start));
+        if (const double b = DisplayRate(program, dir, screen, true, nullptr); b > 0) net.Add(b);
         WriteFile(dir / "SCREEN.ANS", screen);
         cat_net.Add(static_cast<double>(screen.size()) / CatIntoSocket(dir / "SCREEN.ANS"));
       }
@@ -1092,13 +1096,9 @@ int main(int argc, char** argv) {
         other.PlayerName = "Other Player";
         p.game.rec.Data.LastMaintenanceDay = 0;  // a day ago and more
         cts::SaveGameFiles(p.game);
-        std::vector<cts::ReportRecord> reports(100000);
-        for (size_t k = 0; k < reports.size(); ++k) {
-          reports[k].RecipientId = other.EmpireId;
-          reports[k].ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + k % 9000) + "\x07";
-          reports[k].ReportStamp = p.game.rec.Empire('A').LastPlayDay;
-        }
-        WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(reports));
+        const int32_t id = other.EmpireId;
+        WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(PaybackReports(100000, [id](size_t) { return id; },
+                                                                         p.game.rec.Empire('A').LastPlayDay)));
       }
       // The maintenance runs between its notice and the next byte after it.
       double notice = -1, next = -1;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -151,6 +153,11 @@ void TelnetDecoder::Encode(uint8_t byte, std::string* out) {
 // --- the line ---
 
 TelnetLine::TelnetLine(int fd, Clock& clock) : fd_(fd), clock_(clock) {
+  // The door gathers its output and hands it over before every wait: what
+  // it sends goes at once, not after the caller's acknowledgement of the
+  // piece before (which the caller's side may hold back for tens of ms).
+  const int on = 1;
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   out_ = TelnetDecoder::Opening();
   Flush();
 }

@@ -87,9 +87,10 @@ void Door::Write(std::string_view bytes) {
     std::string piece;
     piece.reserve(bytes.size() + bytes.size() / 16 + 8);
     for (size_t at = 0; at < bytes.size();) {
-      const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+      constexpr char kBreaks[] = {static_cast<char>(kCr), static_cast<char>(kLf)};
+      const size_t end = std::min(bytes.find_first_of(std::string_view(kBreaks, 2), at), bytes.size());
       piece.append(bytes, at, end - at);
-      if (end < bytes.size() && bytes[end] == static_cast<char>(kCr)) piece += "\r\n";
+      if (end < bytes.size() && bytes[end] == static_cast<char>(kCr)) piece += std::string_view(kBreaks, 2);
       at = end + 1;
     }
     if (!piece.empty()) {

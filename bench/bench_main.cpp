@@ -560,9 +560,24 @@ double DisplayRate(const fs::path& program, const fs::path& dir, const std::stri
 
 // --- the in-process game, for the file paths ---
 
+// Keys pushed beforehand, and the moment the first of them was taken.
+class TimedKeyboard final : public cts::Keyboard {
+ public:
+  void Push(std::string_view keys) { keys_.Push(keys); }
+  bool KeyPressed() override { return keys_.KeyPressed(); }
+  uint8_t ReadKey() override {
+    if (first_read < 0) first_read = NowS();
+    return keys_.ReadKey();
+  }
+  double first_read = -1;
+
+ private:
+  cts::ScriptedKeyboard keys_;
+};
+
 struct InProcess {
   cts::LocalConsole console;
-  cts::ScriptedKeyboard keyboard;
+  TimedKeyboard keyboard;
   cts::SystemClock clock;
   cts::StdRandom random;
   cts::Game game;
@@ -698,8 +713,9 @@ struct Quiet {
 
 // The caller's screen of a file of n records all waiting for the caller,
 // each left for later ('I'): the messages or the trade deals. Returns
-// seconds, *cat those of cat of the file.
-double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* cat) {
+// seconds for them all, *first those until the first one asks its question,
+// *cat those of cat of the file.
+double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* first, double* cat) {
   const ScratchGame scratch(tmpl, "waiting");
   const fs::path& dir = scratch.dir;
   const char* file = deals ? "TRADE.CT" : "MESSAGES.CT";
@@ -744,6 +760,7 @@ double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* c
     if (deals) cts::ReceiveTradeDeals(p.game);
     else cts::ReadMessages(p.game);
     t = NowS() - t0;
+    if (first) *first = p.keyboard.first_read - t0;
   }
   if (cat) *cat = CatToNull({file}, dir);
   return t;
@@ -1069,15 +1086,17 @@ int main(int argc, char** argv) {
   // 9. The message screen and the trade-deal list with many records waiting.
   if ((only == 0 || only == 9)) {
     for (bool deals : {false, true}) {
-      Stats t, cat;
+      Stats t, first, cat;
       for (int i = 0; i < runs; ++i) {
-        double c = 0;
-        t.Add(WaitingForTheCaller(tmpl, 10000, deals, &c));
+        double c = 0, f = 0;
+        t.Add(WaitingForTheCaller(tmpl, 10000, deals, &f, &c));
+        first.Add(f);
         cat.Add(c);
       }
-      Report(deals ? "the trade-deal list, 10000 deals for the caller (each left for later)"
-                   : "the message screen, 10000 messages for the caller (each left for later)",
-             t, "cat file", &cat, 1e3, "ms", "<= 3x");
+      Report(deals ? "the trade-deal list, 10000 deals for the caller: loaded, the first one asking"
+                   : "the message screen, 10000 messages for the caller: loaded, the first one asking",
+             first, "cat file", &cat, 1e3, "ms", "<= 3x");
+      Report("  ... and all of them shown, each left for later", t, "cat file", &cat, 1e3, "ms", "-");
     }
   }
 

@@ -206,18 +206,24 @@ uint8_t TelnetLine::ReadChar() {
 void TelnetLine::WriteChar(uint8_t byte) {
   if (fd_ < 0 || gone_) return;
   TelnetDecoder::Encode(byte, &out_);
-  if (out_.size() >= 4096) Send(kStallLimitMs);
+  if (out_.size() >= kSendAt) Send(kStallLimitMs);
 }
 
 void TelnetLine::Write(std::string_view bytes) {
   if (fd_ < 0 || gone_) return;
-  // As WriteChar() for each byte: IAC doubled, sent once 4 KiB are gathered.
+  // As WriteChar() byte by byte: IAC doubled, each 4 KiB sent once gathered.
   for (size_t at = 0; at < bytes.size();) {
-    const size_t iac = std::min(bytes.find(static_cast<char>(kIac), at), bytes.size());
-    out_.append(bytes, at, iac - at);
-    if (iac < bytes.size()) out_.append(2, static_cast<char>(kIac));
-    at = iac + 1;
-    if (out_.size() >= 4096 && !Send(kStallLimitMs)) return;
+    const size_t room = out_.size() < kSendAt ? kSendAt - out_.size() : 1;
+    size_t end = std::min(bytes.size(), at + room);
+    const size_t iac = bytes.substr(at, end - at).find(static_cast<char>(kIac));
+    if (iac != std::string_view::npos) end = at + iac;
+    out_.append(bytes, at, end - at);
+    at = end;
+    if (iac != std::string_view::npos) {
+      TelnetDecoder::Encode(kIac, &out_);
+      ++at;
+    }
+    if (out_.size() >= kSendAt && !Send(kStallLimitMs)) return;
   }
 }
 

@@ -68,6 +68,8 @@ class TelnetDecoder {
 class TelnetLine final : public CallerLine {
  public:
   static constexpr int64_t kStallLimitMs = 5 * 60 * 1000;
+  // What is gathered goes to the socket once it holds this many bytes.
+  static constexpr size_t kSendAt = 4096;
 
   // Takes over a connected socket; sends the opening negotiation.
   TelnetLine(int fd, Clock& clock);

@@ -144,6 +144,30 @@ TEST_F(TelnetLineTest, NegotiatesKeysAndOutputOnTheSocket) {
   EXPECT_TRUE(line_->CarrierDetect());
 }
 
+// A write handed over whole goes out as the same bytes byte-by-byte writes
+// give, and reaches the socket at the same points: 255 doubled (also where
+// it falls on a 4 KiB boundary), each gathered 4 KiB sent, the rest held
+// until the flush.
+TEST_F(TelnetLineTest, AWholeWriteSendsWhatByteByByteWritesSend) {
+  ClientReads();  // the opening
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += static_cast<char>(i % 37 == 0 || i == 4095 ? 255 : 'a' + i % 26);
+  std::string sent, gathered;
+  for (char c : text) {
+    gathered += c;
+    if (c == '\xFF') gathered += c;
+    if (gathered.size() >= TelnetLine::kSendAt) {
+      sent += gathered;
+      gathered.clear();
+    }
+  }
+  line_->Write(std::string_view(text).substr(0, 3000));
+  line_->Write(std::string_view(text).substr(3000));
+  EXPECT_EQ(ClientReads(), sent);
+  line_->Flush();
+  EXPECT_EQ(ClientReads(), gathered);
+}
+
 TEST_F(TelnetLineTest, TheCarrierIsLostWhenTheClientCloses) {
   ClientSends("q");
   close(fds_[1]);

@@ -3,16 +3,25 @@
 // medians. Started by scripts/bench.sh, which builds it and CTS; it is never
 // part of the tests (timings depend on the machine and what else runs).
 //
-//   cts_bench CTS-PATH [--runs N] [--quick] [--only 1-7]
+//   cts_bench CTS-PATH [--release RELEASE-CTS-PATH] [--runs N] [--quick] [--only 1-11]
+//
+// Groups: 1 start-up, memory and a visit's CPU; 2 system calls per byte;
+// 3 a display file on a pty and over telnet; 4 settling and saving due
+// investments; 5 ShowReports; 6 idle at a menu; 7 the animated pause on a
+// slow line; 8 the day's maintenance; 9 the message screen and the
+// trade-deal list; 10 a mail run; 11 the first visit of a day.
 //
 // Visits are played by a scripted caller on a pseudo-terminal (the COM port
 // the game opens), with the sysop's screen on a second pseudo-terminal. The
 // large INVEST.CT and REPORTS.CT are made with the game's own encoders.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -35,11 +44,22 @@
 #include <vector>
 
 #include "game/context.h"
+#include "game/diplomacy/message_record.h"
+#include "game/diplomacy/messages.h"
+#include "game/diplomacy/trade_deal_record.h"
+#include "game/diplomacy/trade_deals.h"
 #include "game/economy/investments.h"
+#include "game/planetary/packets.h"
+#include "game/planetary/planet_config.h"
+#include "game/planetary/planet_file.h"
+#include "game/planetary/planet_messages.h"
+#include "game/planetary/planetary_jobs.h"
+#include "platform/exit.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/records/investment_record.h"
 #include "game/records/report_record.h"
+#include "game/session/maintenance.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -123,8 +143,9 @@ struct Child {
   double ended = 0;
 };
 
+// keep_fd, when not -1, is handed to the child as descriptor 3.
 Child Spawn(const std::vector<std::string>& argv, const fs::path& dir,
-            const std::vector<std::string>& env, int in_fd, int out_fd) {
+            const std::vector<std::string>& env, int in_fd, int out_fd, int keep_fd = -1) {
   Child c;
   c.started = NowS();
   c.pid = fork();
@@ -134,7 +155,11 @@ Child Spawn(const std::vector<std::string>& argv, const fs::path& dir,
     dup2(out_fd, 1);
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 2);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
+    if (keep_fd >= 0) {
+      if (keep_fd != 3) dup2(keep_fd, 3);
+      fcntl(3, F_SETFD, 0);
+    }
+    for (int fd = keep_fd >= 0 ? 4 : 3; fd < 256; ++fd) close(fd);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -233,6 +258,55 @@ double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
   return c.ended - c.started;
 }
 
+// A connected TCP connection on 127.0.0.1: the board's end (for the door)
+// and the caller's end (non-blocking).
+struct TcpPair {
+  int board = -1, caller = -1;
+  TcpPair() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      std::perror("listen");
+      std::exit(1);
+    }
+    caller = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      std::perror("connect");
+      std::exit(1);
+    }
+    board = accept(listener, nullptr, nullptr);
+    close(listener);
+    fcntl(caller, F_SETFL, O_NONBLOCK);
+  }
+  ~TcpPair() {
+    if (board >= 0) close(board);
+    if (caller >= 0) close(caller);
+  }
+  TcpPair(const TcpPair&) = delete;
+  TcpPair& operator=(const TcpPair&) = delete;
+};
+
+// Seconds for cat of the file into a TCP connection, read at the far end.
+double CatIntoSocket(const fs::path& file) {
+  TcpPair t;
+  Child c = Spawn({"cat", file.string()}, ".", {}, 0, t.board);
+  close(t.board);
+  t.board = -1;
+  for (;;) {
+    pollfd f{t.caller, POLLIN, 0};
+    poll(&f, 1, 50);
+    char buf[65536];
+    const ssize_t n = read(t.caller, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+  }
+  Reap(c, true);
+  return NowS() - c.started;
+}
+
 // --- the scripted caller ---
 
 // The caller's side of the line, with the ANSI sequences taken out of what
@@ -295,6 +369,7 @@ struct VisitPlan {
   size_t read_max = 65536;  // bytes per read (pacing a slow line)
   double read_every = 0;    // seconds between reads (0: as they come)
   double limit = 120;
+  bool telnet = false;  // the caller on a TCP connection (/TELNET=3), not a COM port
 };
 
 struct VisitResult {
@@ -305,13 +380,23 @@ struct VisitResult {
   int menus = 0;
 };
 
-VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& dir, VisitPlan plan) {
+VisitResult PlayVisit(std::vector<std::string> command, const fs::path& dir, VisitPlan plan) {
   Pty caller_line, sysop;
+  std::optional<TcpPair> tcp;
   VisitResult r;
-  r.child = Spawn(command, dir, {"CTS_COM1=" + caller_line.name}, sysop.slave, sysop.slave);
+  if (plan.telnet) {
+    tcp.emplace();
+    command.push_back("/TELNET=3");
+    r.child = Spawn(command, dir, {}, sysop.slave, sysop.slave, tcp->board);
+    close(tcp->board);
+    tcp->board = -1;
+  } else {
+    r.child = Spawn(command, dir, {"CTS_COM1=" + caller_line.name}, sysop.slave, sysop.slave);
+  }
   close(sysop.slave);
   sysop.slave = -1;
-  Caller caller(caller_line.master);
+  const int line_fd = plan.telnet ? tcp->caller : caller_line.master;
+  Caller caller(line_fd);
   const std::vector<Answer> answers = {
       {"Do you want ANSI Graphics? ", "\r"},
       {"Do you want Special Effects? ", plan.effects ? "\r" : "n"},
@@ -339,7 +424,7 @@ VisitResult PlayVisit(const std::vector<std::string>& command, const fs::path& d
   while (!Reap(r.child, false)) {
     const double now = NowS();
     if (now - r.child.started > plan.limit) break;
-    pollfd f[2] = {{caller_line.master, POLLIN, 0}, {sysop.master, POLLIN, 0}};
+    pollfd f[2] = {{line_fd, POLLIN, 0}, {sysop.master, POLLIN, 0}};
     const int wait_ms = plan.read_every > 0 ? 5 : 20;
     poll(f, 2, wait_ms);
     std::string screen;
@@ -412,6 +497,28 @@ void CopyDir(const fs::path& from, const fs::path& to) {
   for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), to / e.path().filename());
 }
 
+// A copy of the template game, removed again at the end.
+struct ScratchGame {
+  fs::path dir;
+  ScratchGame(const fs::path& tmpl, const std::string& tag) : dir(MakeTemp(tag)) { CopyDir(tmpl, dir); }
+  ~ScratchGame() { fs::remove_all(dir); }
+  ScratchGame(const ScratchGame&) = delete;
+  ScratchGame& operator=(const ScratchGame&) = delete;
+};
+
+// n one-line payback reports for the recipient(i).
+std::vector<cts::ReportRecord> PaybackReports(size_t n, const std::function<int32_t(size_t)>& recipient,
+                                              double stamp) {
+  std::vector<cts::ReportRecord> records(n);
+  for (size_t i = 0; i < n; ++i) {
+    cts::ReportRecord& r = records[i];
+    r.RecipientId = recipient(i);
+    r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
+    r.ReportStamp = stamp;
+  }
+  return records;
+}
+
 // A 1 MiB prepared screen of coloured rows, between two markers.
 std::string DisplayFile(size_t size) {
   std::string s = "BENCH-SCREEN-START\r\n";
@@ -428,19 +535,60 @@ std::string DisplayFile(size_t size) {
   return s;
 }
 
+// The bytes a second at which a caller (on a COM port's pty, or on telnet)
+// receives the display file `screen` shown as CTS.ANS at the start of a
+// visit; -1 when its end never came. *visit gets the visit's result.
+double DisplayRate(const fs::path& program, const fs::path& dir, const std::string& screen, bool telnet,
+                   VisitResult* visit) {
+  WriteFile(dir / "CTS.ANS", screen);
+  double start = -1, end = -1;
+  VisitPlan plan;
+  plan.menu_keys = {};
+  plan.telnet = telnet;
+  plan.watch = [&](Caller& c, double now) {
+    if (start < 0 && c.Raw().find("BENCH-SCREEN-START") != std::string::npos) start = now;
+    if (end < 0 && c.Raw().find("BENCH-SCREEN-END") != std::string::npos) {
+      end = now;
+      return false;
+    }
+    return true;
+  };
+  VisitResult r = PlayVisit({program.string()}, dir, plan);
+  if (visit) *visit = r;
+  return start >= 0 && end > start ? static_cast<double>(screen.size()) / (end - start) : -1;
+}
+
 // --- the in-process game, for the file paths ---
+
+// Keys pushed beforehand, and the moment the first of them was taken.
+class TimedKeyboard final : public cts::Keyboard {
+ public:
+  void Push(std::string_view keys) { keys_.Push(keys); }
+  bool KeyPressed() override { return keys_.KeyPressed(); }
+  uint8_t ReadKey() override {
+    if (first_read < 0) first_read = NowS();
+    return keys_.ReadKey();
+  }
+  double first_read = -1;
+
+ private:
+  cts::ScriptedKeyboard keys_;
+};
 
 struct InProcess {
   cts::LocalConsole console;
-  cts::ScriptedKeyboard keyboard;
+  TimedKeyboard keyboard;
   cts::SystemClock clock;
   cts::StdRandom random;
   cts::Game game;
-  explicit InProcess(const fs::path& dir)
+  // bench_empires: 25 empires of the benchmark's own, on day 20000;
+  // otherwise the files as they are.
+  explicit InProcess(const fs::path& dir, bool bench_empires = true)
       : game(cts::Platform{console, keyboard, clock, random}, dir) {
     game.door_settings.AnsiEnabled = true;
     game.door_settings.SpecialEffects = false;
     cts::LoadGameFiles(game);
+    if (!bench_empires) return;
     game.Today = 20000;
     for (int i = 0; i < 25; ++i) {
       cts::EmpireRecord& e = game.rec.Empire(static_cast<char>('A' + i));
@@ -450,14 +598,22 @@ struct InProcess {
     }
     game.CurrentLetter = 'A';
   }
+  // Every empire played yesterday and has people: the maintenance keeps it.
+  void AllAlive() {
+    for (cts::EmpireRecord& e : game.rec.Empires) {
+      e.PlayerName = "Player " + e.EmpireName;
+      e.LastPlayDay = 19999;
+      e.Population = 5000;
+    }
+  }
 };
 
 // Settling n due investments of 25 empires (their paybacks and reports) and
 // the save that marks them settled, as the first turn of a new day does;
 // returns the seconds of the save, *settle those of the settling.
 double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle) {
-  const fs::path dir = MakeTemp("invest");
-  CopyDir(tmpl, dir);
+  const ScratchGame scratch(tmpl, "invest");
+  const fs::path& dir = scratch.dir;
   {
     std::vector<cts::InvestmentRecord> records(n);
     for (size_t i = 0; i < n; ++i) {
@@ -482,24 +638,15 @@ double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle
     if (settle) *settle = t1 - t0;
   }
   if (cat) *cat = CatToNull({"INVEST.CT", "EMPIRES.CT"}, dir);
-  fs::remove_all(dir);
   return t;
 }
 
 // ShowReports over n records, none of them for the caller; returns seconds.
 double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
-  const fs::path dir = MakeTemp("reports");
-  CopyDir(tmpl, dir);
-  {
-    std::vector<cts::ReportRecord> records(n);
-    for (size_t i = 0; i < n; ++i) {
-      cts::ReportRecord& r = records[i];
-      r.RecipientId = 1000 + static_cast<int32_t>(i % 5000);
-      r.ReportLines[0] = "Payback on your investment was \x0B" + std::to_string(1000 + i % 9000) + "\x07";
-      r.ReportStamp = 19990;
-    }
-    WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(records));
-  }
+  const ScratchGame scratch(tmpl, "reports");
+  const fs::path& dir = scratch.dir;
+  WriteBytes(dir / "REPORTS.CT",
+             cts::EncodeRecords(PaybackReports(n, [](size_t i) { return 1000 + static_cast<int32_t>(i % 5000); }, 19990)));
   double t = 0;
   {
     InProcess p(dir);
@@ -508,7 +655,201 @@ double ScanReports(const fs::path& tmpl, size_t n, double* cat) {
     t = NowS() - t0;
   }
   if (cat) *cat = CatToNull({"REPORTS.CT"}, dir);
-  fs::remove_all(dir);
+  return t;
+}
+
+// The day's maintenance and the save after it, as the first caller of a day
+// runs them, with n reports and n investments pending, all of them still
+// wanted (nothing to rewrite: the cost of looking); returns seconds, *cat
+// those of cat of the files.
+double Maintenance(const fs::path& tmpl, size_t n, double* cat) {
+  const ScratchGame scratch(tmpl, "maint");
+  const fs::path& dir = scratch.dir;
+  {
+    const auto reports = PaybackReports(n, [](size_t i) { return 100 + static_cast<int32_t>(i % 25); }, 19990);
+    std::vector<cts::InvestmentRecord> invest(n);
+    for (size_t i = 0; i < n; ++i) {
+      cts::InvestmentRecord& v = invest[i];
+      v.OwnerId = 100 + static_cast<int32_t>(i % 25);
+      v.OwnerLetter = static_cast<uint8_t>('A' + i % 25);
+      v.Amount = 1000 + static_cast<int32_t>(i % 997);
+      v.Payback = 1168 + static_cast<int32_t>(i % 997);
+      v.DueTime = 20005.5;
+    }
+    WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(reports));
+    WriteBytes(dir / "INVEST.CT", cts::EncodeRecords(invest));
+  }
+  double t = 0;
+  {
+    InProcess p(dir);
+    p.AllAlive();
+    cts::SaveGameFiles(p.game);
+    const double t0 = NowS();
+    cts::RunDailyMaintenance(p.game);
+    p.game.rec.Data.LastMaintenanceDay = p.game.Today;
+    cts::SaveGameFiles(p.game);
+    t = NowS() - t0;
+  }
+  if (cat) *cat = CatToNull({"REPORTS.CT", "INVEST.CT", "EMPIRES.CT", "GAMEDATA.CT"}, dir);
+  return t;
+}
+
+// Standard output to /dev/null while a screen runs in process (its local
+// console has no presenter, but a fatal line would go there).
+struct Quiet {
+  int saved = dup(1);
+  Quiet() {
+    std::fflush(stdout);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    close(null_fd);
+  }
+  ~Quiet() {
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+};
+
+// The caller's screen of a file of n records all waiting for the caller,
+// each left for later ('I'): the messages or the trade deals. Returns
+// seconds for them all, *first those until the first one asks its question,
+// *cat those of cat of the file.
+double WaitingForTheCaller(const fs::path& tmpl, size_t n, bool deals, double* first, double* cat) {
+  const ScratchGame scratch(tmpl, "waiting");
+  const fs::path& dir = scratch.dir;
+  const char* file = deals ? "TRADE.CT" : "MESSAGES.CT";
+  {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < n; ++i) {
+      const char from = static_cast<char>('B' + i % 24);
+      std::vector<uint8_t> one;
+      if (deals) {
+        cts::TradeDealRecord d;
+        d.SenderId = 100 + (from - 'A');
+        d.SenderLetter = static_cast<uint8_t>(from);
+        d.RecipientId = 100;
+        d.RecipientLetter = 'A';
+        d.Offered[0] = 10 + static_cast<int32_t>(i % 90);
+        d.Demanded[8] = 1000 + static_cast<int32_t>(i % 900);
+        d.SentDay = 19999;
+        one = cts::EncodeRecord(d);
+      } else {
+        cts::MessageRecord m = cts::ClearedMessage();
+        m.Sender = static_cast<uint8_t>(from);
+        m.SenderId = 100 + (from - 'A');
+        m.Recipients[0] = 100;
+        m.Lines[0] = "Greetings from the empire of " + std::to_string(i);
+        m.Lines[1] = "Shall we trade?";
+        m.Stamp = 19999;
+        one = cts::EncodeRecord(m);
+      }
+      bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    WriteBytes(dir / file, bytes);
+  }
+  double t = 0;
+  {
+    InProcess p(dir);
+    p.AllAlive();
+    p.keyboard.Push(std::string(n, 'I'));
+    Quiet quiet;
+    p.game.door.AssignDoor(0, 2400);
+    p.game.door.OpenForOutput();
+    const double t0 = NowS();
+    if (deals) cts::ReceiveTradeDeals(p.game);
+    else cts::ReadMessages(p.game);
+    t = NowS() - t0;
+    if (first) *first = p.keyboard.first_read - t0;
+  }
+  if (cat) *cat = CatToNull({file}, dir);
+  return t;
+}
+
+// A mail run of kingdom 1 on a planet of 50 kingdoms taking in `files`
+// packet files, each a recon of its sender and ten messages for empire A.
+// Returns seconds, *cat those of cat of the packet files.
+double MailRun(const fs::path& tmpl, int files, double* cat) {
+  const ScratchGame scratch(tmpl, "mail");
+  const fs::path& dir = scratch.dir;
+  const fs::path inbound = dir / "mail" / "in";
+  fs::create_directories(inbound);
+  fs::create_directories(dir / "mail" / "netmail");
+  std::string nodes;
+  for (int k = 1; k <= 50; ++k)
+    nodes += std::to_string(k) + "\r\nKingdom " + std::to_string(k) + "\r\n99/" + std::to_string(k) +
+             "\r\nSpringfield\r\nIL\r\nUSA\r\n-----\r\n";
+  WriteFile(dir / "CTNODES.DAT", nodes);
+  WriteFile(dir / "PLANDATA.BBS", "Our board\r\nKingdom 1 of the north\r\n99/1\r\n" + inbound.string() + "/\r\n" +
+                                      (dir / "mail" / "netmail").string() + "\r\n7\r\n\r\n");
+  std::vector<std::string> names;
+  double t = 0;
+  {
+    InProcess p(dir);
+    p.game.rec.Data.PlanetaryPlay = 1;
+    p.AllAlive();
+    if (cts::LoadPlanetaryConfig(p.game)) {
+      std::fprintf(stderr, "bench: the planetary settings were refused\n");
+      std::exit(1);
+    }
+    cts::SaveGameFiles(p.game);
+    if (cts::ResetPlanets(p.game) != 0) std::exit(1);
+    for (int i = 0; i < files; ++i) {
+      const int from = 2 + i % 49;
+      std::vector<uint8_t> bytes;
+      auto add = [&](std::string type, const std::vector<uint8_t>& body) {
+        const auto entry = cts::EncodePacketEntry({std::move(type), 1, body});
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+      };
+      cts::PlanetRecord recon = cts::EmptyPlanetRecord(from);
+      recon.SetEmpireName(0, "Empire of " + std::to_string(from));
+      recon.Score[0] = 500;
+      recon.Territory[0] = 40;
+      recon.Ids[0] = 17;
+      recon.Taken = cts::DateTime7{2026, 12, 30, 3, 8, 0, 0};
+      recon.HaveRecon = 1;
+      recon.Version = std::string(cts::kPlanetVersion);
+      add("RECON_UPDATE", cts::EncodeRecord(recon));
+      for (int m = 0; m < 10; ++m) {
+        cts::PlanetMessageBody b;
+        b.SenderKingdom = static_cast<int16_t>(from);
+        b.DestinationKingdom = 1;
+        b.Message = cts::ClearedMessage();
+        b.Message.Sender = 'A';
+        b.Message.SenderId = 17;
+        b.Message.Lines[0] = "Greetings number " + std::to_string(m) + " from kingdom " + std::to_string(from);
+        b.Message.Lines[1] = "/S";
+        b.Message.Recipients[0] = p.game.rec.Empire('A').EmpireId;
+        add("MESSAGE", cts::EncodeRecord(b));
+      }
+      // As the mailer names a second arrival of the same name.
+      std::string name = cts::PacketFileName(7, 1, 1 + i % 7);
+      if (i >= 7) name += "." + std::to_string(i / 7);
+      names.push_back(name);
+      WriteBytes(inbound / name, bytes);
+      fs::create_directories(dir / "sent");
+      WriteBytes(dir / "sent" / name, bytes);
+    }
+    const double t0 = NowS();
+    cts::PlanetaryStatus stop;
+    try {
+      stop = cts::RunPlanetaryJob(p.game);
+    } catch (const cts::ProgramExit& e) {
+      std::fprintf(stderr, "bench: the mail run ended with %d: %s\n", e.code, e.fault.c_str());
+    }
+    p.game.exits.RunAll();
+    t = NowS() - t0;
+    if (!stop) std::fprintf(stderr, "bench: the mail run stopped: %s\n", stop.Message.c_str());
+    size_t left = 0;
+    for (const std::string& n : names) left += fs::exists(inbound / n) ? 1 : 0;
+    if (left != 0) std::fprintf(stderr, "bench: %zu packet files were not taken in\n", left);
+  }
+  if (cat) {
+    // The packet files as they came (the run took them away).
+    std::vector<fs::path> sent;
+    for (const std::string& n : names) sent.push_back(fs::path("sent") / n);
+    *cat = CatToNull(sent, dir);
+  }
   return t;
 }
 
@@ -560,14 +901,18 @@ long SchedNs(pid_t pid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: cts_bench CTS-PATH [--runs N] [--quick] [--only 1-7]\n");
+    std::fprintf(stderr, "usage: cts_bench CTS-PATH [--release RELEASE-CTS-PATH] [--runs N] [--quick] [--only 1-11]\n");
     return 2;
   }
   const fs::path cts_path = fs::absolute(argv[1]);
   int runs = 5;
   bool quick = false;
-  int only = 0;  // one figure group alone (1-7), 0 = all
+  int only = 0;  // one figure group alone (1-11), 0 = all
+  // The builds whose display over telnet is measured: this one, and the
+  // sysop's Release build when given.
+  std::vector<std::pair<std::string, fs::path>> builds = {{"RelWithDebInfo", cts_path}};
   for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--release" && i + 1 < argc) builds.emplace_back("Release", fs::absolute(argv[++i]));
     if (std::string_view(argv[i]) == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
     if (std::string_view(argv[i]) == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     if (std::string_view(argv[i]) == "--quick") quick = true;
@@ -648,20 +993,8 @@ int main(int argc, char** argv) {
     const std::string screen = DisplayFile(1 << 20);
     for (int i = 0; i < runs; ++i) {
       CopyDir(tmpl, dir);
-      WriteFile(dir / "CTS.ANS", screen);
-      double start = -1, end = -1;
-      VisitPlan plan;
-      plan.menu_keys = {};
-      plan.watch = [&](Caller& c, double now) {
-        if (start < 0 && c.Raw().find("BENCH-SCREEN-START") != std::string::npos) start = now;
-        if (end < 0 && c.Raw().find("BENCH-SCREEN-END") != std::string::npos) {
-          end = now;
-          return false;
-        }
-        return true;
-      };
-      VisitResult r = PlayVisit({cts_path.string()}, dir, plan);
-      if (start >= 0 && end > start) rate.Add(static_cast<double>(screen.size()) / (end - start));
+      VisitResult r;
+      if (const double b = DisplayRate(cts_path, dir, screen, false, &r); b > 0) rate.Add(b);
       sysop_bytes.Add(static_cast<double>(r.sysop_bytes));
       WriteFile(dir / "SCREEN.ANS", screen);
       const double t = CatIntoPty(dir / "SCREEN.ANS", nullptr);
@@ -671,13 +1004,28 @@ int main(int argc, char** argv) {
            ">= 20 MB/s, <= 10x cat");
     std::printf("    (ratio of the rates; cat / game = %.1fx)\n", cat_rate.Median() / rate.Median());
     Report("bytes to the sysop's terminal in that visit", sysop_bytes, "", nullptr, 1e-6, "MB", "-");
+
+    // The same file to a caller on a telnet socket, against cat into the
+    // same kind of socket, for each build measured.
+    for (const auto& [build, program] : builds) {
+      Stats net, cat_net;
+      for (int i = 0; i < runs; ++i) {
+        CopyDir(tmpl, dir);
+        if (const double b = DisplayRate(program, dir, screen, true, nullptr); b > 0) net.Add(b);
+        WriteFile(dir / "SCREEN.ANS", screen);
+        cat_net.Add(static_cast<double>(screen.size()) / CatIntoSocket(dir / "SCREEN.ANS"));
+      }
+      Report("1 MiB display file over telnet (" + build + " build), sysop's screen on a pty", net, "cat", &cat_net,
+             1e-6, "MB/s", "<= 10x cat");
+      std::printf("    (ratio of the rates; cat / game = %.1fx)\n", cat_net.Median() / net.Median());
+    }
   }
 
   // 4. Settling and saving with many due investments.
   if ((only == 0 || only == 4)) {
     const std::vector<size_t> sizes = quick ? std::vector<size_t>{10000, 100000}
                                             : std::vector<size_t>{10000, 100000, 200000};
-    std::vector<double> medians;
+    std::vector<double> medians, settle_medians;
     for (size_t n : sizes) {
       Stats t, cat, settle;
       for (int i = 0; i < runs; ++i) {
@@ -687,14 +1035,19 @@ int main(int argc, char** argv) {
         settle.Add(st);
       }
       medians.push_back(t.Median());
+      settle_medians.push_back(settle.Median());
       Report("save with " + std::to_string(n) + " due investments settled", t, "cat files", &cat, 1e3, "ms",
              n == 100000 ? "<= 3x" : "-");
       Report("  settling them first (paybacks, one report each)", settle, "", nullptr, 1e3, "ms", "-");
     }
     const double exponent = std::log(medians.back() / medians.front()) /
                             std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
-    std::printf("    growth exponent from %zu to %zu: %.2f (target <= 1.1)\n\n", sizes.front(), sizes.back(),
+    const double settle_exponent = std::log(settle_medians.back() / settle_medians.front()) /
+                                   std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
+    std::printf("    growth exponent of the save from %zu to %zu: %.2f (target <= 1.1)\n", sizes.front(), sizes.back(),
                 exponent);
+    std::printf("    growth exponent of the settling from %zu to %zu: %.2f (target <= 1.05)\n\n", sizes.front(),
+                sizes.back(), settle_exponent);
   }
 
   // 5. ShowReports over 10^5 records of others.
@@ -706,6 +1059,100 @@ int main(int argc, char** argv) {
       cat.Add(c);
     }
     Report("ShowReports scanning 100000 records of others", t, "cat file", &cat, 1e3, "ms", "<= 3x");
+  }
+
+  // 8. The day's maintenance with many pending records.
+  if ((only == 0 || only == 8)) {
+    const std::vector<size_t> sizes = quick ? std::vector<size_t>{10000, 100000}
+                                            : std::vector<size_t>{10000, 100000, 200000};
+    std::vector<double> medians;
+    for (size_t n : sizes) {
+      Stats t, cat;
+      for (int i = 0; i < runs; ++i) {
+        double c = 0;
+        t.Add(Maintenance(tmpl, n, &c));
+        cat.Add(c);
+      }
+      medians.push_back(t.Median());
+      Report("daily maintenance and its save, " + std::to_string(n) + " reports and investments", t, "cat files",
+             &cat, 1e3, "ms", n == 100000 ? "<= 3x" : "-");
+    }
+    const double exponent = std::log(medians.back() / medians.front()) /
+                            std::log(static_cast<double>(sizes.back()) / static_cast<double>(sizes.front()));
+    std::printf("    growth exponent from %zu to %zu: %.2f (target <= 1.05)\n\n", sizes.front(), sizes.back(),
+                exponent);
+  }
+
+  // 9. The message screen and the trade-deal list with many records waiting.
+  if ((only == 0 || only == 9)) {
+    for (bool deals : {false, true}) {
+      Stats t, first, cat;
+      for (int i = 0; i < runs; ++i) {
+        double c = 0, f = 0;
+        t.Add(WaitingForTheCaller(tmpl, 10000, deals, &f, &c));
+        first.Add(f);
+        cat.Add(c);
+      }
+      Report(deals ? "the trade-deal list, 10000 deals for the caller: loaded, the first one asking"
+                   : "the message screen, 10000 messages for the caller: loaded, the first one asking",
+             first, "cat file", &cat, 1e3, "ms", "<= 3x");
+      Report("  ... and all of them shown, each left for later", t, "cat file", &cat, 1e3, "ms", "-");
+    }
+  }
+
+  // 11. The first visit of a day with 10^5 reports waiting for another empire.
+  if ((only == 0 || only == 11)) {
+    Stats extra, cat;
+    for (int i = 0; i < runs; ++i) {
+      CopyDir(tmpl, dir);
+      PlayVisit({cts_path.string()}, dir, {});  // founds the caller's empire
+      {
+        InProcess p(dir, false);
+        cts::EmpireRecord& other = p.game.rec.Empire('Y');
+        other = p.game.rec.Empire('A');
+        other.EmpireId = p.game.rec.Empire('A').EmpireId + 1000;
+        other.EmpireName = "Otherland";
+        other.PlayerName = "Other Player";
+        p.game.rec.Data.LastMaintenanceDay = 0;  // a day ago and more
+        cts::SaveGameFiles(p.game);
+        const int32_t id = other.EmpireId;
+        WriteBytes(dir / "REPORTS.CT", cts::EncodeRecords(PaybackReports(100000, [id](size_t) { return id; },
+                                                                         p.game.rec.Empire('A').LastPlayDay)));
+      }
+      // The maintenance runs between its notice and the next byte after it.
+      double notice = -1, next = -1;
+      size_t notice_end = 0;
+      VisitPlan plan;
+      plan.watch = [&](Caller& c, double now) {
+        if (notice < 0) {
+          const size_t at = c.Raw().find("Running Daily Maintainance");
+          if (at != std::string::npos) {
+            notice = now;
+            notice_end = c.Raw().find('\n', at);
+          }
+        }
+        if (notice >= 0 && next < 0 && notice_end != std::string::npos && c.Raw().size() > notice_end + 1) next = now;
+        return true;
+      };
+      PlayVisit({cts_path.string()}, dir, plan);
+      if (notice >= 0 && next > notice) extra.Add(next - notice);
+      else std::fprintf(stderr, "bench: no daily maintenance seen in the first visit of the day\n");
+      cat.Add(CatToNull({"REPORTS.CT"}, dir));
+    }
+    Report("first visit of a day, 100000 reports waiting for another empire: its maintenance", extra,
+           "cat file", &cat, 1e3, "ms", "<= 3x");
+  }
+
+  // 10. A mail run taking in 50 packet files.
+  if ((only == 0 || only == 10)) {
+    Stats t, cat;
+    for (int i = 0; i < runs; ++i) {
+      double c = 0;
+      t.Add(MailRun(tmpl, 50, &c));
+      cat.Add(c);
+    }
+    Report("mail run of kingdom 1 of 50 taking in 50 packet files (a recon and ten messages each)", t,
+           "cat files", &cat, 1e3, "ms", "<= 10x");
   }
 
   // 6. Idle at a menu (no special effects: a plain key wait).

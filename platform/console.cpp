@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace cts {
 
 namespace {
@@ -8,7 +11,7 @@ constexpr int kBellHz = 800;  // the PC console's short beep
 constexpr int kBellMs = 200;
 }  // namespace
 
-LocalConsole::LocalConsole() = default;
+LocalConsole::LocalConsole() { std::iota(row_at_.begin(), row_at_.end(), uint8_t{0}); }
 
 void LocalConsole::Window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kScreenCols || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
@@ -39,15 +42,14 @@ void LocalConsole::TextBackground(uint8_t bg) {
 }
 
 void LocalConsole::ClrScr() {
-  for (int r = win_y1_; r <= win_y2_; ++r)
-    for (int c = win_x1_; c <= win_x2_; ++c) cells_[r - 1][c - 1] = Cell{' ', attr_};
+  for (int r = win_y1_; r <= win_y2_; ++r) std::fill(RowCells(r) + win_x1_ - 1, RowCells(r) + win_x2_, Cell{' ', attr_});
   ++version_;
   cur_x_ = win_x1_;
   cur_y_ = win_y1_;
 }
 
 void LocalConsole::ClrEol() {
-  for (int c = cur_x_; c <= win_x2_; ++c) cells_[cur_y_ - 1][c - 1] = Cell{' ', attr_};
+  if (cur_x_ <= win_x2_) std::fill(RowCells(cur_y_) + cur_x_ - 1, RowCells(cur_y_) + win_x2_, Cell{' ', attr_});
   ++version_;
 }
 
@@ -67,9 +69,14 @@ void LocalConsole::ScrollWindowUp() {
     scroll_window_since_ = scrolls_;
   }
   ++scrolls_;
-  for (int r = win_y1_; r < win_y2_; ++r)
-    for (int c = win_x1_; c <= win_x2_; ++c) cells_[r - 1][c - 1] = cells_[r][c - 1];
-  for (int c = win_x1_; c <= win_x2_; ++c) cells_[win_y2_ - 1][c - 1] = Cell{' ', attr_};
+  if (win_x1_ == 1 && win_x2_ == kScreenCols) {
+    // The top row of the window becomes its new bottom row.
+    std::rotate(row_at_.begin() + win_y1_ - 1, row_at_.begin() + win_y1_, row_at_.begin() + win_y2_);
+  } else {
+    for (int r = win_y1_; r < win_y2_; ++r)
+      std::copy(RowCells(r + 1) + win_x1_ - 1, RowCells(r + 1) + win_x2_, RowCells(r) + win_x1_ - 1);
+  }
+  std::fill(RowCells(win_y2_) + win_x1_ - 1, RowCells(win_y2_) + win_x2_, Cell{' ', attr_});
   ++version_;
 }
 
@@ -98,7 +105,7 @@ void LocalConsole::WriteChar(uint8_t ch) {
     default:
       break;
   }
-  cells_[cur_y_ - 1][cur_x_ - 1] = Cell{ch, attr_};
+  RowCells(cur_y_)[cur_x_ - 1] = Cell{ch, attr_};
   ++version_;
   if (cur_x_ < win_x2_) {
     ++cur_x_;
@@ -112,6 +119,28 @@ void LocalConsole::Write(std::string_view bytes) {
   for (char c : bytes) WriteChar(static_cast<uint8_t>(c));
 }
 
+void LocalConsole::WriteDrawn(std::string_view drawn) {
+  size_t at = 0;
+  while (at < drawn.size()) {
+    if (cur_x_ > win_x2_ || cur_x_ < win_x1_) {  // outside the window: one at a time
+      WriteChar(static_cast<uint8_t>(drawn[at++]));
+      continue;
+    }
+    const size_t room = static_cast<size_t>(win_x2_ - cur_x_ + 1);
+    const size_t take = std::min(room, drawn.size() - at);
+    Cell* cell = RowCells(cur_y_) + cur_x_ - 1;
+    for (size_t k = 0; k < take; ++k) cell[k] = Cell{static_cast<uint8_t>(drawn[at + k]), attr_};
+    version_ += take;
+    at += take;
+    if (take < room) {
+      cur_x_ += static_cast<int>(take);
+    } else {
+      cur_x_ = win_x1_;
+      NewLine();
+    }
+  }
+}
+
 void LocalConsole::Tone(int hz, int ms) {
   ++tones_;
   if (presenter_) presenter_->Tone(hz, ms);
@@ -119,12 +148,12 @@ void LocalConsole::Tone(int hz, int ms) {
 
 const Cell& LocalConsole::At(int col, int row) const {
   if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return kOffScreen;
-  return cells_[row - 1][col - 1];
+  return RowCells(row)[col - 1];
 }
 
 void LocalConsole::Put(int col, int row, Cell c) {
   if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
-  cells_[row - 1][col - 1] = c;
+  RowCells(row)[col - 1] = c;
   ++version_;
 }
 
@@ -132,7 +161,7 @@ std::string LocalConsole::RowText(int row) const {
   std::string s;
   if (row < 1 || row > kScreenRows) return s;
   s.reserve(kScreenCols);
-  for (const Cell& c : cells_[row - 1]) s.push_back(static_cast<char>(c.ch));
+  for (int c = 0; c < kScreenCols; ++c) s.push_back(static_cast<char>(RowCells(row)[c].ch));
   return s;
 }
 

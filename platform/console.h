@@ -76,6 +76,9 @@ class LocalConsole {
   // wrapping at the window's right edge.
   void WriteChar(uint8_t ch);
   void Write(std::string_view bytes);
+  // Draws characters that WriteChar() would draw as they are (none of CR,
+  // LF, BS and BEL), with the same wrapping and scrolling, a row at a time.
+  void WriteDrawn(std::string_view drawn);
   void Tone(int hz, int ms);
 
   // --- raw access (screen coordinates) ---
@@ -108,8 +111,15 @@ class LocalConsole {
  private:
   void NewLine();
   void ScrollWindowUp();
+  // The cells of screen row `row` (1-based).
+  Cell* RowCells(int row) { return cells_[row_at_[static_cast<size_t>(row - 1)]].data(); }
+  const Cell* RowCells(int row) const { return cells_[row_at_[static_cast<size_t>(row - 1)]].data(); }
 
+  // The rows are stored in any order: row_at_ tells which stored row each
+  // screen row is, so that a window as wide as the screen scrolls by
+  // turning the order round instead of copying its rows.
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
+  std::array<uint8_t, kScreenRows> row_at_{};
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenCols, win_y2_ = kScreenRows;
   int cur_x_ = 1, cur_y_ = 1;
   bool cursor_shown_ = true;

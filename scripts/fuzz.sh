@@ -3,8 +3,10 @@
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while.
 #
 #   scripts/fuzz.sh [seconds per target] [target ...]
+#   scripts/fuzz.sh 0                # builds them, runs none
 #
-# Default: 60 seconds for every target of fuzz/targets. Each target starts
+# Default: 60 seconds for every target of fuzz/targets; CTS_JOBS targets
+# (default 3) run side by side, each on one core. Each target starts
 # from its seeds in fuzz/corpus/<target>/ (left as they are); what it finds
 # on the way grows build-fuzz/corpus/<target>/. An input that breaks a
 # target is written to build-fuzz/findings/<target>/: once the fault is
@@ -33,20 +35,37 @@ cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+[ "$SECONDS_EACH" = 0 ] && exit 0
+
+# One target's run; its result goes to $BUILD/fuzz_<target>.result.
+run_target() {
+  local t=$1 work="$BUILD/corpus/$1" findings="$BUILD/findings/$1" log="$BUILD/fuzz_$1.log"
+  mkdir -p "$work" "$findings"
+  if "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
+    echo ok >"$BUILD/fuzz_$t.result"
+  else
+    echo "BROKEN: see $log and $findings/" >"$BUILD/fuzz_$t.result"
+  fi
+}
+running=0
+for t in "${targets[@]}"; do
+  rm -f "$BUILD/fuzz_$t.result"
+  run_target "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
 broken=0
 printf '%-16s %14s  %s\n' target executions result
 for t in "${targets[@]}"; do
-  work="$BUILD/corpus/$t"
-  findings="$BUILD/findings/$t"
-  mkdir -p "$work" "$findings"
-  log="$BUILD/fuzz_$t.log"
-  result=ok
-  if ! "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
-    result="BROKEN: see $log and $findings/"
-    broken=1
-  fi
-  runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
+  result=$(cat "$BUILD/fuzz_$t.result" 2>/dev/null || echo "BROKEN: no result")
+  [ "$result" = ok ] || broken=1
+  runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$BUILD/fuzz_$t.log" | tail -1)
   printf '%-16s %14s  %s\n' "$t" "${runs:-?}" "$result"
 done
 exit $broken

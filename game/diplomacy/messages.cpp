@@ -131,9 +131,11 @@ bool ReadMessages(Game& g) {
   const char me = g.CurrentLetter;
   const auto my_entry = kRecipientsOffset + 4 * LetterSlot(me);
   for (size_t at = 0; at + kMessageRecordSize <= image->size(); at += kMessageRecordSize) {
+    // Only the caller's own messages are decoded whole.
+    if (ByteReader(std::span<const uint8_t>(*image).subspan(at + my_entry, 4)).I32() != g.CurrentEmpire().EmpireId)
+      continue;
     MessageRecord m;
     if (!DecodeRecord(std::span<const uint8_t>(*image).subspan(at, kMessageRecordSize), m)) break;
-    if (m.Recipients[LetterSlot(me)] != g.CurrentEmpire().EmpireId) continue;
     shown = true;
     ShowMessage(g, m);
     d.Write(d.BracketHint("R", "to Reply, ") + d.BracketHint("D", "to Delete, or ") +

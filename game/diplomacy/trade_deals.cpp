@@ -12,6 +12,7 @@
 #include "game/diplomacy/trade_deal_record.h"
 #include "game/rules/economy_math.h"
 #include "game/files/news.h"
+#include "game/files/saved_together.h"
 #include "game/screens/status.h"
 
 namespace cts {
@@ -322,6 +323,11 @@ void CompactTradeDeals(Game& g) {
   std::vector<TradeDealRecord> kept;
   for (const auto& deal : *deals) {
     if (deal.SenderId > 0) kept.push_back(deal);
+  }
+  // Nothing settled to drop and nothing to mend: the save leaves the file.
+  if (kept.size() == deals->size()) {
+    const auto image = FileSavedTogether(g, "TRADE.CT");
+    if (image && *image == EncodeTradeDeals(kept)) return;
   }
   KeepTradeDeals(g, kept);
 }

@@ -1,4 +1,5 @@
 // The door device, colour codes and the shared text routines.
+#include <algorithm>
 #include <string>
 
 #include "base/keys.h"
@@ -99,11 +100,13 @@ void Door::Write(std::string_view bytes) {
     // The line takes the write operation whole: CR LF for every CR, never a
     // bare LF.
     std::string piece;
-    piece.reserve(bytes.size() + 8);
-    for (char c : bytes) {
-      const auto b = static_cast<uint8_t>(c);
-      if (b != kLf) piece += c;
-      if (b == kCr) piece += static_cast<char>(kLf);
+    piece.reserve(bytes.size() + bytes.size() / 16 + 8);
+    for (size_t at = 0; at < bytes.size();) {
+      constexpr char kBreaks[] = {static_cast<char>(kCr), static_cast<char>(kLf)};
+      const size_t end = std::min(bytes.find_first_of(std::string_view(kBreaks, 2), at), bytes.size());
+      piece.append(bytes, at, end - at);
+      if (end < bytes.size() && bytes[end] == static_cast<char>(kCr)) piece += std::string_view(kBreaks, 2);
+      at = end + 1;
     }
     if (!piece.empty()) {
       line_->Write(piece);
@@ -115,7 +118,7 @@ void Door::Write(std::string_view bytes) {
       }
     }
   }
-  for (char c : bytes) local_.LocalAnsiWrite(static_cast<uint8_t>(c));
+  local_.LocalAnsiWrite(bytes);
   console_.PresentSoon();  // the sysop's screen follows at its frame rate
 }
 
@@ -276,15 +279,23 @@ void Door::WriteWrapped(std::string_view text) {
     }
   };
   int column = 1;
+  // The characters between two colours or breaks go out as one write.
+  std::string run;
+  const auto send_run = [&] {
+    if (!run.empty()) Write(run);
+    run.clear();
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<uint8_t>(text[i]);
     if (c <= 15) {
+      send_run();
       SetColour(c);
     } else if (c == 255) {
+      send_run();
       NewLine();
       column = 1;
     } else {
-      Write(text[i]);
+      run += text[i];
       ++column;
     }
     const bool next_blank = i + 1 < text.size() && text[i + 1] == ' ';
@@ -294,11 +305,13 @@ void Door::WriteWrapped(std::string_view text) {
     const bool at_word_end =
         column >= 72 && next_blank && written && is_break_char(text[i]) && !after_blank_is_blank;
     if (at_word_end || column >= 78) {
+      send_run();
       NewLine();
       column = 1;
       if (next_blank) ++i;  // the blank at the break is not written
     }
   }
+  send_run();
   NewLine();
 }
 

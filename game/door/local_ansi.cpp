@@ -85,6 +85,28 @@ void LocalAnsi::LocalAnsiWrite(uint8_t ch) {
   LocalWriteChar(ch);
 }
 
+namespace {
+// A character LocalWriteChar() hands to the console to draw as it is.
+constexpr bool Drawn(uint8_t ch) { return ch != kEsc && (ch > kCr || ch < kBel); }
+}  // namespace
+
+void LocalAnsi::LocalAnsiWrite(std::string_view bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const auto ch = static_cast<uint8_t>(bytes[at]);
+    if (!pending_.empty() || !Drawn(ch)) {
+      LocalAnsiWrite(ch);
+      ++at;
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < bytes.size() && Drawn(static_cast<uint8_t>(bytes[end]))) ++end;
+    LocalWriteChar(ch);  // sets the colours the sequences before asked for
+    if (end > at + 1) console_.WriteDrawn(bytes.substr(at + 1, end - at - 1));
+    at = end;
+  }
+}
+
 // Takes one parameter off the front of `params` (the text after ESC "["). A
 // parameter is one or two digits; a leading ";" is an empty parameter, 0.
 // Three digits or more: the whole sequence and the command are drawn as

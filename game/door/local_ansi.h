@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -22,6 +23,9 @@ class LocalAnsi {
   explicit LocalAnsi(LocalConsole& console) : console_(console) {}
   // One character as written to the door.
   void LocalAnsiWrite(uint8_t ch);
+  // The same for every character of `bytes`, runs of plain text drawn a row
+  // at a time.
+  void LocalAnsiWrite(std::string_view bytes);
   // One character drawn on the local screen (no sequence handling).
   void LocalWriteChar(uint8_t ch);
 

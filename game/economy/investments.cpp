@@ -1,5 +1,6 @@
 #include "game/economy/investments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -51,7 +52,11 @@ void PayInvestments(Game& g) {
   QueuedMatches already_paid(g.AfterSave, kInvestFile);
   // The reports of the paybacks, appended together at the end.
   std::vector<ReportRecord> reports;
-  for (const auto& r : DecodeInvestmentFile(*image)) {
+  const std::vector<InvestmentRecord> records = DecodeInvestmentFile(*image);
+  reports.reserve(static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const InvestmentRecord& r) {
+    return r.DueTime != 0 && r.DueTime <= g.Today;
+  })));
+  for (const auto& r : records) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
     const auto before = EncodeInvestment(r);
     if (already_paid.Take(before)) continue;
@@ -81,7 +86,10 @@ void CompactInvestments(Game& g) {
   for (const auto& r : DecodeInvestmentFile(*image)) {
     if (r.DueTime > 0) kept.push_back(r);
   }
-  Rewrite(g, kept);
+  // A file with nothing to drop or mend is left as it is.
+  std::vector<uint8_t> bytes = EncodeRecords(kept);
+  if (bytes == *image) return;
+  ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), bytes);
 }
 
 void VoidInvestments(Game& g, int32_t empire_id) {

@@ -61,7 +61,21 @@ uint8_t BufferedLine::ReadChar() {
 void BufferedLine::WriteChar(uint8_t byte) {
   if (!Open()) return;
   Encode(byte, &out_);
-  if (out_.size() >= 4096) Send(kStallLimitMs);
+  if (out_.size() >= kSendAt) Send(kStallLimitMs);
+}
+
+void BufferedLine::Write(std::string_view bytes) {
+  // Each kSendAt bytes gathered go out as they would byte by byte, so a
+  // stalled caller's limit still counts per piece.
+  for (size_t at = 0; at < bytes.size() && Open();) {
+    const size_t room = out_.size() < kSendAt ? kSendAt - out_.size() : 1;
+    const std::string_view piece = bytes.substr(at, room);
+    const size_t plain = PlainRun(piece);
+    out_.append(piece.substr(0, plain));
+    at += plain;
+    if (plain < piece.size()) Encode(static_cast<uint8_t>(bytes[at++]), &out_);
+    if (out_.size() >= kSendAt) Send(kStallLimitMs);
+  }
 }
 
 void BufferedLine::Flush() {

@@ -26,6 +26,8 @@ class BufferedLine : public CallerLine {
  public:
   static constexpr int64_t kStallLimitMs = 5 * 60 * 1000;
   static constexpr size_t kReadBudget = 64 * 1024;
+  // What is gathered goes to the descriptor once it holds this many bytes.
+  static constexpr size_t kSendAt = 4096;
 
   BufferedLine(const BufferedLine&) = delete;
   BufferedLine& operator=(const BufferedLine&) = delete;
@@ -33,6 +35,8 @@ class BufferedLine : public CallerLine {
   bool CharWaiting() override;
   uint8_t ReadChar() override;
   void WriteChar(uint8_t byte) override;
+  // As WriteChar() byte by byte, a run of plain bytes at a time.
+  void Write(std::string_view bytes) override;
   void Flush() override;
   bool CarrierDetect() override;
   int WaitDescriptor() override { return Open() ? in_ : kNothingComes; }
@@ -50,6 +54,9 @@ class BufferedLine : public CallerLine {
   virtual void Decode(const uint8_t* data, size_t size, std::string* keys, std::string* replies);
   // One byte of the game's output as it goes on the wire.
   virtual void Encode(uint8_t byte, std::string* out) { out->push_back(static_cast<char>(byte)); }
+  // How many of the bytes at the start go on the wire as they are (Encode
+  // would add nothing to them).
+  virtual size_t PlainRun(std::string_view bytes) const { return bytes.size(); }
   // Asked after each look at the line: the far side has gone in a way the
   // reading does not show.
   virtual bool FarSideGone() { return false; }

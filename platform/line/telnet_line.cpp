@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -153,6 +156,11 @@ void TelnetDecoder::Encode(uint8_t byte, std::string* out) {
 
 TelnetLine::TelnetLine(int fd, Clock& clock) : BufferedLine(fd, fd, true, clock) {
   queue_request_ = SIOCOUTQ;
+  // The door gathers its output and hands it over before every wait: what
+  // it sends goes at once, not after the caller's acknowledgement of the
+  // piece before (which the caller's side may hold back for tens of ms).
+  const int on = 1;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   SendAsItIs(TelnetDecoder::Opening());
 }
 

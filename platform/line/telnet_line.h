@@ -18,6 +18,7 @@
 // the board keeps its caller.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,10 @@ class TelnetLine final : public BufferedLine {
     decoder_.Receive(data, size, keys, replies);
   }
   void Encode(uint8_t byte, std::string* out) override { TelnetDecoder::Encode(byte, out); }
+  // Everything up to an IAC, which is doubled.
+  size_t PlainRun(std::string_view bytes) const override {
+    return std::min(bytes.find(static_cast<char>(telnet::kIac)), bytes.size());
+  }
 
   TelnetDecoder decoder_;
 };

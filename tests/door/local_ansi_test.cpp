@@ -191,3 +191,33 @@ TEST_F(LocalAnsiTest, CharacterFourteenEndsASequenceQuietly) {
 
 }  // namespace
 }  // namespace cts::test
+
+namespace cts {
+namespace {
+
+// Writes handed over whole draw what the same bytes one at a time draw:
+// colours set before a run, sequences cut between two writes, malformed
+// ones drawn as text, control characters amid the text.
+TEST(LocalAnsiRuns, WholeWritesDrawAsCharacterByCharacterWrites) {
+  const std::string text =
+      "\x1b[1;31mRed\x1b[0m plain\r\n\tTab\x0b\x1b[5;10HAt\x1b[2Jcleared\x1b[44;33mon blue\x1b[K\r\n"
+      "\x1b[999mbad\x1b[12;3X odd\x1b\x1b[A up\x08\x08bs\x07\x0e\x01\x02\x0c" +
+      std::string(500, '\xDB') + "\x1b[s\x1b[3Cx\x1b[u\r\n\x1b[7mrev\x1b[m";
+  for (size_t cut : {size_t{1}, size_t{3}, size_t{17}, text.size()}) {
+    LocalConsole one_console, run_console;
+    LocalAnsi one(one_console), run(run_console);
+    for (int pass = 0; pass < 30; ++pass) {
+      for (char ch : text) one.LocalAnsiWrite(static_cast<uint8_t>(ch));
+      for (size_t at = 0; at < text.size(); at += cut) run.LocalAnsiWrite(std::string_view(text).substr(at, cut));
+    }
+    for (int r = 1; r <= kScreenRows; ++r)
+      for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(one_console.At(c, r), run_console.At(c, r)) << cut << ": " << c << "," << r;
+    EXPECT_EQ(one_console.CursorCol(), run_console.CursorCol());
+    EXPECT_EQ(one_console.CursorRow(), run_console.CursorRow());
+    EXPECT_EQ(one_console.TextAttr(), run_console.TextAttr());
+    EXPECT_EQ(one.Pending(), run.Pending());
+  }
+}
+
+}  // namespace
+}  // namespace cts

@@ -6,6 +6,8 @@
 #include "game/files/game_files.h"
 #include "game/economy/bank.h"
 #include "game/economy/investments.h"
+#include "base/file.h"
+#include "game/records/investment_record.h"
 
 namespace cts::econ_test {
 namespace {
@@ -259,6 +261,27 @@ TEST_F(Investments, MissingFileIsNoInvestments) {
   VoidInvestments(g, 1);
   EXPECT_FALSE(Exists("INVEST.CT"));
   EXPECT_EQ(Me().Bank, 0);
+}
+
+// The day's compaction rewrites INVEST.CT only when it drops a settled
+// record (or mends a torn end): a file of open investments is not written.
+TEST_F(Investments, CompactionWritesTheFileOnlyWhenItDropsOrMendsSomething) {
+  AppendInvestment(g, Record(1, 'A', 900, 12000.25));
+  AppendInvestment(g, Record(1, 'A', 700, 12001.0));
+  const int writes = FileOpsDone(FileOp::Write);
+  CompactInvestments(g);
+  EXPECT_EQ(FileOpsDone(FileOp::Write), writes) << "nothing to drop, yet the file was written";
+  ASSERT_EQ(OnDisk().size(), 2u);
+
+  AppendInvestment(g, Record(1, 'A', 500, 0));  // settled
+  CompactInvestments(g);
+  ASSERT_EQ(OnDisk().size(), 2u);
+  EXPECT_EQ(OnDisk()[1].Payback, 700);
+
+  // A torn record at the end goes, though no whole one is dropped.
+  AppendToFile(g.File("INVEST.CT"), std::string("\x01\x02\x03"));
+  CompactInvestments(g);
+  EXPECT_EQ(ReadBytes("INVEST.CT").size(), 2 * kInvestmentRecordSize);
 }
 
 TEST_F(Investments, PaybackIsPaidOnceOverTwoVisits) {

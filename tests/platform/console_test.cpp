@@ -175,3 +175,48 @@ TEST(ConsoleTest, PresentAndToneReachThePresenter) {
 
 }  // namespace
 }  // namespace cts
+
+namespace cts {
+namespace {
+
+// A run drawn at once leaves every cell, the cursor and the scroll count as
+// the same characters written one at a time do: in a full-width window
+// (which scrolls by reordering its rows), a narrow one and the whole screen,
+// starting at the left edge, in the middle and at the last column.
+TEST(ConsoleTest, DrawnRunsMatchCharacterByCharacterWrites) {
+  struct Case {
+    int x1, y1, x2, y2, start_col;
+  };
+  const Case cases[] = {{1, 3, 80, 20, 1}, {1, 1, 80, 25, 37}, {10, 5, 30, 9, 21}, {1, 2, 80, 24, 80}};
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>(i % 7 == 0 ? 0x01 : 'A' + i % 26);
+  for (const Case& c : cases) {
+    LocalConsole one, run;
+    for (LocalConsole* con : {&one, &run}) {
+      for (int r = 1; r <= kScreenRows; ++r)
+        for (int col = 1; col <= kScreenCols; ++col) con->Put(col, r, Cell{static_cast<uint8_t>('a' + (r + col) % 26), 3});
+      con->Window(c.x1, c.y1, c.x2, c.y2);
+      con->GotoXY(c.start_col - c.x1 + 1, 2);
+      con->SetTextAttr(0x1E);
+    }
+    for (size_t at = 0; at < text.size(); at += 97) {
+      const std::string_view piece = std::string_view(text).substr(at, 97);
+      for (char ch : piece) one.WriteChar(static_cast<uint8_t>(ch));
+      run.WriteDrawn(piece);
+      one.WriteChar('\r');
+      run.WriteChar('\r');
+      one.WriteChar('\n');
+      run.WriteChar('\n');
+    }
+    for (int r = 1; r <= kScreenRows; ++r)
+      for (int col = 1; col <= kScreenCols; ++col)
+        ASSERT_EQ(one.At(col, r), run.At(col, r)) << "window " << c.x1 << "," << c.y1 << " cell " << col << "," << r;
+    EXPECT_EQ(one.CursorCol(), run.CursorCol());
+    EXPECT_EQ(one.CursorRow(), run.CursorRow());
+    EXPECT_EQ(one.Scrolls(), run.Scrolls());
+    EXPECT_GT(run.Scrolls(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace cts

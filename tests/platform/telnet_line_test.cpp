@@ -2,7 +2,10 @@
 // socket pair with a scripted clock.
 #include "platform/line/telnet_line.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -154,6 +157,30 @@ TEST_F(TelnetLineTest, NegotiatesKeysAndOutputOnTheSocket) {
   EXPECT_TRUE(line_->CarrierDetect());
 }
 
+// A write handed over whole goes out as the same bytes byte-by-byte writes
+// give, and reaches the socket at the same points: 255 doubled (also where
+// it falls on a 4 KiB boundary), each gathered 4 KiB sent, the rest held
+// until the flush.
+TEST_F(TelnetLineTest, AWholeWriteSendsWhatByteByByteWritesSend) {
+  ClientReads();  // the opening
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += static_cast<char>(i % 37 == 0 || i == 4095 ? 255 : 'a' + i % 26);
+  std::string sent, gathered;
+  for (char c : text) {
+    gathered += c;
+    if (c == '\xFF') gathered += c;
+    if (gathered.size() >= TelnetLine::kSendAt) {
+      sent += gathered;
+      gathered.clear();
+    }
+  }
+  line_->Write(std::string_view(text).substr(0, 3000));
+  line_->Write(std::string_view(text).substr(3000));
+  EXPECT_EQ(ClientReads(), sent);
+  line_->Flush();
+  EXPECT_EQ(ClientReads(), gathered);
+}
+
 TEST_F(TelnetLineTest, TheCarrierIsLostWhenTheClientCloses) {
   ClientSends("q");
   close(fds_[1]);
@@ -225,6 +252,40 @@ TEST_F(TelnetLineTest, HangUpEndsTheConnectionAndCloseOnlyLetsGo) {
   EXPECT_EQ(recv(fds_[1], &c, 1, MSG_DONTWAIT), 0);  // end of the stream
   line_->Close();
   EXPECT_EQ(fcntl(fds_[0], F_GETFD), -1);  // the descriptor is given back
+}
+
+// On a TCP connection the line sends each gathered piece at once
+// (TCP_NODELAY): a prompt does not wait for the client's acknowledgement of
+// the piece before it.
+TEST(TelnetOpenTest, ATcpConnectionSendsWithoutDelay) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const int board = accept(listener, nullptr, nullptr);
+  ASSERT_GE(board, 0);
+  int before = -1;
+  socklen_t size = sizeof before;
+  ASSERT_EQ(getsockopt(board, IPPROTO_TCP, TCP_NODELAY, &before, &size), 0);
+  EXPECT_EQ(before, 0);  // the system's default, so the check below means something
+  ScriptedClock clock;
+  std::string error;
+  auto line = OpenTelnetLine(board, clock, &error);
+  ASSERT_NE(line, nullptr) << error;
+  int nodelay = 0;
+  ASSERT_EQ(getsockopt(board, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+  EXPECT_NE(nodelay, 0);
+  line.reset();  // lets the socket go; the board closes it
+  close(board);
+  close(client);
+  close(listener);
 }
 
 TEST(TelnetOpenTest, OnlyAConnectedSocketIsTaken) {

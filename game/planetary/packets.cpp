@@ -681,6 +681,8 @@ PlanetaryReport ProcessInbound(Game& g) {
   const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
   Outstanding left;
   left.Taken = ReadTakenLog(g);
+  const int64_t forgotten = UnixSeconds(Now(g)) - kTakenKeptSeconds;
+  std::erase_if(left.Taken, [&](const TakenLine& t) { return t.When < forgotten; });
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
     std::vector<uint8_t> bytes;
     int err = 0;

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -170,8 +171,17 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     for (pid_t p : servers_) Stop(p);
   }
 
-  int Cts(const Board& b, const std::vector<std::string>& args, const fs::path& input = "/dev/null") {
+  // `days_ago`: the run made that many days before now (faketime).
+  int Cts(const Board& b, const std::vector<std::string>& args, const fs::path& input = "/dev/null",
+          int days_ago = 0) {
     std::vector<std::string> argv = {CtsProgram().string()};
+    if (days_ago > 0) {
+      // The library goes before the sanitizer's.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      if (!asan || !std::strstr(asan, "verify_asan_link_order"))
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+      argv.insert(argv.begin(), {"faketime", "-f", "-" + std::to_string(days_ago) + "d"});
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     return RunBounded(argv, b.Game(), b.Log("cts.out"), 20, input);
   }
@@ -240,8 +250,11 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   }
 
   // The sysop's mail event: the game, then the tosser, then the mailer.
-  void MailEvent(const Board& b) {
-    ASSERT_EQ(Cts(b, {"PLANETARY"}), 0) << ReadText(b.Log("cts.out"));
+  // On the netmail way a kingdom gets one file of a name a day (the tosser
+  // copies it by name before it is sent): a test with several events of a
+  // board between the same two boards has them on days of their own.
+  void MailEvent(const Board& b, int days_ago = 0) {
+    ASSERT_EQ(Cts(b, {"PLANETARY"}, "/dev/null", days_ago), 0) << ReadText(b.Log("cts.out"));
     if (GetParam() == Way::Netmail) {
       ASSERT_EQ(Crashmail(b, "TOSS"), 0);
       ASSERT_EQ(Crashmail(b, "SCAN"), 0);
@@ -385,8 +398,8 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
     ASSERT_FALSE(LoadPlanetaryConfig(v.game));
     ASSERT_EQ(RequestRecon(v.game, 2), 0);
   }
-  MailEvent(one);
-  MailEvent(two);
+  MailEvent(one, 1);
+  MailEvent(two, 2);
   ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
   ASSERT_EQ(PlanetOf(one, 2).EmpireName(0), "Stormhold");
 
@@ -406,7 +419,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   EXPECT_EQ(sent.SingleStrikesToday, 1);
 
   MailEvent(one);  // the operations and the message go to board 2
-  MailEvent(two);  // board 2 decides them and sends the results back
+  MailEvent(two, 1);  // board 2 decides them and sends the results back
   ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
 
   {  // Stormhold's player reads the message after the local ones and answers it.

@@ -324,12 +324,32 @@ SendOutcome SendCopyByFlowFile(Game& g, const fs::path& file, int kingdom) {
   return o;
 }
 
-int64_t ChooseFileTime(int own, int64_t now, int64_t last) {
-  const int64_t slot = static_cast<int64_t>(std::clamp(own, 1, kKingdomCount) - 1) * kFileTimeSlot;
-  const int64_t into = ((now - slot) % kFileTimeCycle + kFileTimeCycle) % kFileTimeCycle;
+FileTimeWindow OwnWindow(const Game& g) {
+  FileTimeWindow w;
+  int listed = 0;
+  for (int k = 1; k <= kKingdomCount; ++k) {
+    if (!g.planet.Kingdoms[k].Listed) continue;
+    if (k < g.planet.Settings.OwnKingdom) ++w.Index;
+    ++listed;
+  }
+  w.Count = std::max(listed, w.Index + 1);
+  return w;
+}
+
+int64_t ChooseFileTime(FileTimeWindow w, int64_t now, int64_t last) {
+  const int64_t cycle = kFileTimeSlot * std::max(w.Count, 1);
+  const int64_t slot = kFileTimeSlot * std::clamp(w.Index, 0, std::max(w.Count, 1) - 1);
+  const int64_t into = ((now - slot) % cycle + cycle) % cycle;
   int64_t t = now - into;
-  if (t <= last) t += ((last - t) / kFileTimeCycle + 1) * kFileTimeCycle;
+  if (t <= last) t += ((last - t) / cycle + 1) * cycle;
   return t;
+}
+
+int64_t WaitForWindowMs(FileTimeWindow w, int64_t now_ms) {
+  const int64_t cycle = 1000 * kFileTimeSlot * std::max(w.Count, 1);
+  const int64_t slot = 1000 * kFileTimeSlot * std::clamp(w.Index, 0, std::max(w.Count, 1) - 1);
+  const int64_t into = ((now_ms - slot) % cycle + cycle) % cycle;
+  return into < 1000 ? 0 : cycle - into;
 }
 
 int64_t UnixSeconds(const DateTime7& d) {
@@ -480,6 +500,20 @@ std::vector<std::string> CompleteLeftHandOvers(Game& g) {
     if (!o.Sent) lines.push_back(o.Refusal + " (the file waits in " + a.parent_path().string() + " for the next run)");
   }
   return lines;
+}
+
+bool MessagesWaitForTosser(Game& g) {
+  const std::string& dir = g.planet.Settings.Netmail;
+  if (dir.empty()) return false;
+  const std::string spool = MailPath(SpoolDir(g));
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    NetmailHeader h;
+    if (IsMessageFile(it->path()) && ReadMessageHeader(it->path(), h) && !(h.Attribute & 8) &&
+        Inside(ZeroEnded(h.Subject), spool))
+      return true;
+  }
+  return false;
 }
 
 void TidySpool(Game& g) {

@@ -71,16 +71,27 @@ std::filesystem::path SpoolDir(const Game& g);
 // is ever replaced); empty when none can be made.
 std::filesystem::path NewSpoolFolder(Game& g);
 
-// A packet file's time: the last second at or before `now` (seconds since
-// 1970) that lies in the own kingdom's window of every cycle of
-// kFileTimeCycle seconds, later than `last` (the time given the previous
-// file); the next window when that is not later. Two files of different
-// kingdoms are then always at least kFileTimeSlot seconds apart, and two of
-// ours a whole cycle: a mailer that takes a file of the same name, size and
-// time (within 2 s) for one it already has never meets one of them.
-inline constexpr int64_t kFileTimeSlot = 4;
-inline constexpr int64_t kFileTimeCycle = 50 * kFileTimeSlot;
-int64_t ChooseFileTime(int own_kingdom, int64_t now, int64_t last);
+// The second of a packet file. binkd takes an arriving file whose name,
+// size and time (within 2 s) equal one already in its inbound for that one,
+// and confirms it: the sender deletes it. Packet names carry no sender and
+// sizes repeat, so every kingdom has a window of its own: the listed
+// kingdoms in number order take kFileTimeSlot seconds each of a cycle, and
+// a file's time lies in the first second of its sender's window, later than
+// the last one it used. The tosser stamps its copy of an attached file when
+// it exports it: on the netmail way the run ends at the start of its window
+// (the tosser runs right after it).
+inline constexpr int64_t kFileTimeSlot = 5;
+struct FileTimeWindow {
+  int Index = 0;  // among the listed kingdoms
+  int Count = 1;
+};
+FileTimeWindow OwnWindow(const Game& g);
+// The last first second of the window at or before `now` (seconds since
+// 1970), later than `last`; the next one when that is not later.
+int64_t ChooseFileTime(FileTimeWindow w, int64_t now, int64_t last);
+// Milliseconds from `now_ms` (since 1970) to the next start of the window; 0
+// inside its first second.
+int64_t WaitForWindowMs(FileTimeWindow w, int64_t now_ms);
 // The clock's local time as seconds since 1970.
 int64_t UnixSeconds(const DateTime7& t);
 
@@ -104,6 +115,9 @@ SendOutcome CompleteHandOver(Game& g, const std::filesystem::path& announcement)
 // Completes every hand-over a run left unfinished (killed, or refused by
 // the mailer's busy flag); each refusal as a line.
 std::vector<std::string> CompleteLeftHandOvers(Game& g);
+// Whether a message of ours for a file of the spool waits in the netmail
+// directory for the tosser.
+bool MessagesWaitForTosser(Game& g);
 // Removes the spool folders whose files the mail software has taken: empty
 // ones (the mailer deletes what it sent), and those whose netmail message
 // the tosser has exported (it sends its own copy).

@@ -743,7 +743,9 @@ PlanetaryReport ProcessInbound(Game& g) {
   return report;
 }
 
-PlanetaryReport SplitOutbound(Game& g) {
+namespace {
+
+PlanetaryReport SplitQueue(Game& g) {
   PlanetaryReport report;
   // What a killed run, or a busy mailer, left half handed over goes first.
   report.Problems = CompleteLeftHandOvers(g);
@@ -814,7 +816,8 @@ PlanetaryReport SplitOutbound(Game& g) {
   // nothing over twice when it is done again after a kill.
   std::vector<SentLine> sent_log = ReadSentLog(g);
   // One time for the run's files (each goes to another kingdom).
-  const int64_t file_time = ChooseFileTime(own, UnixSeconds(now), sent_log.empty() ? 0 : sent_log.back().FileTime);
+  const FileTimeWindow window = OwnWindow(g);
+  const int64_t file_time = ChooseFileTime(window, UnixSeconds(now), sent_log.empty() ? 0 : sent_log.back().FileTime);
   FileCommit commit;
   std::vector<fs::path> announcements;
   std::vector<fs::path> folders;  // made for this commit
@@ -888,6 +891,25 @@ PlanetaryReport SplitOutbound(Game& g) {
     if (!o.Sent) report.Problems.push_back(o.Refusal + " (the file waits in " + a.parent_path().string() + " for the next run)");
   }
   TidySpool(g);
+  return report;
+}
+
+}  // namespace
+
+PlanetaryReport SplitOutbound(Game& g) {
+  PlanetaryReport report = SplitQueue(g);
+  if (report.Stop || !g.planet.Settings.FlowOutbound.empty() || !MessagesWaitForTosser(g)) return report;
+  // The tosser that runs next stamps its copies of our files in our window.
+  const WallTime t = g.GetClock().Now();
+  const DateTime7 at{static_cast<int16_t>(t.Year),      static_cast<int16_t>(t.Month),
+                     static_cast<int16_t>(t.Day),       static_cast<int16_t>(t.DayOfWeek),
+                     static_cast<int16_t>(t.Hour),      static_cast<int16_t>(t.Minute),
+                     static_cast<int16_t>(t.Second)};
+  const int64_t now_ms = UnixSeconds(at) * 1000 + t.Hundredths * 10;
+  if (const int64_t wait = WaitForWindowMs(OwnWindow(g), now_ms); wait > 0) {
+    g.door.WriteLine("Waiting " + IntToText((wait + 999) / 1000) + " s for this kingdom's second of the mail.");
+    g.GetClock().SleepMs(static_cast<int>(wait));
+  }
   return report;
 }
 

@@ -117,38 +117,45 @@ TEST_F(PacketTest, ASecondRunOnTheSameDayLeavesTheFirstFileAsItWas) {
     EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "new for three");
     EXPECT_EQ(TextLines(ReadFileBytes(flow / "00630003.clo")),
               (std::vector<std::string>{"^" + fs::absolute(first).string(), "^" + fs::absolute(Out(3)).string()}));
-    // Own window of the cycle for kingdom 2, the second a cycle later.
+    // Own window of the cycle for kingdom 2 (second of five listed), the second a cycle later.
     const auto t1 = fs::last_write_time(first), t2 = fs::last_write_time(Out(3));
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(t2 - t1).count(), kFileTimeCycle);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(t2 - t1).count(), 5 * kFileTimeSlot);
     EXPECT_EQ(fs::last_write_time(AllSpooled(12)[0]), t2) << "the same run's files share the time";
   }
 }
 
 TEST(FileTimeTest, EachKingdomHasAWindowAndEveryFileOfOursIsLaterThanTheLast) {
   struct Case {
-    int own;
+    int index, count;
     int64_t now, last, expected;
   };
   const Case cases[] = {
-      {1, 1000, 0, 1000},        // 1000 = 5 cycles: kingdom 1's second
-      {1, 1199, 0, 1000},        // the last of its seconds at or before now
-      {2, 1003, 0, 804},         // kingdom 2 is 4 s later in every cycle
-      {2, 1004, 0, 1004},
-      {50, 1000, 0, 996},        // 196 s into the cycle
-      {1, 1000, 1000, 1200},     // as late as the last: the next window
-      {1, 1000, 5000, 5200},     // a last time in the future (a clock put back)
-      {3, 0, -1000, -192},
+      // Three kingdoms listed: a cycle of 15 s, 1005 = 67 cycles.
+      {0, 3, 1005, 0, 1005},     // the first second of the first window
+      {0, 3, 1010, 0, 1005},     // the last one at or before now
+      {1, 3, 1010, 0, 1010},     // the second kingdom's window begins 5 s later
+      {2, 3, 1010, 0, 1000},     // the third's 10 s later, the cycle before
+      {0, 3, 1010, 1010, 1020},  // not later than the last: the next window
+      {0, 3, 1010, 5000, 5010},  // a last time in the future (a clock put back)
+      {49, 50, 1000, 0, 995},    // 995 = 3 * 250 + 245
+      {0, 1, -7, -100, -10},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseFileTime(c.own, c.now, c.last), c.expected) << c.own << " " << c.now << " " << c.last;
-  }
-  // Files of two kingdoms are never within 2 s of each other.
-  for (int a = 1; a <= 50; ++a)
-    for (int b = a + 1; b <= 50; ++b) {
-      const int64_t d = ChooseFileTime(a, 123456, 0) - ChooseFileTime(b, 123456, 0);
-      const int64_t m = ((d % kFileTimeCycle) + kFileTimeCycle) % kFileTimeCycle;
-      EXPECT_GE(std::min(m, kFileTimeCycle - m), 4) << a << " " << b;
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseFileTime({c.index, c.count}, c.now, c.last), c.expected) << c.index << " " << c.now << " " << c.last;
+  // The windows of two kingdoms are never within 2 s of each other, also
+  // when the tosser stamps the copy up to a second later.
+  for (int a = 0; a < 50; ++a)
+    for (int b = a + 1; b < 50; ++b) {
+      const int64_t d = ChooseFileTime({a, 50}, 123456, 0) - ChooseFileTime({b, 50}, 123456, 0);
+      const int64_t cycle = 50 * kFileTimeSlot;
+      const int64_t m = ((d % cycle) + cycle) % cycle;
+      EXPECT_GE(std::min(m, cycle - m), 5) << a << " " << b;
     }
+  // The netmail way waits for the start of its window.
+  EXPECT_EQ(WaitForWindowMs({1, 3}, 1010'000), 0);
+  EXPECT_EQ(WaitForWindowMs({1, 3}, 1010'999), 0);
+  EXPECT_EQ(WaitForWindowMs({1, 3}, 1011'000), 14'000);
+  EXPECT_EQ(WaitForWindowMs({2, 3}, 1005'250), 9'750);
 }
 
 TEST_F(PacketTest, NoQueueTouchesNoFile) {

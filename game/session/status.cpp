@@ -104,7 +104,9 @@ void Traffic(Game& g, std::vector<std::string>& out) {
     std::error_code ec;
     const bool waits = fs::exists(l.Path, ec);
     std::string path = l.Path;
-    const std::string game = MailPath(g.dir) + "/";
+    std::string game = MailPath(g.dir);
+    while (!game.empty() && game.back() == '/') game.pop_back();
+    game += "/";
     if (path.compare(0, game.size(), game) == 0) path.erase(0, game.size());
     if (path.size() > 40) path = "..." + path.substr(path.size() - 37);
     // A file in the spool still waits for the mail software.

@@ -216,7 +216,7 @@ class MailSoakE2e : public ::testing::Test {
     for (int attempt = 0; kills > 0 && attempt < 8; ++attempt) {
       const auto t0 = std::chrono::steady_clock::now();
       const pid_t pid = Start(CtsArgv({"PLANETARY"}, when), b.Game(), b.Log("cts.out"), 60);
-      std::uniform_int_distribution<int> delay(0, std::max(20, typical_ms_ * 11 / 10));
+      std::uniform_int_distribution<int> delay(0, std::max(20, typical_ms_[b.K] * 11 / 10));
       std::this_thread::sleep_for(std::chrono::milliseconds(delay(rng_)));
       ::kill(-pid, SIGKILL);
       int status = 0;
@@ -234,7 +234,8 @@ class MailSoakE2e : public ::testing::Test {
     const int rc = Cts(b, {"PLANETARY"}, when);
     const int ms = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
-    typical_ms_ = typical_ms_ == 0 ? ms : (typical_ms_ * 3 + ms) / 4;
+    int& typical = typical_ms_[b.K];
+    typical = typical == 0 ? ms : (typical * 3 + ms) / 4;
     ASSERT_EQ(rc, 0) << "board " << b.K << " at " << when << ":\n" << ReadText(b.Log("cts.out"));
   }
 
@@ -291,7 +292,7 @@ class MailSoakE2e : public ::testing::Test {
   test::ScratchDir scratch_{"ctssoak"};
   Board boards_[kBoards + 1];
   std::mt19937 rng_{23};
-  int typical_ms_ = 0;
+  std::map<int, int> typical_ms_;  // how long a board's run takes
   int kills_ = 0;
   int tags_ = 0;
   std::map<int, std::set<std::string>> sent_messages_;
@@ -379,9 +380,17 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
     EXPECT_TRUE(open.empty()) << open.size() << " operations wait for an answer";
     EXPECT_FALSE(fs::exists(b.Game() / "CTS.LOC"));
     EXPECT_FALSE(fs::exists(b.Game() / "COMMIT.JNL"));
-    // Nothing left in the netmail directory that the game wrote or that notes a file it took.
+    // No notice of a file it took is left in the netmail directory (nor a
+    // scratch message of a hand-over).
     if (b.Netmail) {
-      for (const auto& f : fs::directory_iterator(b.Mail("netmail"))) ADD_FAILURE() << "left: " << f.path();
+      for (const auto& f : fs::directory_iterator(b.Mail("netmail"))) {
+        const std::vector<uint8_t> bytes = ReadBytes(f.path());
+        NetmailHeader h;
+        ASSERT_TRUE(bytes.size() >= kNetmailHeaderSize &&
+                    DecodeRecord(std::span<const uint8_t>(bytes).first(kNetmailHeaderSize), h))
+            << f.path();
+        if (!(h.Attribute & 256) || f.path().extension() != ".msg") ADD_FAILURE() << "left: " << f.path();
+      }
     }
     const std::string log = ReadText(b.Game() / "ERRORS.LOG");
     for (const std::string& line : TextLines(log))
@@ -389,6 +398,24 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
           line.find("busy flag") == std::string::npos)
         ADD_FAILURE() << "ERRORS.LOG: " << line;
   }
+  // Files of one name and size from two kingdoms reached one board (each in
+  // its sender's window of seconds, so none was taken for the other).
+  size_t alike = 0;
+  for (int k = 1; k <= kBoards; ++k) {
+    std::map<std::string, std::set<std::string>> senders;  // "name size" -> sending nodes
+    for (const std::string& line : TextLines(ReadText(boards_[k].Log("binkd.log")))) {
+      const size_t at = line.find("rcvd: 007CTS$$.");
+      const size_t node = line.find(", 1:99/");
+      if (at == std::string::npos || node == std::string::npos) continue;
+      const std::string name = line.substr(at + 6, 12);
+      const std::string size = line.substr(at + 20, line.find(',', at) - at - 20);
+      senders[name + " " + size].insert(line.substr(node + 2, line.find('@', node) - node - 2));
+    }
+    for (const auto& [file, from] : senders) alike += from.size() > 1 ? 1 : 0;
+    EXPECT_EQ(Count(ReadText(boards_[k].Log("binkd.log")), "already have"), 0u) << "kingdom " << k;
+  }
+  EXPECT_GT(alike, 0u);
+
   // What was delivered again was put aside, not taken (a run killed right
   // after putting one aside may not have written its line).
   size_t aside = 0;

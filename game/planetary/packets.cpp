@@ -773,10 +773,10 @@ PlanetaryReport SplitQueue(Game& g) {
     report.Stop = PlanetaryStop::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
     return report;
   }
-  // What is queued stays in CTS.LOC until the file that carries it has been
-  // handed to the mail: a send that is refused (the mailer's busy flag, a
-  // path too long for a netmail subject, a kingdom not in the node list) is
-  // made again, with whatever is queued by then, by the next run.
+  // What is queued stays in CTS.LOC until the file that carries it is
+  // committed: a file that cannot be announced (a path too long for a
+  // netmail subject, a kingdom not in the node list) is made again, with
+  // whatever is queued by then, by the next run.
   std::vector<PacketEntry> waiting;
   std::set<int> destinations;
   for (const PacketEntry& e : scan.Entries) {
@@ -867,11 +867,9 @@ PlanetaryReport SplitQueue(Game& g) {
     // Handed over in this commit: its entries leave the queue with it.
     std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
   }
-  if (announcements.empty()) {
-    forget_folders();
-    return report;
-  }
-  {
+  if (announcements.empty()) forget_folders();
+  if (announcements.empty() && waiting.size() == scan.Entries.size()) return report;
+  if (!announcements.empty()) {
     std::string text;
     const size_t skip = sent_log.size() > kSentLogLines ? sent_log.size() - kSentLogLines : 0;
     for (size_t i = skip; i < sent_log.size(); ++i) {

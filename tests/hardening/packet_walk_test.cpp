@@ -92,6 +92,8 @@ class PacketWalkTest : public OpsTest {
     std::string Line;
   };
   Outcome Run() {
+    // Every run at the same moment (the netmail way may wait for its second).
+    clock_.Set(kStart);
     try {
       const PlanetaryStop stop = RunJob(RunPlanetaryJob);
       return {stop ? stop.ExitCode : 0, stop.Message};

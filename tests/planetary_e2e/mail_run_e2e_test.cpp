@@ -109,7 +109,8 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
       const char* asan = std::getenv("ASAN_OPTIONS");
       if (!asan || !std::strstr(asan, "verify_asan_link_order"))
         ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-      argv.insert(argv.begin(), {"faketime", "-f", "-" + std::to_string(days_ago) + "d"});
+      argv.insert(argv.begin(), {"env", "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                 "FAKETIME=-" + std::to_string(days_ago) + "d"});
     }
     argv.insert(argv.end(), args.begin(), args.end());
     return RunBounded(argv, b.Game(), b.Log("cts.out"), 20, input);

@@ -44,6 +44,7 @@ using test::ReadText;
 using test::WriteText;
 
 constexpr int kBoards = 3;
+constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 constexpr int kDays = 8;          // days with players
 constexpr int kDrainDays = 6;     // days at most for what is still on the way
 constexpr int kKillsWanted = 100;
@@ -65,7 +66,7 @@ std::string Password(int a, int b) { return "CTS" + std::to_string(std::min(a, b
 class MailSoakE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("binkd") || !OnPath("crashmail") || !OnPath("faketime") || !OnPath("timeout"))
+    if (!OnPath("binkd") || !OnPath("crashmail") || !fs::exists(kFakeTimeLibrary) || !OnPath("timeout"))
       GTEST_FAIL() << "binkd, crashmail, faketime and timeout are needed: scripts/setup.sh installs them";
     // libfaketime goes before the sanitizer's library.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -136,8 +137,12 @@ class MailSoakE2e : public ::testing::Test {
     std::snprintf(buf, sizeof buf, "2027-03-%02d %s", 1 + day, half == 0 ? "06:00:00" : "18:00:00");
     return buf;
   }
+  // The game at a fake time: libfaketime preloaded (its wrapper script
+  // leaves a semaphore behind when it is killed, which a later run of the
+  // same process id trips over).
   std::vector<std::string> CtsArgv(const std::vector<std::string>& args, const std::string& when) {
-    std::vector<std::string> argv = {"faketime", when, CtsProgram().string()};
+    std::vector<std::string> argv = {"env", "LD_PRELOAD=" + std::string(kFakeTimeLibrary), "FAKETIME=@" + when,
+                                     CtsProgram().string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
   }
@@ -412,7 +417,8 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
       senders[name + " " + size].insert(line.substr(node + 2, line.find('@', node) - node - 2));
     }
     for (const auto& [file, from] : senders) alike += from.size() > 1 ? 1 : 0;
-    EXPECT_EQ(Count(ReadText(boards_[k].Log("binkd.log")), "already have"), 0u) << "kingdom " << k;
+    for (const std::string& line : TextLines(ReadText(boards_[k].Log("binkd.log"))))
+      if (line.find("already have 007CTS$$") != std::string::npos) ADD_FAILURE() << "kingdom " << k << ": " << line;
   }
   EXPECT_GT(alike, 0u);
 

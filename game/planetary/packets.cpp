@@ -79,8 +79,36 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Names in order with their numbers by value: a mailer names a second
+// arrival of a name NAME.1, a third NAME.2, ... NAME.10.
+bool NaturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ++ei;
+      while (ej < b.size() && digit(b[ej])) ++ej;
+      const std::string_view x = std::string_view(a).substr(i, ei - i), y = std::string_view(b).substr(j, ej - j);
+      const std::string_view xs = x.substr(std::min(x.find_first_not_of('0'), x.size()));
+      const std::string_view ys = y.substr(std::min(y.find_first_not_of('0'), y.size()));
+      if (xs.size() != ys.size()) return xs.size() < ys.size();
+      if (xs != ys) return xs < ys;
+      if (x.size() != y.size()) return x.size() < y.size();
+      i = ei;
+      j = ej;
+      continue;
+    }
+    if (a[i] != b[j]) return a[i] < b[j];
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
 // Regular files of a directory whose upper-cased name passes the test, oldest
-// first (the mailers keep the sender's file time), then by name.
+// first (the mailers keep the sender's file time), then by name (a renamed
+// second arrival after the first).
 template <class Test>
 std::vector<fs::path> FilesIn(const fs::path& dir, Test test) {
   struct Found {
@@ -96,20 +124,11 @@ std::vector<fs::path> FilesIn(const fs::path& dir, Test test) {
     found.push_back({it->last_write_time(fe), it->path()});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.time != b.time ? a.time < b.time : a.path < b.path;
+    return a.time != b.time ? a.time < b.time : NaturalLess(a.path.filename().string(), b.path.filename().string());
   });
   std::vector<fs::path> out;
   for (auto& f : found) out.push_back(std::move(f.path));
   return out;
-}
-
-bool RenameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that kind of rename: a second name, then the old one goes.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 std::string ErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
@@ -136,9 +155,31 @@ int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::v
 // go to the disk as one commit: a run that dies on the way is completed by
 // the next start before anything is read, so the file is never handled twice
 // and its changes are never lost.
+// What the sender's run left behind it: the parties and operations still
+// waiting for their results, and the log of the files taken.
+struct Outstanding {
+  std::vector<AttackPartyRecord> Parties;
+  std::vector<TerroristOpBody> Ops;
+  std::vector<TakenLine> Taken;
+};
+
+std::vector<uint8_t> EncodeTakenLog(const std::vector<TakenLine>& lines, int64_t now) {
+  std::string text;
+  const size_t skip = lines.size() > kTakenLogLines ? lines.size() - kTakenLogLines : 0;
+  char hash[24];
+  for (size_t i = skip; i < lines.size(); ++i) {
+    const TakenLine& l = lines[i];
+    if (l.When < now - kTakenKeptSeconds) continue;
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(l.Hash));
+    text += std::to_string(l.When) + " " + l.Date + " " + l.Time + " " + hash + " " + std::to_string(l.Size) + " " +
+            l.Name + "\n";
+  }
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 PlanetaryStatus Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
-                    const std::vector<AttackPartyRecord>& sent_parties, const fs::path& file,
-                    const std::vector<uint8_t>& contents) {
+                      const Outstanding& left, const fs::path& file, const std::vector<uint8_t>& contents) {
+  const std::vector<AttackPartyRecord>& sent_parties = left.Parties;
   FileCommit c;
   if (!fx.Recons.empty()) {
     for (const PlanetRecord& r : fx.Recons) planets[static_cast<size_t>(r.Kingdom - 1)] = r;
@@ -162,6 +203,8 @@ PlanetaryStatus Apply(Game& g, GameRecords& work, const InboundEffects& fx, std:
       return PlanetaryStatus::End(err, "MESSAGES.CTF could not be read");
   }
   if (fx.SentPartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(sent_parties));
+  if (fx.SentOpsChanged) c.Put(std::string(kSentOpsFile), EncodeSentOps(left.Ops));
+  c.Put(std::string(kTakenLogFile), EncodeTakenLog(left.Taken, UnixSeconds(Now(g))));
   PutRecordFiles(c, work);
   c.Remove(file, contents);
   if (PlanetaryStatus stop = CommitWhileHolding(g, c); !stop) return stop;
@@ -190,9 +233,19 @@ std::string SenderRefusal(const Game& g, const fs::path& file, const std::string
   return {};
 }
 
-// Takes a node list received in the inbound directory.
+// CTNODES.DAT, or a second one a mailer renamed (CTNODES.DAT.1, ...).
+bool IsNodeListName(const std::string& upper) {
+  constexpr std::string_view kName = "CTNODES.DAT";
+  if (upper == kName) return true;
+  if (upper.size() <= kName.size() + 1 || upper.compare(0, kName.size(), kName) != 0 || upper[kName.size()] != '.')
+    return false;
+  return upper.find_first_not_of("0123456789", kName.size() + 1) == std::string::npos;
+}
+
+// Takes the node lists received in the inbound directory, oldest first (the
+// newest is the one that stays).
 void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& report) {
-  for (const fs::path& file : FilesIn(inbound, [](const std::string& n) { return n == "CTNODES.DAT"; })) {
+  for (const fs::path& file : FilesIn(inbound, IsNodeListName)) {
     std::vector<uint8_t> bytes;
     std::string reason;
     KingdomTable check;
@@ -543,6 +596,81 @@ fs::path Quarantine(const fs::path& file, const fs::path& inbound, std::string* 
 
 // --- the PLANETARY run ---
 
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ') ++j;
+    if (j > i) w.emplace_back(line.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+std::vector<std::string> FileLines(const fs::path& path) {
+  std::string text;
+  if (ReadWholeFile(path, text) != ReadStatus::Ok) return {};
+  return TextLines(text);
+}
+
+bool IsOurPacketOrList(const Game& g, const std::string& upper) {
+  return IsNodeListName(upper) || StartsWith(upper, PacketPrefix(g.planet.Settings.GameNumber));
+}
+
+}  // namespace
+
+std::string IsoDate(const DateTime7& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.Year, t.Month, t.Day);
+  return buf;
+}
+
+std::string ClockTime(const DateTime7& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
+  return buf;
+}
+
+std::vector<SentLine> ReadSentLog(const Game& g) {
+  std::vector<SentLine> out;
+  for (const std::string& line : FileLines(g.File(kSentLogFile))) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 5) continue;
+    SentLine l;
+    l.Date = w[0];
+    l.Time = w[1];
+    int32_t k = 0;
+    if (!TextToInt(w[2], k)) continue;
+    l.Kingdom = k;
+    l.FileTime = std::atoll(w[3].c_str());
+    // The path is the rest of the line (it may hold blanks).
+    l.Path = line.substr(line.find(w[4], line.find(w[3]) + w[3].size()));
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<TakenLine> ReadTakenLog(const Game& g) {
+  std::vector<TakenLine> out;
+  for (const std::string& line : FileLines(g.File(kTakenLogFile))) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() != 6) continue;
+    TakenLine l;
+    l.When = std::atoll(w[0].c_str());
+    l.Date = w[1];
+    l.Time = w[2];
+    l.Hash = std::strtoull(w[3].c_str(), nullptr, 16);
+    l.Size = std::strtoull(w[4].c_str(), nullptr, 10);
+    l.Name = w[5];
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
 PlanetaryReport ProcessInbound(Game& g) {
   PlanetaryReport report;
   const fs::path inbound = g.planet.Settings.Inbound;
@@ -551,6 +679,10 @@ PlanetaryReport ProcessInbound(Game& g) {
   if (!report.Outcome) return report;
 
   const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
+  Outstanding left;
+  left.Taken = ReadTakenLog(g);
+  const int64_t forgotten = UnixSeconds(Now(g)) - kTakenKeptSeconds;
+  std::erase_if(left.Taken, [&](const TakenLine& t) { return t.When < forgotten; });
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
     std::vector<uint8_t> bytes;
     int err = 0;
@@ -559,11 +691,21 @@ PlanetaryReport ProcessInbound(Game& g) {
     const ReadStatus read = ReadWholeFile(file, bytes, &err);
     if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
     int16_t sender = 0;
+    const uint64_t hash = read == ReadStatus::Ok ? ContentHash(bytes) : 0;
     if (read != ReadStatus::Ok) {
       reason = "it cannot be read (run-time error " + IntToText(err) + ")";
     } else {
-      scan = ScanPackets(bytes);
-      reason = scan.Damaged ? scan.Reason : SenderRefusal(g, file, prefix, scan, sender);
+      // A mailer may send a file again (after a broken session), and a sysop
+      // may put one back: what was taken once is not taken again.
+      for (const TakenLine& t : left.Taken)
+        if (t.Hash == hash && t.Size == bytes.size()) {
+          reason = "it is a duplicate of the file " + t.Name + " taken on " + t.Date + " at " + t.Time;
+          break;
+        }
+      if (reason.empty()) {
+        scan = ScanPackets(bytes);
+        reason = scan.Damaged ? scan.Reason : SenderRefusal(g, file, prefix, scan, sender);
+      }
     }
     if (!reason.empty()) {
       std::string error;
@@ -576,24 +718,38 @@ PlanetaryReport ProcessInbound(Game& g) {
     }
     std::vector<PlanetRecord> planets;
     if (!(report.Outcome = ReadAllPlanets(g, planets))) return report;
-    std::vector<AttackPartyRecord> sent_parties;
-    if (Status st = ReadSentParties(g, sent_parties); !st) {
+    if (Status st = ReadSentParties(g, left.Parties); !st) {
+      report.Outcome = PlanetaryStatus::End(st.code, st.reason);
+      return report;
+    }
+    if (Status st = ReadSentOps(g, left.Ops); !st) {
       report.Outcome = PlanetaryStatus::End(st.code, st.reason);
       return report;
     }
     GameRecords work = g.rec;
     InboundEffects fx;
     PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms,
-                      &planets, g.Today, sender, &sent_parties};
+                      &planets, g.Today, sender, &left.Parties, &left.Ops};
     HandlePacketEntries(ctx, scan.Entries);
     for (const std::string& why : fx.Refusals) report.Problems.push_back("Packet file " + file.string() + ": " + why);
-    if (!(report.Outcome = Apply(g, work, fx, planets, sent_parties, file, bytes))) return report;
+    const DateTime7 now = Now(g);
+    std::string logged = WithoutControlBytes(file.filename().string());
+    std::replace(logged.begin(), logged.end(), ' ', '_');
+    left.Taken.push_back({UnixSeconds(now), IsoDate(now), ClockTime(now), hash, bytes.size(), logged});
+    if (!(report.Outcome = Apply(g, work, fx, planets, left, file, bytes))) return report;
   }
+  // The tosser's notices of the files taken are of no more use.
+  RemoveTakenNotices(g, IsOurPacketOrList);
   return report;
 }
 
-PlanetaryReport SplitOutbound(Game& g) {
+namespace {
+
+PlanetaryReport SplitQueue(Game& g) {
   PlanetaryReport report;
+  // What a killed run, or a busy mailer, left half handed over goes first.
+  report.Problems = CompleteLeftHandOvers(g);
+  TidySpool(g);
   const fs::path outbound = g.File("OUTBOUND");
   std::error_code ec;
   fs::create_directory(outbound, ec);
@@ -617,10 +773,10 @@ PlanetaryReport SplitOutbound(Game& g) {
     report.Outcome = PlanetaryStatus::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
     return report;
   }
-  // What is queued stays in CTS.LOC until the file that carries it has been
-  // handed to the mail: a send that is refused (the mailer's busy flag, a
-  // path too long for a netmail subject, a kingdom not in the node list) is
-  // made again, with whatever is queued by then, by the next run.
+  // What is queued stays in CTS.LOC until the file that carries it is
+  // committed: a file that cannot be announced (a path too long for a
+  // netmail subject, a kingdom not in the node list) is made again, with
+  // whatever is queued by then, by the next run.
   std::vector<PacketEntry> waiting;
   std::set<int> destinations;
   for (const PacketEntry& e : scan.Entries) {
@@ -651,32 +807,50 @@ PlanetaryReport SplitOutbound(Game& g) {
   PacketEntry recon;
   recon.Type = "RECON_UPDATE";
   recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
-  // Today's packet files, their netmail messages and what stays queued reach
-  // the disk as one commit: a run that fails on the way leaves the old files
-  // (or the journal the next run carries out), so no entry is sent twice and
-  // none is lost. The flow files of a mailer's outbound, which it reads while
-  // we write, cannot be part of it: with them the entries of a kingdom leave
-  // CTS.LOC right after its file was handed over.
   const bool by_netmail = g.planet.Settings.FlowOutbound.empty();
+  // Every file handed over lies in a spool folder of its own and is never
+  // changed again. Its packet file, what announces it to the mail software
+  // (a scratch message, a note for the flow line), the line in CTSSENT.LOG
+  // and what stays queued reach the disk as one commit; the announcement's
+  // last step (the rename to n.msg, the flow line) comes after it and hands
+  // nothing over twice when it is done again after a kill.
+  std::vector<SentLine> sent_log = ReadSentLog(g);
+  // One time for the run's files (each goes to another kingdom).
+  const FileTimeWindow window = OwnWindow(g);
+  const int64_t file_time = ChooseFileTime(window, UnixSeconds(now), sent_log.empty() ? 0 : sent_log.back().FileTime);
   FileCommit commit;
-  int message_number = by_netmail ? NextMessageNumber(g.planet.Settings.Netmail) : 0;
-  for (int k = 1; k <= kKingdomCount; ++k) {
+  std::vector<fs::path> announcements;
+  std::vector<fs::path> folders;  // made for this commit
+  auto forget_folders = [&] {
+    std::error_code e;
+    for (const fs::path& f : folders) fs::remove_all(f, e);
+  };
+  for (int k : destinations) {
     const std::string name = PacketFileName(game, k, now.DayOfWeek);
-    const fs::path file = outbound / name;
-    if (!destinations.count(k)) {
-      // Last week's file of this day goes.
-      std::vector<uint8_t> old;
-      switch (ReadWholeFile(file, old, &err)) {
-        case ReadStatus::Ok:
-          commit.Remove(file, old);
-          break;
-        case ReadStatus::Missing:
-          if (IsNotThere(err)) break;
-          [[fallthrough]];
-        case ReadStatus::Failed:
-          report.Outcome = PlanetaryStatus::End(err, file.string() + " could not be read");
-          return report;
+    if (by_netmail) {
+      // The tosser copies an attached file under its name into one folder
+      // of its own before it is sent, so a second file of the same name
+      // would replace the first's copy there if that one still waits: a
+      // kingdom gets one file of a name a day, the rest waits for the next.
+      const bool handed_today = std::any_of(sent_log.begin(), sent_log.end(), [&](const SentLine& l) {
+        return l.Kingdom == k && l.Date == IsoDate(now) && fs::path(l.Path).filename() == name;
+      });
+      if (handed_today) {
+        g.door.WriteLine("Kingdom " + IntToText(k) + " had its file " + name +
+                         " today; what is queued for it waits for tomorrow's run.");
+        continue;
       }
+    }
+    const fs::path folder = NewSpoolFolder(g);
+    if (folder.empty()) {
+      keep_for_next_run(k, "No folder could be made in " + SpoolDir(g).string());
+      continue;
+    }
+    folders.push_back(folder);
+    const fs::path file = folder / name;
+    HandOver h = PrepareHandOver(g, file, k, file_time);
+    if (!h.Refusal.empty()) {
+      keep_for_next_run(k, h.Refusal);
       continue;
     }
     recon.Destination = static_cast<int16_t>(k);
@@ -686,43 +860,53 @@ PlanetaryReport SplitOutbound(Game& g) {
       const auto encoded = EncodePacketEntry(e);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
-    commit.Put("OUTBOUND/" + name, std::move(bytes));
-    if (!by_netmail) continue;
-    NetmailMessage m = ComposeNetmail(g, file, k, message_number);
-    if (!m.Refusal.empty()) {
-      keep_for_next_run(k, m.Refusal);
-      continue;
-    }
-    commit.Put(fs::absolute(m.Path).string(), std::move(m.Bytes));
-    ++message_number;
-    // Announced in this commit: its entries leave the queue with it.
+    commit.Put(fs::relative(file, g.dir).string(), std::move(bytes));
+    commit.Put(h.Announcement.string(), std::move(h.Bytes));
+    announcements.push_back(h.Announcement);
+    sent_log.push_back({IsoDate(now), ClockTime(now), k, file_time, MailPath(file)});
+    // Handed over in this commit: its entries leave the queue with it.
     std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
+  }
+  if (announcements.empty()) forget_folders();
+  if (announcements.empty() && waiting.size() == scan.Entries.size()) return report;
+  if (!announcements.empty()) {
+    std::string text;
+    const size_t skip = sent_log.size() > kSentLogLines ? sent_log.size() - kSentLogLines : 0;
+    for (size_t i = skip; i < sent_log.size(); ++i) {
+      const SentLine& l = sent_log[i];
+      text += l.Date + " " + l.Time + " " + IntToText(l.Kingdom) + " " + std::to_string(l.FileTime) + " " + l.Path + "\n";
+    }
+    commit.Put(std::string(kSentLogFile), std::vector<uint8_t>(text.begin(), text.end()));
   }
   if (waiting.empty())
     commit.Remove(g.File(kQueueFile), queue);
-  else if (waiting.size() != scan.Entries.size())
+  else
     commit.Put(std::string(kQueueFile), queue_bytes());
   report.Outcome = CommitWhileHolding(g, commit);
   if (!report.Outcome) return report;
+  for (const fs::path& a : announcements) {
+    const SendOutcome o = CompleteHandOver(g, a);
+    if (!o.Sent) report.Problems.push_back(o.Refusal + " (the file waits in " + a.parent_path().string() + " for the next run)");
+  }
   TidySpool(g);
-  if (by_netmail) return report;
+  return report;
+}
 
-  for (int k : destinations) {
-    const fs::path file = outbound / PacketFileName(game, k, now.DayOfWeek);
-    const SendOutcome sent = SendFileToKingdom(g, file, k);
-    if (!sent.Sent) {
-      keep_for_next_run(k, sent.Refusal);
-      continue;
-    }
-    // Handed over: its entries leave the queue at once.
-    std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
-    KeepNodeLockForSave(g);
-    err = waiting.empty() ? DeleteFileIfExists(g.File(kQueueFile))
-                          : WriteFileAtomically(g.File(kQueueFile), queue_bytes());
-    if (err != 0) {
-      report.Outcome = PlanetaryStatus::End(err, "CTS.LOC could not be written");
-      return report;
-    }
+}  // namespace
+
+PlanetaryReport SplitOutbound(Game& g) {
+  PlanetaryReport report = SplitQueue(g);
+  if (!report.Outcome || !g.planet.Settings.FlowOutbound.empty() || !MessagesWaitForTosser(g)) return report;
+  // The tosser that runs next stamps its copies of our files in our window.
+  const WallTime t = g.GetClock().Now();
+  const DateTime7 at{static_cast<int16_t>(t.Year),      static_cast<int16_t>(t.Month),
+                     static_cast<int16_t>(t.Day),       static_cast<int16_t>(t.DayOfWeek),
+                     static_cast<int16_t>(t.Hour),      static_cast<int16_t>(t.Minute),
+                     static_cast<int16_t>(t.Second)};
+  const int64_t now_ms = UnixSeconds(at) * 1000 + t.Hundredths * 10;
+  if (const int64_t wait = WaitForWindowMs(OwnWindow(g), now_ms); wait > 0) {
+    g.door.WriteLine("Waiting " + IntToText((wait + 999) / 1000) + " s for this kingdom's second of the mail.");
+    g.GetClock().SleepMs(static_cast<int>(wait));
   }
   return report;
 }

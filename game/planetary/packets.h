@@ -94,6 +94,7 @@ struct InboundEffects {
   std::vector<std::vector<uint8_t>> Messages;  // records for MESSAGES.CTF
   std::vector<std::string> Refusals;  // entries not taken, each with its reason
   bool SentPartiesChanged = false;    // a party came home: SENTATCK.CT is rewritten
+  bool SentOpsChanged = false;        // an operation's result came: SENTOPS.CT is rewritten
 };
 
 // What a handler works on: the records (a working copy the run commits once
@@ -111,6 +112,8 @@ struct PacketContext {
   // The attack parties this board sent that have not come back yet
   // (SENTATCK.CT); a result is taken only for one of them, and only once.
   std::vector<AttackPartyRecord>* SentParties = nullptr;
+  // The same for the terrorist operations sent (SENTOPS.CT).
+  std::vector<TerroristOpBody>* SentOps = nullptr;
 };
 
 // The last recon of kingdom k: one received earlier in the same file, or the
@@ -162,6 +165,38 @@ PlanetaryReport SplitOutbound(Game& g);
 // Kingdom 1 sends CTNODES.DAT to every listed kingdom when it is newer than
 // the list last sent; the list counts as sent only when no send was refused.
 PlanetaryReport DistributeNodeList(Game& g);
+
+// --- what was handed over and taken, for the next runs and the sysop ---
+// CTSSENT.LOG: a line per packet file handed to the mail software (date and
+// time, kingdom, the time given the file, its path); the last
+// kSentLogLines are kept.
+inline constexpr std::string_view kSentLogFile = "CTSSENT.LOG";
+inline constexpr size_t kSentLogLines = 200;
+struct SentLine {
+  std::string Date, Time;  // "2027-01-03", "23:50:12"
+  int Kingdom = 0;
+  int64_t FileTime = 0;
+  std::string Path;
+};
+std::vector<SentLine> ReadSentLog(const Game& g);
+// CTSTAKEN.LOG: a line per packet file taken (seconds since 1970, date and
+// time, the hash and size of its contents, its name), kept as long as a
+// mailer may send a file again: a file whose contents equal one of them is
+// a duplicate.
+inline constexpr std::string_view kTakenLogFile = "CTSTAKEN.LOG";
+inline constexpr int64_t kTakenKeptSeconds = 30 * 86400;
+inline constexpr size_t kTakenLogLines = 20000;
+struct TakenLine {
+  int64_t When = 0;
+  std::string Date, Time;
+  uint64_t Hash = 0;
+  uint64_t Size = 0;
+  std::string Name;
+};
+std::vector<TakenLine> ReadTakenLog(const Game& g);
+// "2027-01-03" and "23:50:12".
+std::string IsoDate(const DateTime7& t);
+std::string ClockTime(const DateTime7& t);
 
 // The quarantine folder of an inbound directory: CTSBAD beside it.
 std::filesystem::path QuarantineDir(const std::filesystem::path& inbound);

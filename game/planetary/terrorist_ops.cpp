@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "game/context.h"
+#include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
 
@@ -31,6 +32,34 @@ void QueueResult(PacketContext& ctx, const TerroristResultBody& res) {
 }
 
 }  // namespace
+
+Status ReadSentOps(Game& g, std::vector<TerroristOpBody>& out) {
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  switch (RecordFile(g.File(kSentOpsFile), kTerroristOpSize).ReadAll(bytes, &err)) {
+    case ReadStatus::Ok:
+      break;
+    case ReadStatus::Missing:
+      bytes.clear();
+      if (IsNotThere(err)) break;
+      [[fallthrough]];
+    case ReadStatus::Failed:
+      return Status::Error(err, std::string(kSentOpsFile) + " could not be read");
+  }
+  out = DecodeRecords<TerroristOpBody>(bytes, kTerroristOpSize);
+  return Status::Ok();
+}
+
+std::vector<uint8_t> EncodeSentOps(const std::vector<TerroristOpBody>& ops) {
+  const size_t skip = ops.size() > kMaxSentOps ? ops.size() - kMaxSentOps : 0;
+  return EncodeRecords(std::span<const TerroristOpBody>(ops).subspan(skip));
+}
+
+bool IsResultOf(const TerroristOpBody& sent, const TerroristResultBody& back) {
+  return sent.SenderLetter == back.SenderLetter && sent.SenderId == back.SenderId &&
+         sent.TargetLetter == back.TargetLetter && sent.TargetId == back.TargetId &&
+         sent.SenderKingdom == back.SenderKingdom && sent.TargetKingdom == back.TargetKingdom;
+}
 
 int32_t TerroristOpCost(const EmpireRecord& e) {
   return static_cast<int32_t>(std::clamp<int64_t>(2024LL * TotalRegions(e), 0, kMaxCount));
@@ -74,6 +103,11 @@ PlanetaryStatus TerroristOperations(Game& g, const PlanetView& view, int32_t cos
   FileCommit c;
   if (int err = AddToQueue(g, c, {{"TERRORIST_OP", static_cast<int16_t>(k), EncodeRecord(op)}}); err != 0)
     return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  // Its result is taken when it comes back, once.
+  std::vector<TerroristOpBody> sent;
+  if (Status st = ReadSentOps(g, sent); !st) return PlanetaryStatus::End(st.code, st.reason);
+  sent.push_back(op);
+  c.Put(std::string(kSentOpsFile), EncodeSentOps(sent));
   e.TerrorOpsToday += 1;
   e.Coins -= cost;
   return CommitPlayerAction(g, std::move(c));
@@ -187,6 +221,17 @@ void ResolveTerroristOp(PacketContext& ctx, std::span<const uint8_t> body) {
 void DeliverTerroristResult(PacketContext& ctx, std::span<const uint8_t> body) {
   TerroristResultBody res;
   if (!DecodeRecord(body, res)) return;
+  // Only an operation this board sent and still waits for is answered, once.
+  std::vector<TerroristOpBody>* sent = ctx.SentOps;
+  const auto op = sent ? std::find_if(sent->begin(), sent->end(), [&](const TerroristOpBody& o) { return IsResultOf(o, res); })
+                       : std::vector<TerroristOpBody>::iterator{};
+  if (!sent || op == sent->end()) {
+    ctx.Out.Refusals.push_back("TERRORIST_RESULT from kingdom " + IntToText(res.TargetKingdom) +
+                               " refused: it answers no operation this board sent and still waits for");
+    return;
+  }
+  sent->erase(op);
+  ctx.Out.SentOpsChanged = true;
   if (res.SenderId <= 0 || !ctx.Rec.Holds(res.SenderLetter, res.SenderId)) return;  // left the slot
   ReportRecord r;
   r.RecipientId = res.SenderId;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
 
 #include "game/planetary/packets.h"
 
@@ -14,6 +18,16 @@ struct Game;
 struct PlanetView;
 
 inline constexpr int32_t kTerrorOpsPerPeriod = 10;
+
+// SENTOPS.CT: the operations this board sent whose result has not come back
+// yet (TERRORIST_OP records); a result is taken only for one of them, once.
+// The oldest go when more than kMaxSentOps wait.
+inline constexpr std::string_view kSentOpsFile = "SENTOPS.CT";
+inline constexpr size_t kMaxSentOps = 2500;
+Status ReadSentOps(Game& g, std::vector<TerroristOpBody>& out);
+std::vector<uint8_t> EncodeSentOps(const std::vector<TerroristOpBody>& ops);
+// Whether the result answers the operation.
+bool IsResultOf(const TerroristOpBody& sent, const TerroristResultBody& back);
 
 // The price of one operation: 2024 coins a region of the sender.
 int32_t TerroristOpCost(const EmpireRecord& e);

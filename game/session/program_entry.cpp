@@ -7,6 +7,7 @@
 #include "game/session/editor.h"
 #include "game/files/game_files.h"
 #include "game/session/reset.h"
+#include "game/session/status.h"
 #include "game/files/settings_store.h"
 #include "base/text.h"
 #include "game/session/door_opening.h"
@@ -60,6 +61,10 @@ void DispatchCommandLine(Game& g) {
   if (CommandWordPresent(g, "EDIT")) {
     LoadGameFiles(g);
     RunSysopEditor(g);
+    EndJob(g);
+  }
+  if (CommandWordPresent(g, "STATUS")) {  // only reads: no lock, nothing recovered
+    RunStatus(g);
     EndJob(g);
   }
   if (CommandWordPresent(g, "/NOSPECIALEFFECTS")) {

@@ -30,6 +30,9 @@ namespace {
 bool WholeStep(const std::string& name, const std::vector<uint8_t>& bytes) {
   if (name == "CTS.LOC" || name.rfind("OUTBOUND/", 0) == 0) return !ScanPackets(bytes).Damaged;
   if (name == "SENDATCK.CT") return bytes.size() % kAttackPartyRecordSize == 0;
+  // A netmail message under its scratch name, whole, which the next run renames to its n.msg.
+  if (name.rfind("mail/netmail/cts", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp")
+    return bytes.size() == kNetmailHeaderSize + 2;
   return false;
 }
 
@@ -89,6 +92,8 @@ class PacketWalkTest : public OpsTest {
     std::string Line;
   };
   Outcome Run() {
+    // Every run at the same moment (the netmail way may wait for its second).
+    clock_.Set(kStart);
     try {
       const PlanetaryStatus stop = RunJob(RunPlanetaryJob);
       return {!stop ? stop.ExitCode : 0, stop.Message};
@@ -112,7 +117,7 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
   ASSERT_TRUE(after.count("MESSAGES.CTF"));
   ASSERT_NE(after["EMPIRES.CT"], before.at("EMPIRES.CT"));
   ASSERT_NE(after["PLANET.CTS"], before.at("PLANET.CTS"));
-  const std::vector<PacketEntry> to_3 = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
+  const std::vector<PacketEntry> to_3 = FileEntries(Spooled(3));
   // The recon, the group strike, the message, the invasion's results and
   // the answer to the request.
   ASSERT_EQ(to_3.size(), 5u);

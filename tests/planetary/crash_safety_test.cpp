@@ -43,7 +43,7 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   EXPECT_EQ(TotalRegions(OnDisk()), 47 - 9) << "taken once";
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
   EXPECT_EQ(ReadFileBytes(File("CTNEWS.TOD")), "Northmark invaded from Gamma (Ironhold) - 9 regions lost!\r\n\r\n");
-  const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
+  const auto out = FileEntries(Spooled(3));
   EXPECT_EQ(Count(out, "ATTACK_RESULTS"), 1u);
   EXPECT_EQ(Planet(3).EmpireName(0), "Ironhold");
 }
@@ -73,7 +73,7 @@ TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {
   WriteParties({p, p});
   ASSERT_TRUE(RunJob(RunPlanetaryJob));
   EXPECT_EQ(ReadFileBytes(File("SENDATCK.CT")), "") << "sent parties are dropped";
-  const auto out = FileEntries(dir_ / "OUTBOUND" / PacketFileName(7, 3, 4));
+  const auto out = FileEntries(Spooled(3));
   EXPECT_EQ(Count(out, "ATTACK"), 2u);
   // Nothing is sent again.
   ASSERT_TRUE(LaunchDueParties(g()));

@@ -45,6 +45,7 @@ TEST_F(DamagedPacketTest, EachDamagedFileEndsInQuarantineAndTheNextFileIsHandled
     ASSERT_EQ(ResetPlanets(g()), 0);
     fs::remove_all(dir_ / "mail" / "CTSBAD");
     fs::remove(File("ERRORS.LOG"));
+    fs::remove(File("CTSTAKEN.LOG"));  // the good file is taken anew each time
     const fs::path bad = Inbound() / "007CTS$$.021";
     WriteFileBytes(bad, c.bytes);
     fs::last_write_time(bad, fs::file_time_type::clock::now() - std::chrono::hours(1));  // the older one

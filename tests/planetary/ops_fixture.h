@@ -43,13 +43,16 @@ class OpsTest : public PlanetTest {
     EXPECT_TRUE(ReadAllPlanets(g(), planets));
     std::vector<AttackPartyRecord> sent;
     EXPECT_TRUE(ReadSentParties(g(), sent));
+    std::vector<TerroristOpBody> ops;
+    EXPECT_TRUE(ReadSentOps(g(), ops));
     InboundEffects fx;
     PacketContext ctx{g().rec, random_, g().planet.Settings.OwnKingdom, ReadClock(g().GetClock()), fx,
-                      &g().planet.Kingdoms, &planets, g().Today, 0, &sent};
+                      &g().planet.Kingdoms, &planets, g().Today, 0, &sent, &ops};
     h(ctx, body);
     if (fx.SentPartiesChanged) {
       WriteBytes(File("SENTATCK.CT"), EncodeParties(sent));
     }
+    if (fx.SentOpsChanged) WriteBytes(File("SENTOPS.CT"), EncodeSentOps(ops));
     return fx;
   }
 

@@ -2,12 +2,17 @@
 // recon and settings records.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 
 #include "game/planetary/mail.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/planetary/planetary_jobs.h"
+#include "game/planetary/terrorist_ops.h"
 #include "tests/planetary/planet_fixture.h"
 
 namespace cts::test {
@@ -21,8 +26,9 @@ class PacketTest : public PlanetTest {
     Found('C', "BOB", "Southwatch").Score = 99;
     SaveGameFiles(g());
   }
-  // Thursday: day 4.
-  fs::path Out(int kingdom) { return dir_ / "OUTBOUND" / PacketFileName(7, kingdom, 4); }
+  // The file handed over last for the kingdom (made on a Thursday, day 4).
+  fs::path Out(int kingdom) { return Spooled(kingdom); }
+  static std::string Subject(const std::string& msg) { return msg.substr(72, msg.find('\0', 72) - 72); }
   void QueueText(int destination, const std::string& text) {
     ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(text.begin(), text.end()), "TEST_NOTE", destination), 0);
   }
@@ -42,7 +48,10 @@ TEST_F(PacketTest, AQueueForTwoKingdomsGivesTwoFilesEachBeginningWithOurRecon) {
   ASSERT_TRUE(report.Outcome);
   EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
 
-  EXPECT_EQ(FilesOf(dir_ / "OUTBOUND"), (std::vector<fs::path>{"007CTS$$.034", "007CTS$$.124"}));
+  // Each in a spool folder of its own, under the name the other board gets.
+  EXPECT_EQ(FilesOf(dir_ / "OUTBOUND" / "SPOOL"), (std::vector<fs::path>{"1", "2"}));
+  EXPECT_EQ(AllSpooled(3).size(), 1u);
+  EXPECT_EQ(AllSpooled(12).size(), 1u);
   EXPECT_FALSE(fs::exists(File("CTS.LOC")));
   for (int k : {3, 12}) {
     std::vector<PacketEntry> entries = FileEntries(Out(k));
@@ -66,29 +75,105 @@ TEST_F(PacketTest, AQueueForTwoKingdomsGivesTwoFilesEachBeginningWithOurRecon) {
   // one netmail message per file, in the tosser's lower case
   EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
   const std::string msg = ReadFileBytes(Netmail() / "2.msg");
-  EXPECT_EQ(msg.substr(72, msg.find('\0', 72) - 72), fs::absolute(Out(3)).string());
+  EXPECT_EQ(Subject(msg), fs::absolute(Out(3)).string());
+  EXPECT_EQ(ReadFileBytes(File("CTSSENT.LOG")).substr(0, 22), "2026-12-31 10:00:00 3 ");
 }
 
-TEST_F(PacketTest, ASecondRunOnTheSameDayReplacesThatDaysFiles) {
-  QueueText(3, "old for three");
-  QueueText(12, "old for twelve");
-  ASSERT_TRUE(SplitOutbound(g()).Outcome);
-  WriteFileBytes(dir_ / "OUTBOUND" / PacketFileName(7, 3, 1), "Monday's file stays");
-  QueueText(3, "new for three");
-  ASSERT_TRUE(SplitOutbound(g()).Outcome);
-  EXPECT_EQ(FilesOf(dir_ / "OUTBOUND"), (std::vector<fs::path>{"007CTS$$.031", "007CTS$$.034"}));
-  const auto three = FileEntries(Out(3));
-  ASSERT_EQ(three.size(), 2u);
-  EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "new for three");
+// A second run of the day never changes or removes a file handed over. The
+// tosser copies an attached file by its name before it sends it, so on the
+// netmail way a kingdom's second file of a day waits for the next day; the
+// mailer sends each file from its own folder, a cycle of times apart.
+TEST_F(PacketTest, ASecondRunOnTheSameDayLeavesTheFirstFileAsItWas) {
+  const fs::path flow = dir_ / "mail" / "outbound";
+  for (bool flow_way : {false, true}) {
+    SCOPED_TRACE(flow_way ? "flow file" : "netmail");
+    fs::remove_all(dir_ / "OUTBOUND");
+    fs::remove_all(flow);
+    fs::create_directories(flow);
+    fs::remove(File("CTSSENT.LOG"));
+    JoinPlanet(2, 7, flow_way ? flow.string() : "");
+    QueueText(3, "old for three");
+    ASSERT_TRUE(SplitOutbound(g()).Outcome);
+    const fs::path first = Out(3);
+    const std::string first_bytes = ReadFileBytes(first);
+    QueueText(3, "new for three");
+    QueueText(12, "for twelve");
+    PlanetaryReport report = SplitOutbound(g());
+    ASSERT_TRUE(report.Outcome);
+    EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
+    EXPECT_EQ(ReadFileBytes(first), first_bytes) << "handed over: never changed";
+    EXPECT_EQ(AllSpooled(12).size(), 1u);
+    if (!flow_way) {
+      EXPECT_EQ(AllSpooled(3).size(), 1u);
+      const auto queued = Queue();
+      ASSERT_EQ(queued.size(), 1u) << "three's second file waits for tomorrow";
+      EXPECT_EQ(std::string(queued[0].Body.begin(), queued[0].Body.end()), "new for three");
+      continue;
+    }
+    ASSERT_EQ(AllSpooled(3).size(), 2u);
+    EXPECT_TRUE(Queue().empty());
+    const auto three = FileEntries(Out(3));
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "new for three");
+    EXPECT_EQ(TextLines(ReadFileBytes(flow / "00630003.clo")),
+              (std::vector<std::string>{"^" + fs::absolute(first).string(), "^" + fs::absolute(Out(3)).string()}));
+    // Own window of the cycle for kingdom 2 (second of five listed), the second a cycle later.
+    const auto t1 = fs::last_write_time(first), t2 = fs::last_write_time(Out(3));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(t2 - t1).count(), 5 * kFileTimeSlot);
+    EXPECT_EQ(fs::last_write_time(AllSpooled(12)[0]), t2) << "the same run's files share the time";
+  }
+}
+
+TEST(FileTimeTest, EachKingdomHasAWindowAndEveryFileOfOursIsLaterThanTheLast) {
+  struct Case {
+    int index, count;
+    int64_t now, last, expected;
+  };
+  const Case cases[] = {
+      // Three kingdoms listed: a cycle of 15 s, 1005 = 67 cycles.
+      {0, 3, 1005, 0, 1005},     // the first second of the first window
+      {0, 3, 1010, 0, 1005},     // the last one at or before now
+      {1, 3, 1010, 0, 1010},     // the second kingdom's window begins 5 s later
+      {2, 3, 1010, 0, 1000},     // the third's 10 s later, the cycle before
+      {0, 3, 1010, 1010, 1020},  // not later than the last: the next window
+      {0, 3, 1010, 5000, 5010},  // a last time in the future (a clock put back)
+      {49, 50, 1000, 0, 995},    // 995 = 3 * 250 + 245
+      {0, 1, -7, -100, -10},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseFileTime({c.index, c.count}, c.now, c.last), c.expected) << c.index << " " << c.now << " " << c.last;
+  // The windows of two kingdoms are never within 2 s of each other, also
+  // when the tosser stamps the copy up to a second later.
+  for (int a = 0; a < 50; ++a)
+    for (int b = a + 1; b < 50; ++b) {
+      const int64_t d = ChooseFileTime({a, 50}, 123456, 0) - ChooseFileTime({b, 50}, 123456, 0);
+      const int64_t cycle = 50 * kFileTimeSlot;
+      const int64_t m = ((d % cycle) + cycle) % cycle;
+      EXPECT_GE(std::min(m, cycle - m), 5) << a << " " << b;
+    }
+  // The netmail way waits for the start of its window.
+  EXPECT_EQ(WaitForWindowMs({1, 3}, 1010'000), 0);
+  EXPECT_EQ(WaitForWindowMs({1, 3}, 1010'999), 0);
+  EXPECT_EQ(WaitForWindowMs({1, 3}, 1011'000), 14'000);
+  EXPECT_EQ(WaitForWindowMs({2, 3}, 1005'250), 9'750);
 }
 
 TEST_F(PacketTest, NoQueueTouchesNoFile) {
-  fs::create_directories(dir_ / "OUTBOUND");
-  WriteFileBytes(Out(3), "left from this morning");
+  QueueText(3, "for three");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  const fs::path sent = Out(3);
+  const std::string bytes = ReadFileBytes(sent);
+  const std::string msg = ReadFileBytes(Netmail() / "2.msg");
   PlanetaryReport report = SplitOutbound(g());
   EXPECT_TRUE(report.Outcome);
-  EXPECT_EQ(ReadFileBytes(Out(3)), "left from this morning");
-  EXPECT_TRUE(FilesOf(Netmail()).empty());
+  EXPECT_EQ(ReadFileBytes(sent), bytes) << "its message still waits for the tosser";
+  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg"}));
+  EXPECT_EQ(ReadFileBytes(Netmail() / "2.msg"), msg);
+  // Once the tosser has exported the message (and deleted it), it sends a
+  // copy of its own: the folder goes.
+  fs::remove(Netmail() / "2.msg");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_FALSE(fs::exists(sent.parent_path()));
 }
 
 TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
@@ -101,8 +186,6 @@ TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"the mailer's busy flag", 3, true, [&] { WriteFileBytes(flow / "00630003.bsy", ""); },
-       [&] { fs::remove(flow / "00630003.bsy"); }, "busy flag"},
       {"a kingdom not in the node list", 40, false, [] {},
        [&] {
          WriteFileBytes(File("CTNODES.DAT"),
@@ -159,34 +242,87 @@ TEST_F(PacketTest, ARefusedSendKeepsItsPacketsAndTheNextRunSendsThem) {
   }
 }
 
-TEST_F(PacketTest, ARunStoppedBetweenTwoSendsIsCompletedWithoutSendingAnythingTwice) {
-  QueueText(3, "for three");
-  QueueText(12, "for twelve");
-  fs::create_directories(Out(12) / "in the way");  // twelve's file cannot be made
+// The mailer's busy flag: a live one makes the file wait in its folder
+// (its entries are out of the queue: it is in the commit) until the next
+// run; one left by a killed program is removed, with a line.
+TEST_F(PacketTest, AHeldBusyFlagMakesTheFileWaitAndALeftOneIsRemoved) {
+  const fs::path flow = dir_ / "mail" / "outbound";
+  fs::create_directories(flow);
+  JoinPlanet(2, 7, flow.string());
+  const std::string live = std::to_string(::getpid()) + "\n";  // this process: alive
+  WriteFileBytes(flow / "00630003.bsy", live);
+  QueueText(3, "first");
   PlanetaryReport report = SplitOutbound(g());
-  ASSERT_FALSE(report.Outcome);
-  // Whatever of the commit reached the disk, the queue is still whole and
-  // the journal says how the run ends.
-  EXPECT_EQ(FileEntries(File("CTS.LOC")).size(), 2u);
-  ASSERT_TRUE(fs::exists(File("COMMIT.JNL")));
+  ASSERT_TRUE(report.Outcome);
+  ASSERT_EQ(report.Problems.size(), 1u);
+  EXPECT_NE(report.Problems[0].find("is held by process " + std::to_string(::getpid())), std::string::npos)
+      << report.Problems[0];
+  EXPECT_NE(report.Problems[0].find("waits in"), std::string::npos) << report.Problems[0];
+  EXPECT_FALSE(fs::exists(flow / "00630003.clo"));
+  EXPECT_TRUE(Queue().empty()) << "the entries are in the file that waits";
+  const fs::path waiting = Out(3);
+  EXPECT_TRUE(fs::exists(waiting.parent_path() / "HANDOVER.TXT"));
 
-  // The next run that holds the game finishes it first; the split then
-  // finds nothing left to send.
-  fs::remove_all(Out(12));
-  RecoverGameFiles(g());
-  EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
-  EXPECT_FALSE(fs::exists(File("CTS.LOC")));
+  // A flag whose process is gone.
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  WriteFileBytes(flow / "00630003.bsy", std::to_string(child) + "\n");
+  QueueText(3, "second");
   report = SplitOutbound(g());
   ASSERT_TRUE(report.Outcome);
-  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
-  const std::string msg = ReadFileBytes(Netmail() / "3.msg");
-  EXPECT_EQ(msg.substr(72, msg.find('\0', 72) - 72), fs::absolute(Out(12)).string());
-  const auto three = FileEntries(Out(3));
-  ASSERT_EQ(three.size(), 2u);
-  EXPECT_EQ(std::string(three[1].Body.begin(), three[1].Body.end()), "for three");
-  const auto twelve = FileEntries(Out(12));
-  ASSERT_EQ(twelve.size(), 2u);
-  EXPECT_EQ(std::string(twelve[1].Body.begin(), twelve[1].Body.end()), "for twelve");
+  EXPECT_TRUE(report.Problems.empty()) << report.Problems[0];
+  EXPECT_NE(ReadFileBytes(File("ERRORS.LOG")).find("00630003.bsy of process " + std::to_string(child)),
+            std::string::npos)
+      << ReadFileBytes(File("ERRORS.LOG"));
+  EXPECT_NE(ReadFileBytes(File("ERRORS.LOG")).find("that process is gone) and was removed"), std::string::npos);
+  EXPECT_FALSE(fs::exists(flow / "00630003.bsy"));
+  // The file that waited goes first, then the new one; each once.
+  const auto all = AllSpooled(3);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(TextLines(ReadFileBytes(flow / "00630003.clo")),
+            (std::vector<std::string>{"^" + fs::absolute(waiting).string(), "^" + fs::absolute(all[1]).string()}));
+  EXPECT_FALSE(fs::exists(waiting.parent_path() / "HANDOVER.TXT"));
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_EQ(TextLines(ReadFileBytes(flow / "00630003.clo")).size(), 2u) << "nothing handed over twice";
+}
+
+// A run killed between its commit and the last step of a hand-over leaves a
+// scratch message (netmail) or a note (flow file); the next run finishes
+// each once, and never for a file whose step was done.
+TEST_F(PacketTest, AHandOverLeftHalfDoneIsFinishedOnce) {
+  QueueText(3, "for three");
+  QueueText(12, "for twelve");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  ASSERT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg"}));
+  // As if the run had been killed after the commit and the first rename.
+  fs::rename(Netmail() / "3.msg", Netmail() / "cts99999-2.tmp");
+  WriteFileBytes(Netmail() / "cts1-7.tmp", "not ours: too short for a message");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_EQ(FilesOf(Netmail()), (std::vector<fs::path>{"2.msg", "3.msg", "cts1-7.tmp"}));
+  EXPECT_EQ(Subject(ReadFileBytes(Netmail() / "3.msg")), fs::absolute(Out(12)).string());
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_EQ(FilesOf(Netmail()).size(), 3u) << "nothing twice";
+
+  // The flow-file way: the note says which line to add, once.
+  const fs::path flow = dir_ / "mail" / "outbound";
+  fs::create_directories(flow);
+  JoinPlanet(2, 7, flow.string());
+  QueueText(9, "for nine");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  const fs::path nine = fs::absolute(Spooled(9));
+  ASSERT_EQ(TextLines(ReadFileBytes(flow / "00630009.clo")), (std::vector<std::string>{"^" + nine.string()}));
+  WriteFileBytes(nine.parent_path() / "HANDOVER.TXT", "9 1000 " + nine.filename().string() + "\n");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_EQ(TextLines(ReadFileBytes(flow / "00630009.clo")).size(), 1u) << "the flow file names it already";
+  EXPECT_FALSE(fs::exists(nine.parent_path() / "HANDOVER.TXT"));
+  // The mailer sent it and deleted it: the note of a file that is gone adds nothing.
+  fs::remove(flow / "00630009.clo");
+  WriteFileBytes(nine.parent_path() / "HANDOVER.TXT", "9 1000 " + nine.filename().string() + "\n");
+  fs::remove(nine);
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_FALSE(fs::exists(flow / "00630009.clo"));
+  EXPECT_FALSE(fs::exists(nine.parent_path())) << "an empty folder goes";
 }
 
 // Control bytes, as another board (or kingdom 1's node list) may hold them.
@@ -222,6 +358,12 @@ TEST_F(PacketTest, TextFromOtherBoardsReachesNoScreenReportOrNewsWithAControlByt
   result.SenderId = a.EmpireId;
   result.SenderKingdom = 2;
   result.TargetKingdom = 3;
+  TerroristOpBody op;  // the operation it answers
+  op.SenderLetter = 'A';
+  op.SenderId = a.EmpireId;
+  op.SenderKingdom = 2;
+  op.TargetKingdom = 3;
+  WriteBytes(File("SENTOPS.CT"), EncodeSentOps({op}));
   const AttackPartyRecord strike = StrikeFromKingdom3(10);
   Deliver("007CTS$$.024", Entry("RECON_UPDATE", 2, EncodeRecord(recon)) + Entry("MESSAGE", 2, EncodeRecord(letter)) +
                               Entry("TERRORIST_RESULT", 2, EncodeRecord(result)) +

@@ -48,6 +48,7 @@ TEST_F(PeerTest, AFileNotForThisKingdomOrNotFromTheNodeListIsRefusedWhole) {
     fs::remove_all(dir_ / "mail" / "CTSBAD");
     fs::remove(File("ERRORS.LOG"));
     fs::remove(File("MESSAGES.CTF"));
+    fs::remove(File("CTSTAKEN.LOG"));  // the good file is taken anew each time
     ASSERT_EQ(ResetPlanets(g()), 0);
     Deliver(c.name, c.bytes);
     Deliver("007CTS$$.020", ReconEntry(9, "Ninefold", 9));  // a good one after it
@@ -123,6 +124,8 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
   result.Party = Decoded<AttackPartyRecord>(Queue().at(0).Body);
   result.Outcome = 3;
   const std::string back = ReconEntry(3, "Ironhold", 500) + Entry("ATTACK_RESULTS", 2, EncodeRecord(result));
+  // The same result in another file (a file the same as one taken is put aside whole).
+  const std::string again = ReconEntry(3, "Ironhold", 501) + Entry("ATTACK_RESULTS", 2, EncodeRecord(result));
   AttackResultsBody inflated = result;
   inflated.Party.Entries[0].Soldiers = 5000;
   const std::string forged = ReconEntry(3, "Ironhold", 500) + Entry("ATTACK_RESULTS", 2, EncodeRecord(inflated));
@@ -137,7 +140,7 @@ TEST_F(PeerTest, AnAttackPartyComesHomeOnlyIfItWasSentAndOnlyOnce) {
   const Step steps[] = {
       {"more came back than were sent", forged, 0, true},
       {"the result", back, 100, false},
-      {"the same result again", back, 100, true},
+      {"the same result again", again, 100, true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

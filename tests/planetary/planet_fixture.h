@@ -169,6 +169,26 @@ class PlanetTest : public SessionTest {
     std::sort(out.begin(), out.end());
     return out;
   }
+
+  // The packet files handed over for a kingdom (game 7, made on a Thursday),
+  // each in its spool folder, in the order they were made.
+  std::vector<fs::path> AllSpooled(int kingdom) {
+    std::vector<std::pair<int, fs::path>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_ / "OUTBOUND" / "SPOOL", ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path f = it->path() / PacketFileName(7, kingdom, 4);
+      if (fs::exists(f)) found.push_back({std::stoi(it->path().filename().string()), f});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> out;
+    for (auto& [n, f] : found) out.push_back(f);
+    return out;
+  }
+  // The last of them (or a path that is not there).
+  fs::path Spooled(int kingdom) {
+    const auto all = AllSpooled(kingdom);
+    return all.empty() ? dir_ / "OUTBOUND" / "SPOOL" / "none" : all.back();
+  }
 };
 
 }  // namespace cts::test

@@ -186,17 +186,48 @@ TEST_F(TerrorTest, TheResultBecomesTheSendersReportWithoutControlBytes) {
   res.Detail = "Tanks = 5\x07\xFF";
   res.SenderLetter = 'A';
   res.SenderId = g().rec.Empire('A').EmpireId;
+  res.SenderKingdom = 2;
+  res.TargetKingdom = 9;
+  res.TargetLetter = 'C';
+  res.TargetId = 4;
+  TerroristOpBody op;
+  op.SenderLetter = 'A';
+  op.SenderId = res.SenderId;
+  op.SenderKingdom = 2;
+  op.TargetKingdom = 9;
+  op.TargetLetter = 'C';
+  op.TargetId = 4;
+  // Three operations were sent: the two alike are answered one each.
+  TerroristOpBody other = op;
+  other.TargetLetter = 'D';
+  WriteBytes(File("SENTOPS.CT"), EncodeSentOps({op, other, op}));
   InboundEffects fx = Handle(DeliverTerroristResult, EncodeRecord(res));
   ASSERT_EQ(fx.Reports.size(), 1u);
   const ReportRecord& r = fx.Reports[0];
   EXPECT_EQ(r.RecipientId, res.SenderId);
   EXPECT_EQ(r.ReportLines[0], ("Military Status of X?[2J:" + std::string(200, 'x')).substr(0, 120));
   EXPECT_EQ(r.ReportLines[1], "Tanks = 5??");
-  // A sender that left the slot, or a letter outside A..Y: dropped.
+  EXPECT_TRUE(Handle(DeliverTerroristResult, EncodeRecord(res)).Refusals.empty()) << "the second one sent";
+  const InboundEffects third = Handle(DeliverTerroristResult, EncodeRecord(res));
+  EXPECT_TRUE(third.Reports.empty()) << "each operation is answered once";
+  ASSERT_EQ(third.Refusals.size(), 1u);
+  EXPECT_EQ(third.Refusals[0],
+            "TERRORIST_RESULT from kingdom 9 refused: it answers no operation this board sent and still waits for");
+  std::vector<TerroristOpBody> left;
+  ASSERT_TRUE(ReadSentOps(g(), left));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].TargetLetter, 'D');
+  // A sender that left the slot, or a letter outside A..Y: dropped (the
+  // operation is answered all the same).
   for (uint8_t letter : {'A', 'Z'}) {
     res.SenderLetter = letter;
     res.SenderId = letter == 'A' ? 999 : 1;
-    EXPECT_TRUE(Handle(DeliverTerroristResult, EncodeRecord(res)).Reports.empty());
+    op.SenderLetter = res.SenderLetter;
+    op.SenderId = res.SenderId;
+    WriteBytes(File("SENTOPS.CT"), EncodeSentOps({op}));
+    const InboundEffects fx2 = Handle(DeliverTerroristResult, EncodeRecord(res));
+    EXPECT_TRUE(fx2.Reports.empty());
+    EXPECT_TRUE(fx2.Refusals.empty());
   }
 }
 

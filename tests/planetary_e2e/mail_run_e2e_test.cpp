@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -41,11 +42,13 @@
 #include "platform/random.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/planetary_e2e/mail_processes.h"
 
 namespace cts {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace mail_test;
 
 constexpr int kNet = 99;
 constexpr const char* kPassword = "CTSloop";
@@ -53,79 +56,6 @@ constexpr const char* kPassword = "CTSloop";
 using test::ReadBytes;
 using test::ReadText;
 using test::WriteText;
-
-bool OnPath(const char* program) {
-  const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// A port on 127.0.0.1 that nobody listens on right now.
-int FreePort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
-
-// Starts argv under `timeout` in dir, output appended to log, input from the
-// file `input` (or nothing). Returns the child's pid.
-pid_t Start(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log, int limit_s,
-            const fs::path& input = "/dev/null") {
-  std::vector<std::string> full = {"timeout", "-k", "3", std::to_string(limit_s)};
-  full.insert(full.end(), argv.begin(), argv.end());
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open(input.c_str(), O_RDONLY);
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (in < 0 || out < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::vector<char*> args;
-    for (auto& a : full) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Waits for a started program (its own `timeout` bounds the wait).
-int Finish(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int RunBounded(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log, int limit_s,
-        const fs::path& input = "/dev/null") {
-  return Finish(Start(argv, dir, log, limit_s, input));
-}
-
-// Stops a started daemon: TERM, a bounded wait, then KILL.
-void Stop(pid_t pid) {
-  ::kill(-pid, SIGTERM);
-  for (int i = 0; i < 50; ++i) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ::kill(-pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
-
-fs::path CtsProgram() { return fs::path(CTS_PROGRAM_DIR) / "CTS"; }
 
 enum class Way { Netmail, FlowFile };
 
@@ -170,8 +100,18 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
     for (pid_t p : servers_) Stop(p);
   }
 
-  int Cts(const Board& b, const std::vector<std::string>& args, const fs::path& input = "/dev/null") {
+  // `days_ago`: the run made that many days before now (faketime).
+  int Cts(const Board& b, const std::vector<std::string>& args, const fs::path& input = "/dev/null",
+          int days_ago = 0) {
     std::vector<std::string> argv = {CtsProgram().string()};
+    if (days_ago > 0) {
+      // The library goes before the sanitizer's.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      if (!asan || !std::strstr(asan, "verify_asan_link_order"))
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+      argv.insert(argv.begin(), {"env", "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                 "FAKETIME=-" + std::to_string(days_ago) + "d"});
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     return RunBounded(argv, b.Game(), b.Log("cts.out"), 20, input);
   }
@@ -240,8 +180,11 @@ class MailRunE2e : public ::testing::TestWithParam<Way> {
   }
 
   // The sysop's mail event: the game, then the tosser, then the mailer.
-  void MailEvent(const Board& b) {
-    ASSERT_EQ(Cts(b, {"PLANETARY"}), 0) << ReadText(b.Log("cts.out"));
+  // On the netmail way a kingdom gets one file of a name a day (the tosser
+  // copies it by name before it is sent): a test with several events of a
+  // board between the same two boards has them on days of their own.
+  void MailEvent(const Board& b, int days_ago = 0) {
+    ASSERT_EQ(Cts(b, {"PLANETARY"}, "/dev/null", days_ago), 0) << ReadText(b.Log("cts.out"));
     if (GetParam() == Way::Netmail) {
       ASSERT_EQ(Crashmail(b, "TOSS"), 0);
       ASSERT_EQ(Crashmail(b, "SCAN"), 0);
@@ -385,8 +328,8 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
     ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     ASSERT_EQ(RequestRecon(v.game, 2), 0);
   }
-  MailEvent(one);
-  MailEvent(two);
+  MailEvent(one, 1);
+  MailEvent(two, 2);
   ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
   ASSERT_EQ(PlanetOf(one, 2).EmpireName(0), "Stormhold");
 
@@ -406,7 +349,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   EXPECT_EQ(sent.SingleStrikesToday, 1);
 
   MailEvent(one);  // the operations and the message go to board 2
-  MailEvent(two);  // board 2 decides them and sends the results back
+  MailEvent(two, 1);  // board 2 decides them and sends the results back
   ASSERT_EQ(Cts(one, {"PLANETARY"}), 0) << ReadText(one.Log("cts.out"));
 
   {  // Stormhold's player reads the message after the local ones and answers it.

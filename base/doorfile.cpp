@@ -127,10 +127,10 @@ TextNumber<double> TextFileReader::ReadReal() {
   return r;
 }
 
-DoorFileResult ParseDoorFile(std::string_view bytes) {
-  DoorFileResult result;
+Result<DoorFile> ParseDoorFile(std::string_view bytes) {
+  DoorFile file;
   TextFileReader in(bytes);
-  result.File.Name = in.ReadLine(kDoorFileNameLength);
+  file.Name = in.ReadLine(kDoorFileNameLength);
 
   struct Place {
     int64_t minimum, maximum;
@@ -142,23 +142,21 @@ DoorFileResult ParseDoorFile(std::string_view bytes) {
   int64_t values[6] = {};
   for (int n = 0; n < 6; ++n) {
     TextNumber<int64_t> v = in.ReadInteger(kPlaces[n].minimum, kPlaces[n].maximum);
-    if (!v.ok()) {
-      DoorFileError e;
-      e.Line = n + 2;
-      e.Kind = v.error;
-      e.Word = std::string(in.LastWord());
-      result.Error = e;
-      break;
-    }
+    if (!v.ok())
+      return Status::Error(kErrInvalidNumeric,
+                           "line " + std::to_string(n + 2) + " of " + kDoorFileName +
+                               (v.error == TextNumberError::OutOfRange ? " is out of range: "
+                                                                       : " is not a number: ") +
+                               std::string(in.LastWord()));
     values[n] = v.value;
   }
-  result.File.Graphics = static_cast<int16_t>(values[0]);
-  result.File.Graphics2 = static_cast<int16_t>(values[1]);
-  result.File.ScreenLines = static_cast<int16_t>(values[2]);
-  result.File.Baud = static_cast<uint16_t>(values[3]);
-  result.File.ComPort = static_cast<uint16_t>(values[4]);
-  result.File.Minutes = static_cast<int32_t>(values[5]);
-  return result;
+  file.Graphics = static_cast<int16_t>(values[0]);
+  file.Graphics2 = static_cast<int16_t>(values[1]);
+  file.ScreenLines = static_cast<int16_t>(values[2]);
+  file.Baud = static_cast<uint16_t>(values[3]);
+  file.ComPort = static_cast<uint16_t>(values[4]);
+  file.Minutes = static_cast<int32_t>(values[5]);
+  return file;
 }
 
 std::string FormatDoorFileLines(std::string_view name, const int32_t (&numbers)[6]) {

@@ -22,9 +22,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace cts {
 
@@ -89,22 +90,12 @@ struct DoorFile {
   bool operator==(const DoorFile&) const = default;
 };
 
-struct DoorFileError {
-  int Line = 0;  // 2..7: the line whose number could not be read
-  TextNumberError Kind = TextNumberError::None;
-  std::string Word;  // the word found there
-};
-
-struct DoorFileResult {
-  DoorFile File;
-  std::optional<DoorFileError> Error;  // set when a number line was bad
-  bool ok() const { return !Error.has_value(); }
-};
-
 // Reads the door file's bytes: line 1 whole, lines 2-4 as 16-bit signed,
-// 5 and 6 as 16-bit unsigned and 7 as 32-bit signed numbers. Reading stops
-// at the first bad number; File then holds what was read before it.
-DoorFileResult ParseDoorFile(std::string_view bytes);
+// 5 and 6 as 16-bit unsigned and 7 as 32-bit signed numbers. The first bad
+// number refuses the file with kErrInvalidNumeric and a reason that names its
+// line and the word found there ("line 5 of DOORFILE.QH is not a number:
+// 2400x", "... is out of range: 65536").
+Result<DoorFile> ParseDoorFile(std::string_view bytes);
 
 // The door file's bytes: the seven lines, each ended by CR LF, the numbers
 // in decimal without leading blanks or zeros.

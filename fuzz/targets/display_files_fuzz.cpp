@@ -62,7 +62,7 @@ CTS_FUZZ_TARGET(display_files) {
   settings.SpecialEffects = false;
   cts::Door door(console, keyboard, clock, settings);
   PatientCaller* caller = nullptr;
-  door.SetLineOpener([&](const cts::LineSpec&, std::string*) {
+  door.SetLineOpener([&](const cts::LineSpec&) -> std::unique_ptr<cts::CallerLine> {
     auto line = std::make_unique<PatientCaller>(routine != 0);
     caller = line.get();
     return line;

@@ -5,16 +5,20 @@
 #include "fuzz/fuzz_target.h"
 
 CTS_FUZZ_TARGET(door_file) {
-  const cts::DoorFileResult first = cts::ParseDoorFile(cts::fuzz::AsText(data));
-  FUZZ_CHECK(first.File.Name.size() <= cts::kDoorFileNameLength);
-  FUZZ_CHECK(first.File.Name.find_first_of("\r\n\x1a") == std::string::npos);
+  const cts::Result<cts::DoorFile> first = cts::ParseDoorFile(cts::fuzz::AsText(data));
   if (!first.ok()) {
-    FUZZ_CHECK(first.Error->Line >= 2 && first.Error->Line <= 7);
+    // The reason names a number line, 2 to 7.
+    FUZZ_CHECK(first.code() == cts::kErrInvalidNumeric);
+    const std::string& why = first.reason();
+    FUZZ_CHECK(why.size() > 7 && why.compare(0, 5, "line ") == 0 && why[5] >= '2' && why[5] <= '7' &&
+               why.compare(6, 16, " of DOORFILE.QH ") == 0);
     return;
   }
-  const std::string written = cts::FormatDoorFile(first.File);
-  const cts::DoorFileResult again = cts::ParseDoorFile(written);
+  FUZZ_CHECK(first->Name.size() <= cts::kDoorFileNameLength);
+  FUZZ_CHECK(first->Name.find_first_of("\r\n\x1a") == std::string::npos);
+  const std::string written = cts::FormatDoorFile(*first);
+  const cts::Result<cts::DoorFile> again = cts::ParseDoorFile(written);
   FUZZ_CHECK(again.ok());
-  FUZZ_CHECK(again.File == first.File);
-  FUZZ_CHECK(cts::FormatDoorFile(again.File) == written);
+  FUZZ_CHECK(*again == *first);
+  FUZZ_CHECK(cts::FormatDoorFile(*again) == written);
 }

@@ -16,9 +16,9 @@ void ReadsBackTheSame(const cts::Result<cts::DoorFile>& converted) {
   const cts::DoorFile& door = *converted;
   FUZZ_CHECK(!door.Name.empty());
   for (char c : door.Name) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 && c != 127);
-  const cts::DoorFileResult back = cts::ParseDoorFile(cts::FormatDoorFile(door));
+  const cts::Result<cts::DoorFile> back = cts::ParseDoorFile(cts::FormatDoorFile(door));
   FUZZ_CHECK(back.ok());
-  FUZZ_CHECK(back.File == door);
+  FUZZ_CHECK(*back == door);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ CTS_FUZZ_TARGET(prompts) {
   settings.AnsiEnabled = ansi;
   settings.SpecialEffects = effects;
   cts::Door door(console, keyboard, clock, settings);
-  door.SetLineOpener([&](const cts::LineSpec&, std::string*) { return std::make_unique<TypingCaller>(keys); });
+  door.SetLineOpener([&](const cts::LineSpec&) -> std::unique_ptr<cts::CallerLine> { return std::make_unique<TypingCaller>(keys); });
   door.AssignDoor(1, 2400);
   door.OpenForOutput();
   try {

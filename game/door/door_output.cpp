@@ -46,7 +46,15 @@ void Door::OpenForOutput() {
   }
   CloseLine();
   std::string error;
-  if (opener_) line_ = opener_(spec_, &error);
+  if (opener_) {
+    Result<std::unique_ptr<CallerLine>> opened = opener_(spec_);
+    if (opened)
+      line_ = std::move(*opened);
+    else
+      error = opened.reason();
+  }
+  // A line that cannot be opened is the set-up's fault, not a run-time
+  // error: the sysop reads why, and the program ends with exit code 0.
   if (!line_) {
     if (error.empty())
       error = spec_.Kind == LineKind::Serial ? "COM" + std::to_string(spec_.Port) + " cannot be opened."

@@ -62,21 +62,21 @@ void ReadDoorFile(Game& g) {
     LocalMessage(g, "Can't find DOORFILE.QH.  Please run QHDOOR.");
     EndProgram(0);
   }
-  DoorFileResult r = ParseDoorFile(*bytes);
+  Result<DoorFile> r = ParseDoorFile(*bytes);
   // A word in a number's place that is not a number, or a number too large
   // for its line: invalid numeric format. Nothing reaches the caller.
   if (!r.ok())
-    EndOnFailure(Status::Error(kErrInvalidNumeric,
-                               g.File(kDoorFileName).string() + " holds a word where a number belongs"),
+    EndOnFailure(Status::Error(r.code(), g.File(kDoorFileName).string() +
+                                             " holds a word where a number belongs"),
                  "Please check the door set-up.");
 
   // The name is shown to callers and the sysop: a BBS's file must not be
   // able to put terminal commands (an ESC [ 2 J) on their screens.
-  s.UserName = UpperText(WithoutControlBytes(r.File.Name));
-  s.AnsiEnabled = r.File.Graphics == 1;  // 0 plain, 2 AVATAR: both plain text here
-  s.BaudRate = r.File.Baud;
-  s.ComPort = s.LocalSwitch ? 0 : r.File.ComPort;
-  s.MinutesLeft = r.File.Minutes == 0 ? 60 : r.File.Minutes;
+  s.UserName = UpperText(WithoutControlBytes(r->Name));
+  s.AnsiEnabled = r->Graphics == 1;  // 0 plain, 2 AVATAR: both plain text here
+  s.BaudRate = r->Baud;
+  s.ComPort = s.LocalSwitch ? 0 : r->ComPort;
+  s.MinutesLeft = r->Minutes == 0 ? 60 : r->Minutes;
 
   ReadLineSwitches(g);
   // /LOCKED=<baud>: a positive rate that fits the line speed replaces the

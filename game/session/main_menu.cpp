@@ -118,7 +118,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   DoorSettings settings = g.door_settings;
   settings.AnsiEnabled = ansi;
   Door out(scratch_screen, no_keys, g.GetClock(), settings);
-  out.SetLineOpener([&bytes](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+  out.SetLineOpener([&bytes](const LineSpec&) -> std::unique_ptr<CallerLine> {
     return std::make_unique<CapturedLine>(bytes);
   });
   out.AssignDoor(1, 2400);

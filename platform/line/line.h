@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/input_watch.h"
 
 namespace cts {
@@ -81,14 +82,14 @@ struct LineSpec {
   }
 };
 
-// Opens the line a LineSpec describes. On failure returns null and puts a
-// sentence for the sysop into *error (for a serial line: a port of 0 or above
-// 4, a rate of 0, a device that cannot be opened); the door then writes that
-// sentence and a new line on the local screen and ends the program with exit
-// code 0. The program's opener is StandardLineOpener(clock) in
+// Opens the line a LineSpec describes. On failure returns a run-time error
+// code and, as its reason, a sentence for the sysop (for a serial line: a port
+// of 0 or above 4, a rate of 0, a device that cannot be opened); the door then
+// writes that sentence and a new line on the local screen and ends the
+// program with exit code 0. The program's opener is StandardLineOpener(clock) in
 // platform/line/line_kinds.h. Whoever holds the line calls Close() once, from
 // an exit handler; a line that is destroyed unclosed closes itself.
-using LineOpener = std::function<std::unique_ptr<CallerLine>(const LineSpec& spec, std::string* error)>;
+using LineOpener = std::function<Result<std::unique_ptr<CallerLine>>(const LineSpec& spec)>;
 
 // A line for tests: the test queues what the caller "types" and reads back
 // every byte the program sent.

@@ -15,23 +15,24 @@ namespace {
 // caller's terminal sends for Enter. The serial line sends each piece it is
 // given as it comes, so the door's writes are gathered in front of it (the
 // other kinds gather their output themselves).
-std::unique_ptr<CallerLine> OpenSerialKind(const LineSpec& spec, Clock& clock, std::string* error) {
-  std::unique_ptr<CallerLine> line =
-      spec.Descriptor >= 0 ? OpenSerialDescriptor(spec.Descriptor, spec.Speed, error, clock)
-                           : OpenSerialLine(spec.Port, spec.Speed, error, clock);
+Result<std::unique_ptr<CallerLine>> OpenSerialKind(const LineSpec& spec, Clock& clock) {
+  Result<std::unique_ptr<CallerLine>> line = spec.Descriptor >= 0
+                                                 ? OpenSerialDescriptor(spec.Descriptor, spec.Speed, clock)
+                                                 : OpenSerialLine(spec.Port, spec.Speed, clock);
   if (!line) return line;
-  return std::make_unique<EnterPairLine>(std::make_unique<GatheredLine>(std::move(line)));
+  return std::unique_ptr<CallerLine>(
+      std::make_unique<EnterPairLine>(std::make_unique<GatheredLine>(std::move(*line))));
 }
 
-std::unique_ptr<CallerLine> OpenStandardKind(const LineSpec&, Clock& clock, std::string* error) {
-  std::unique_ptr<CallerLine> line = OpenStandardLine(clock, error);
+Result<std::unique_ptr<CallerLine>> OpenStandardKind(const LineSpec&, Clock& clock) {
+  Result<std::unique_ptr<CallerLine>> line = OpenStandardLine(clock);
   if (!line) return line;
-  return std::make_unique<EnterPairLine>(std::move(line));
+  return std::unique_ptr<CallerLine>(std::make_unique<EnterPairLine>(std::move(*line)));
 }
 
 // Telnet knows its own Enter (CR LF, CR NUL, CR).
-std::unique_ptr<CallerLine> OpenTelnetKind(const LineSpec& spec, Clock& clock, std::string* error) {
-  return OpenTelnetLine(spec.Descriptor, clock, error);
+Result<std::unique_ptr<CallerLine>> OpenTelnetKind(const LineSpec& spec, Clock& clock) {
+  return OpenTelnetLine(spec.Descriptor, clock);
 }
 
 // Every kind that has a line (local play has none).
@@ -50,19 +51,16 @@ const LineKindEntry* FindLineKind(LineKind kind) {
 
 }  // namespace
 
-std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error) {
+Result<std::unique_ptr<CallerLine>> OpenLine(const LineSpec& spec, Clock& clock) {
   const LineKindEntry* kind = FindLineKind(spec.Kind);
-  if (!kind) {
-    if (error) *error = "This kind of line cannot be opened.";
-    return nullptr;
-  }
-  std::unique_ptr<CallerLine> line = kind->Open(spec, clock, error);
-  if (line && spec.Utf8) line = std::make_unique<Utf8Line>(std::move(line));
+  if (!kind) return Status::Error(kErrFileNotOpen, "This kind of line cannot be opened.");
+  Result<std::unique_ptr<CallerLine>> line = kind->Open(spec, clock);
+  if (line && spec.Utf8) *line = std::make_unique<Utf8Line>(std::move(*line));
   return line;
 }
 
 LineOpener StandardLineOpener(Clock& clock) {
-  return [&clock](const LineSpec& spec, std::string* error) { return OpenLine(spec, clock, error); };
+  return [&clock](const LineSpec& spec) { return OpenLine(spec, clock); };
 }
 
 }  // namespace cts

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/clock.h"
 #include "platform/line/line.h"
 
@@ -14,12 +15,12 @@ namespace cts {
 struct LineKindEntry {
   LineKind Kind;
   const char* Name;
-  // Opens the line; null with a sentence for the sysop in *error on failure.
-  std::unique_ptr<CallerLine> (*Open)(const LineSpec& spec, Clock& clock, std::string* error);
+  // Opens the line; on failure a run-time error with a sentence for the sysop.
+  Result<std::unique_ptr<CallerLine>> (*Open)(const LineSpec& spec, Clock& clock);
 };
 
 // Opens the line through the row of its kind.
-std::unique_ptr<CallerLine> OpenLine(const LineSpec& spec, Clock& clock, std::string* error);
+Result<std::unique_ptr<CallerLine>> OpenLine(const LineSpec& spec, Clock& clock);
 // OpenLine as the door's opener.
 LineOpener StandardLineOpener(Clock& clock);
 

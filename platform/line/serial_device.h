@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/input_watch.h"
 
 namespace cts {
@@ -75,9 +76,8 @@ uint32_t NearestStandardRate(uint32_t rate);
 inline constexpr int64_t kPseudoTerminalHolds = 20 * 1024;
 // A serial port's carrier is read this often while the program waits.
 inline constexpr int kModemCarrierCheckMs = 250;
-// On failure returns null and puts the reason (a few words, such as "No such
-// file or directory" or "not a serial line") into *error.
-std::unique_ptr<SerialDevice> OpenTermiosDevice(const std::string& path, uint32_t rate,
-                                                std::string* error);
+// On failure returns the run-time error with a reason of a few words, such as
+// "No such file or directory" or "not a serial line".
+Result<std::unique_ptr<SerialDevice>> OpenTermiosDevice(const std::string& path, uint32_t rate);
 
 }  // namespace cts

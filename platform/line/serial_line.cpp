@@ -178,40 +178,31 @@ std::string SerialDevicePath(uint16_t port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::string* error,
-                                           Clock& clock) {
-  const auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return std::unique_ptr<CallerLine>();
-  };
+Result<std::unique_ptr<CallerLine>> OpenSerialLine(uint16_t port, uint16_t baud, Clock& clock) {
   const std::string com = "COM" + std::to_string(port);
   if (port < 1 || port > 4)
-    return fail("Cannot use " + com + ": only COM1 to COM4 are supported.");
-  if (baud == 0) return fail("Cannot use " + com + " at a baud rate of 0.");
+    return Status::Error(kErrFileNotFound, "Cannot use " + com + ": only COM1 to COM4 are supported.");
+  if (baud == 0) return Status::Error(kErrInvalidNumeric, "Cannot use " + com + " at a baud rate of 0.");
   const std::string path = SerialDevicePath(port);
-  std::string why;
-  std::unique_ptr<SerialDevice> device = OpenTermiosDevice(path, LineRateFor(baud), &why);
+  Result<std::unique_ptr<SerialDevice>> device = OpenTermiosDevice(path, LineRateFor(baud));
   if (!device)
-    return fail("Cannot open " + com + " (" + path + "): " + why + ". Set CTS_COM" +
-                std::to_string(port) + " to the device of the caller's line.");
-  return std::make_unique<SerialLine>(std::move(device), clock);
+    return Status::Error(device.code(), "Cannot open " + com + " (" + path + "): " + device.reason() +
+                                            ". Set CTS_COM" + std::to_string(port) +
+                                            " to the device of the caller's line.");
+  return std::unique_ptr<CallerLine>(std::make_unique<SerialLine>(std::move(*device), clock));
 }
 
-std::unique_ptr<CallerLine> OpenSerialDescriptor(int fd, uint16_t baud, std::string* error,
-                                                 Clock& clock) {
+Result<std::unique_ptr<CallerLine>> OpenSerialDescriptor(int fd, uint16_t baud, Clock& clock) {
   const std::string name = "the serial line on descriptor " + std::to_string(fd);
-  if (baud == 0) {
-    if (error) *error = "Cannot use " + name + " at a baud rate of 0.";
-    return nullptr;
-  }
-  std::string why;
-  std::unique_ptr<SerialDevice> device =
-      fd < 0 ? nullptr : OpenTermiosDevice("/dev/fd/" + std::to_string(fd), LineRateFor(baud), &why);
-  if (!device) {
-    if (error) *error = "Cannot use " + name + ": " + (fd < 0 ? "no such descriptor" : why) + ".";
-    return nullptr;
-  }
-  return std::make_unique<SerialLine>(std::move(device), clock);
+  if (baud == 0) return Status::Error(kErrInvalidNumeric, "Cannot use " + name + " at a baud rate of 0.");
+  if (fd < 0) return Status::Error(kErrFileNotOpen, "Cannot use " + name + ": no such descriptor.");
+  Result<std::unique_ptr<SerialDevice>> device =
+      OpenTermiosDevice("/dev/fd/" + std::to_string(fd), LineRateFor(baud));
+  // A descriptor that is not open has no entry under /dev/fd.
+  if (!device)
+    return Status::Error(device.code() == kErrFileNotFound ? kErrFileNotOpen : device.code(),
+                         "Cannot use " + name + ": " + device.reason() + ".");
+  return std::unique_ptr<CallerLine>(std::make_unique<SerialLine>(std::move(*device), clock));
 }
 
 }  // namespace cts

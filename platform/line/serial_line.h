@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/clock.h"
 #include "platform/line/line.h"
 #include "platform/line/serial_device.h"
@@ -127,13 +128,11 @@ std::string SerialDevicePath(uint16_t port);
 
 // Opens COM port 1-4 at `baud` (line speed by the divisor rule, set to the
 // nearest standard speed). Refuses a port of 0 or above 4, a baud rate of 0
-// and a device that cannot be opened: returns null with a sentence for the
-// sysop in *error.
-std::unique_ptr<CallerLine> OpenSerialLine(uint16_t port, uint16_t baud, std::string* error,
-                                           Clock& clock);
+// and a device that cannot be opened: returns the run-time error with a
+// sentence for the sysop.
+Result<std::unique_ptr<CallerLine>> OpenSerialLine(uint16_t port, uint16_t baud, Clock& clock);
 // A serial device the board has opened and handed over as a descriptor, at
 // `baud`; refused like a port that cannot be opened.
-std::unique_ptr<CallerLine> OpenSerialDescriptor(int fd, uint16_t baud, std::string* error,
-                                                 Clock& clock);
+Result<std::unique_ptr<CallerLine>> OpenSerialDescriptor(int fd, uint16_t baud, Clock& clock);
 
 }  // namespace cts

@@ -65,12 +65,11 @@ void StandardLine::Close() {
   closed_ = true;
 }
 
-std::unique_ptr<CallerLine> OpenStandardLine(Clock& clock, std::string* error) {
-  if (fcntl(0, F_GETFL) < 0 || fcntl(1, F_GETFL) < 0) {
-    if (error) *error = "Cannot use standard input and output as the caller's line: not open.";
-    return nullptr;
-  }
-  return std::make_unique<StandardLine>(0, 1, clock);
+Result<std::unique_ptr<CallerLine>> OpenStandardLine(Clock& clock) {
+  if (fcntl(0, F_GETFL) < 0 || fcntl(1, F_GETFL) < 0)
+    return Status::Error(kErrFileNotOpen,
+                         "Cannot use standard input and output as the caller's line: not open.");
+  return std::unique_ptr<CallerLine>(std::make_unique<StandardLine>(0, 1, clock));
 }
 
 }  // namespace cts

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/clock.h"
 #include "platform/line/buffered_line.h"
 
@@ -35,8 +36,8 @@ class StandardLine final : public BufferedLine {
   termios saved_{};
 };
 
-// The program's standard input and output as the caller's line; null with a
-// sentence for the sysop in *error when either is not open.
-std::unique_ptr<CallerLine> OpenStandardLine(Clock& clock, std::string* error);
+// The program's standard input and output as the caller's line; the run-time
+// error with a sentence for the sysop when either is not open.
+Result<std::unique_ptr<CallerLine>> OpenStandardLine(Clock& clock);
 
 }  // namespace cts

@@ -181,25 +181,24 @@ void TelnetLine::Close() {
   closed_ = true;
 }
 
-std::unique_ptr<CallerLine> OpenTelnetLine(int fd, Clock& clock, std::string* error) {
-  const auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return std::unique_ptr<CallerLine>();
-  };
+Result<std::unique_ptr<CallerLine>> OpenTelnetLine(int fd, Clock& clock) {
   const std::string name = "the telnet socket " + std::to_string(fd);
-  if (fd < 0) return fail("Cannot use " + name + ": no such descriptor.");
-  if (fcntl(fd, F_GETFD) < 0) return fail("Cannot use " + name + ": " + std::strerror(errno) + ".");
+  const auto not_open = [&](const std::string& why) {
+    return Status::Error(kErrFileNotOpen, "Cannot use " + name + ": " + why);
+  };
+  if (fd < 0) return not_open("no such descriptor.");
+  if (fcntl(fd, F_GETFD) < 0) return not_open(std::string(std::strerror(errno)) + ".");
   int type = 0;
   socklen_t len = sizeof type;
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM)
-    return fail("Cannot use " + name + ": it is not a connected socket.");
+    return not_open("it is not a connected socket.");
   sockaddr_storage peer{};
   socklen_t peer_len = sizeof peer;
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0)
-    return fail("Cannot use " + name + ": it is not a connected socket.");
+    return not_open("it is not a connected socket.");
   // Not handed on to programs the game might start.
   fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return std::make_unique<TelnetLine>(fd, clock);
+  return std::unique_ptr<CallerLine>(std::make_unique<TelnetLine>(fd, clock));
 }
 
 }  // namespace cts

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/clock.h"
 #include "platform/line/buffered_line.h"
 
@@ -93,7 +94,7 @@ class TelnetLine final : public BufferedLine {
 };
 
 // Checks that a descriptor is a connected stream socket and opens the line on
-// it; null with a sentence for the sysop in *error otherwise.
-std::unique_ptr<CallerLine> OpenTelnetLine(int fd, Clock& clock, std::string* error);
+// it; otherwise the run-time error with a sentence for the sysop.
+Result<std::unique_ptr<CallerLine>> OpenTelnetLine(int fd, Clock& clock);
 
 }  // namespace cts

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file.h"
 #include "platform/clock.h"
 #include "platform/line/serial_device.h"
 
@@ -216,18 +217,13 @@ uint32_t NearestStandardRate(uint32_t rate) {
   return best;
 }
 
-std::unique_ptr<SerialDevice> OpenTermiosDevice(const std::string& path, uint32_t rate,
-                                                std::string* error) {
-  const auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return std::unique_ptr<SerialDevice>();
-  };
+Result<std::unique_ptr<SerialDevice>> OpenTermiosDevice(const std::string& path, uint32_t rate) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return Status::Error(FileErrorCode(errno, false), std::strerror(errno));
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
     close(fd);
-    return fail("not a serial line");
+    return Status::Error(kErrFileNotOpen, "not a serial line");
   }
   termios t = saved;
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -246,13 +242,14 @@ std::unique_ptr<SerialDevice> OpenTermiosDevice(const std::string& path, uint32_
   cfsetispeed(&t, code);
   cfsetospeed(&t, code);
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    const std::string why = std::strerror(errno);
+    const int err = errno;
     close(fd);
-    return fail("cannot set the line up (" + why + ")");
+    return Status::Error(FileErrorCode(err, true),
+                         "cannot set the line up (" + std::string(std::strerror(err)) + ")");
   }
   int bits = 0;
   const bool modem_lines = ioctl(fd, TIOCMGET, &bits) == 0;
-  return std::make_unique<TermiosDevice>(fd, saved, modem_lines, standard);
+  return std::unique_ptr<SerialDevice>(std::make_unique<TermiosDevice>(fd, saved, modem_lines, standard));
 }
 
 }  // namespace cts

@@ -8,9 +8,9 @@ namespace cts {
 namespace {
 
 TEST(DoorFileParse, SevenLinesAsTheConverterWritesThem) {
-  DoorFileResult r = ParseDoorFile("John Smith\r\n1\r\n1\r\n24\r\n19200\r\n2\r\n45\r\n");
+  Result<DoorFile> r = ParseDoorFile("John Smith\r\n1\r\n1\r\n24\r\n19200\r\n2\r\n45\r\n");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.File, (DoorFile{"John Smith", 1, 1, 24, 19200, 2, 45}));
+  EXPECT_EQ(*r, (DoorFile{"John Smith", 1, 1, 24, 19200, 2, 45}));
 }
 
 TEST(DoorFileParse, NumberRules) {
@@ -39,48 +39,45 @@ TEST(DoorFileParse, NumberRules) {
       {"leading zeros", "A\r\n007\r\n0\r\n0\r\n02400\r\n01\r\n060\r\n", {"A", 7, 0, 0, 2400, 1, 60}},
   };
   for (const Case& c : cases) {
-    DoorFileResult r = ParseDoorFile(c.bytes);
-    EXPECT_TRUE(r.ok()) << c.what;
-    EXPECT_EQ(r.File, c.expected) << c.what;
+    Result<DoorFile> r = ParseDoorFile(c.bytes);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.reason();
+    EXPECT_EQ(*r, c.expected) << c.what;
   }
 }
 
 TEST(DoorFileParse, NameIsCutAt255Characters) {
   std::string name(300, 'N');
-  DoorFileResult r = ParseDoorFile(name + "\r\n1\r\n0\r\n25\r\n2400\r\n1\r\n30\r\n");
+  Result<DoorFile> r = ParseDoorFile(name + "\r\n1\r\n0\r\n25\r\n2400\r\n1\r\n30\r\n");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.File.Name, std::string(255, 'N'));
-  EXPECT_EQ(r.File.Baud, 2400);
-  EXPECT_EQ(r.File.Minutes, 30);
+  EXPECT_EQ(r->Name, std::string(255, 'N'));
+  EXPECT_EQ(r->Baud, 2400);
+  EXPECT_EQ(r->Minutes, 30);
 }
 
 TEST(DoorFileParse, BadNumbersAreErrorValues) {
   struct Case {
     std::string bytes;
-    int line;
-    TextNumberError kind;
-    std::string word;
+    std::string reason;
   };
   const Case cases[] = {
-      {"A\r\nX\r\n", 2, TextNumberError::NotNumeric, "X"},
-      {"A\r\n1\r\n0\r\n25\r\n2400x\r\n", 5, TextNumberError::NotNumeric, "2400x"},
-      {"A\r\n1\r\n0\r\n25\r\n2400\r\n1\r\n-\r\n", 7, TextNumberError::NotNumeric, "-"},
-      {"A\r\n1\r\n0\r\n25\r\n1.5\r\n", 5, TextNumberError::NotNumeric, "1.5"},
-      {"A\r\n32768\r\n", 2, TextNumberError::OutOfRange, "32768"},
-      {"A\r\n1\r\n-32769\r\n", 3, TextNumberError::OutOfRange, "-32769"},
-      {"A\r\n1\r\n0\r\n25\r\n65536\r\n", 5, TextNumberError::OutOfRange, "65536"},
-      {"A\r\n1\r\n0\r\n25\r\n2400\r\n-1\r\n", 6, TextNumberError::OutOfRange, "-1"},
-      {"A\r\n1\r\n0\r\n25\r\n2400\r\n1\r\n2147483648\r\n", 7, TextNumberError::OutOfRange,
-       "2147483648"},
-      {"A\r\n1\r\n0\r\n25\r\n99999999999999999999999999\r\n", 5, TextNumberError::OutOfRange,
-       "99999999999999999999999999"},
+      {"A\r\nX\r\n", "line 2 of DOORFILE.QH is not a number: X"},
+      {"A\r\n1\r\n0\r\n25\r\n2400x\r\n", "line 5 of DOORFILE.QH is not a number: 2400x"},
+      {"A\r\n1\r\n0\r\n25\r\n2400\r\n1\r\n-\r\n", "line 7 of DOORFILE.QH is not a number: -"},
+      {"A\r\n1\r\n0\r\n25\r\n1.5\r\n", "line 5 of DOORFILE.QH is not a number: 1.5"},
+      {"A\r\n32768\r\n", "line 2 of DOORFILE.QH is out of range: 32768"},
+      {"A\r\n1\r\n-32769\r\n", "line 3 of DOORFILE.QH is out of range: -32769"},
+      {"A\r\n1\r\n0\r\n25\r\n65536\r\n", "line 5 of DOORFILE.QH is out of range: 65536"},
+      {"A\r\n1\r\n0\r\n25\r\n2400\r\n-1\r\n", "line 6 of DOORFILE.QH is out of range: -1"},
+      {"A\r\n1\r\n0\r\n25\r\n2400\r\n1\r\n2147483648\r\n",
+       "line 7 of DOORFILE.QH is out of range: 2147483648"},
+      {"A\r\n1\r\n0\r\n25\r\n99999999999999999999999999\r\n",
+       "line 5 of DOORFILE.QH is out of range: 99999999999999999999999999"},
   };
   for (const Case& c : cases) {
-    DoorFileResult r = ParseDoorFile(c.bytes);
+    Result<DoorFile> r = ParseDoorFile(c.bytes);
     ASSERT_FALSE(r.ok()) << c.bytes;
-    EXPECT_EQ(r.Error->Line, c.line) << c.bytes;
-    EXPECT_EQ(r.Error->Kind, c.kind) << c.bytes;
-    EXPECT_EQ(r.Error->Word, c.word) << c.bytes;
+    EXPECT_EQ(r.code(), kErrInvalidNumeric) << c.bytes;
+    EXPECT_EQ(r.reason(), c.reason) << c.bytes;
   }
 }
 
@@ -93,9 +90,9 @@ TEST(DoorFileFormat, SevenCrLfLinesWithPlainDecimals) {
 
 TEST(DoorFileFormat, WhatIsWrittenReadsBackTheSame) {
   DoorFile f{"Demo Player", 2, 2, 50, 65535, 4, INT32_MAX};
-  DoorFileResult r = ParseDoorFile(FormatDoorFile(f));
+  Result<DoorFile> r = ParseDoorFile(FormatDoorFile(f));
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.File, f);
+  EXPECT_EQ(*r, f);
 }
 
 TEST(TextFileReader, RealNumbers) {

@@ -86,7 +86,7 @@ TEST_F(DisplayFileTest, FilesAreFoundWhateverTheirCase) {
 TEST_F(DisplayFileTest, AKeyInTheMiddleStopsARawFileBeforeItsNextBlock) {
   LateKeyboard late(1, 'q');  // pressed while the first block goes out
   Door d(console, late, clock, settings);
-  d.SetLineOpener([this](const LineSpec&, std::string*) {
+  d.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return l;

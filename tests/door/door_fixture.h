@@ -30,7 +30,7 @@ class DoorTest : public ::testing::Test {
   void OpenRemote() { OpenRemote(door); }
   // The same for a door of the test's own (another keyboard, say).
   void OpenRemote(Door& d) {
-    d.SetLineOpener([this](const LineSpec&, std::string*) {
+    d.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
       auto l = std::make_unique<ScriptedLine>();
       line = l.get();
       return l;

@@ -84,7 +84,7 @@ TEST_F(OutputTest, NewLinesReachTheLineAsCrLfAndNeverAsBareLf) {
 
 TEST_F(OutputTest, EachWriteAndEachDisplayBlockReachesTheLineAsOnePieceFlushedBeforeAWait) {
   PieceLine* pl = nullptr;
-  door.SetLineOpener([&](const LineSpec&, std::string*) {
+  door.SetLineOpener([&](const LineSpec&) -> std::unique_ptr<CallerLine> {
     auto l = std::make_unique<PieceLine>();
     pl = l.get();
     return l;
@@ -125,9 +125,8 @@ TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {
 }
 
 TEST_F(OutputTest, APortThatCannotBeOpenedIsReportedLocallyAndEndsTheProgram) {
-  door.SetLineOpener([](const LineSpec& spec, std::string* error) {
-    *error = "COM" + std::to_string(spec.Port) + " does not answer.";
-    return std::unique_ptr<CallerLine>();
+  door.SetLineOpener([](const LineSpec& spec) -> Result<std::unique_ptr<CallerLine>> {
+    return Status::Error(kErrFileNotFound, "COM" + std::to_string(spec.Port) + " does not answer.");
   });
   door.AssignDoor(3, 2400);
   EXPECT_EQ(ExitCodeOf([&] { door.OpenForOutput(); }), 0);

@@ -98,7 +98,7 @@ class WaitTest : public ::testing::Test {
       : keyboard(local_keys ? keys.ReadEnd() : -1), door(console, keyboard, clock, settings) {}
 
   void OpenRemote() {
-    door.SetLineOpener([this](const LineSpec&, std::string*) {
+    door.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
       auto l = std::make_unique<PipeLine>(caller.ReadEnd());
       line = l.get();
       return l;

@@ -67,7 +67,7 @@ TEST_F(PlaytestDoorTest, TheAnimatedPauseStaysOnTheCallersOwnRow) {
 TEST_F(PlaytestDoorTest, TheLineFeedOfACallersEnterIsNoKey) {
   settings.AnsiEnabled = false;
   // The serial kind of line takes the second byte of such an Enter off.
-  door.SetLineOpener([this](const LineSpec&, std::string*) {
+  door.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
     auto l = std::make_unique<ScriptedLine>();
     line = l.get();
     return std::make_unique<EnterPairLine>(std::move(l));

@@ -294,7 +294,7 @@ TEST(SerialLineTest, TheDoorEndsWithExitCodeOneOnALineHeldInXoff) {
   DoorSettings settings;
   Door door(console, keyboard, clock, settings);
   FakeDevice* dev = nullptr;
-  door.SetLineOpener([&](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+  door.SetLineOpener([&](const LineSpec&) -> std::unique_ptr<CallerLine> {
     auto d = std::make_unique<FakeDevice>();
     dev = d.get();
     return std::make_unique<SerialLine>(std::move(d), clock);

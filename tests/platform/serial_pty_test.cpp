@@ -96,10 +96,9 @@ TEST(SerialPtyTest, CarriesBytesBothWaysAndSeesTheFarSideClose) {
   Pty pty;
   ScopedEnv env("CTS_COM1", pty.SlaveName());
   SystemClock clock;
-  std::string error;
-  std::unique_ptr<CallerLine> line = OpenSerialLine(1, 2400, &error, clock);
-  ASSERT_TRUE(line) << error;
-  EXPECT_EQ(error, "");
+  Result<std::unique_ptr<CallerLine>> opened = OpenSerialLine(1, 2400, clock);
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  std::unique_ptr<CallerLine> line = std::move(*opened);
 
   // The device is set up raw at the line speed.
   {
@@ -148,9 +147,9 @@ TEST(SerialPtyTest, CloseRestoresTheDeviceSettings) {
   ASSERT_EQ(tcgetattr(keep, &before), 0);
   ASSERT_TRUE(before.c_lflag & ICANON);
   SystemClock clock;
-  std::string error;
-  auto line = OpenSerialLine(4, 19200, &error, clock);
-  ASSERT_TRUE(line) << error;
+  Result<std::unique_ptr<CallerLine>> opened = OpenSerialLine(4, 19200, clock);
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  std::unique_ptr<CallerLine> line = std::move(*opened);
   termios during{};
   ASSERT_EQ(tcgetattr(keep, &during), 0);
   EXPECT_EQ(cfgetospeed(&during), B19200);
@@ -177,34 +176,46 @@ TEST(SerialPtyTest, RefusesWhatItCannotDrive) {
   ScopedEnv not_a_tty("CTS_COM3", plain);
   struct Case {
     uint16_t port, baud;
+    int code;
     const char* message;
   };
   const Case cases[] = {
-      {5, 2400, "Cannot use COM5: only COM1 to COM4 are supported."},
-      {0, 2400, "Cannot use COM0: only COM1 to COM4 are supported."},
-      {1, 0, "Cannot use COM1 at a baud rate of 0."},
-      {2, 2400,
+      {5, 2400, kErrFileNotFound, "Cannot use COM5: only COM1 to COM4 are supported."},
+      {0, 2400, kErrFileNotFound, "Cannot use COM0: only COM1 to COM4 are supported."},
+      {1, 0, kErrInvalidNumeric, "Cannot use COM1 at a baud rate of 0."},
+      {2, 2400, kErrFileNotFound,
        "Cannot open COM2 (/nonexistent/ttyCTS): No such file or directory. Set CTS_COM2 to the "
        "device of the caller's line."},
-      {3, 2400, nullptr},
+      {3, 2400, kErrFileNotOpen, nullptr},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(OpenSerialLine(c.port, c.baud, &error, clock), nullptr) << c.port;
+    const Result<std::unique_ptr<CallerLine>> r = OpenSerialLine(c.port, c.baud, clock);
+    ASSERT_FALSE(r.ok()) << c.port;
+    EXPECT_EQ(r.code(), c.code) << c.port;
     if (c.message) {
-      EXPECT_EQ(error, c.message);
+      EXPECT_EQ(r.reason(), c.message);
     } else {
-      EXPECT_EQ(error, "Cannot open COM3 (" + std::string(plain) +
-                           "): not a serial line. Set CTS_COM3 to the device of the caller's "
-                           "line.");
+      EXPECT_EQ(r.reason(), "Cannot open COM3 (" + std::string(plain) +
+                                "): not a serial line. Set CTS_COM3 to the device of the caller's "
+                                "line.");
     }
+  }
+  // A device the program may not open for reading and writing.
+  {
+    ScopedEnv directory("CTS_COM4", "/tmp");
+    const Result<std::unique_ptr<CallerLine>> r = OpenSerialLine(4, 2400, clock);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), kErrAccessDenied);
+    EXPECT_EQ(r.reason(),
+              "Cannot open COM4 (/tmp): Is a directory. Set CTS_COM4 to the device of the caller's line.");
   }
   unlink(plain);
   // The opener the door uses gives the same answers.
-  std::string error;
   LineOpener opener = StandardLineOpener(clock);
-  EXPECT_EQ(opener(LineSpec::ForPort(5, 2400), &error), nullptr);
-  EXPECT_EQ(error, "Cannot use COM5: only COM1 to COM4 are supported.");
+  const Result<std::unique_ptr<CallerLine>> r = opener(LineSpec::ForPort(5, 2400));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code(), kErrFileNotFound);
+  EXPECT_EQ(r.reason(), "Cannot use COM5: only COM1 to COM4 are supported.");
 }
 
 // A board that opened the serial device itself hands it over as a
@@ -219,9 +230,9 @@ TEST(SerialPtyTest, ADeviceHandedOverAsADescriptor) {
   spec.Kind = LineKind::Serial;
   spec.Descriptor = fd;
   spec.Speed = 19200;
-  std::string error;
-  std::unique_ptr<CallerLine> line = OpenLine(spec, clock, &error);
-  ASSERT_TRUE(line) << error;
+  Result<std::unique_ptr<CallerLine>> opened = OpenLine(spec, clock);
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  std::unique_ptr<CallerLine> line = std::move(*opened);
   line->WriteChar('k');
   EXPECT_EQ(pty.Receive(1), "k");
   pty.Send("y\r\n");
@@ -235,13 +246,18 @@ TEST(SerialPtyTest, ADeviceHandedOverAsADescriptor) {
   close(fd);
 
   spec.Descriptor = fd;  // closed now
-  EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
-  EXPECT_EQ(error.rfind("Cannot use the serial line on descriptor " + std::to_string(fd) + ": ", 0), 0u)
-      << error;
+  Result<std::unique_ptr<CallerLine>> closed = OpenLine(spec, clock);
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.code(), kErrFileNotOpen);
+  EXPECT_EQ(closed.reason().rfind("Cannot use the serial line on descriptor " + std::to_string(fd) + ": ", 0),
+            0u)
+      << closed.reason();
   spec.Speed = 0;
-  EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
-  EXPECT_EQ(error, "Cannot use the serial line on descriptor " + std::to_string(fd) +
-                       " at a baud rate of 0.");
+  Result<std::unique_ptr<CallerLine>> slow = OpenLine(spec, clock);
+  ASSERT_FALSE(slow.ok());
+  EXPECT_EQ(slow.code(), kErrInvalidNumeric);
+  EXPECT_EQ(slow.reason(), "Cannot use the serial line on descriptor " + std::to_string(fd) +
+                               " at a baud rate of 0.");
 }
 
 // A pseudo-terminal keeps no count of what is queued: the line reckons it
@@ -250,9 +266,9 @@ TEST(SerialPtyTest, APseudoTerminalsQueueIsReckonedFromTheLineSpeed) {
   Pty pty;
   ScopedEnv env("CTS_COM2", pty.SlaveName());
   SystemClock clock;
-  std::string error;
-  std::unique_ptr<CallerLine> line = OpenSerialLine(2, 2400, &error, clock);
-  ASSERT_TRUE(line) << error;
+  Result<std::unique_ptr<CallerLine>> opened = OpenSerialLine(2, 2400, clock);
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  std::unique_ptr<CallerLine> line = std::move(*opened);
   EXPECT_GE(line->WaitDescriptor(), 0);
   EXPECT_EQ(line->CarrierCheckMs(), 0);  // the far side closing shows on it
   EXPECT_EQ(line->OutputQueued(), 0);

@@ -114,9 +114,9 @@ class TelnetLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
-    std::string error;
-    line_ = OpenTelnetLine(fds_[0], clock_, &error);
-    ASSERT_NE(line_, nullptr) << error;
+    Result<std::unique_ptr<CallerLine>> opened = OpenTelnetLine(fds_[0], clock_);
+    ASSERT_TRUE(opened.ok()) << opened.reason();
+    line_ = std::move(*opened);
   }
   void TearDown() override {
     line_.reset();
@@ -303,17 +303,19 @@ TEST(TelnetOpenTest, OnlyAConnectedSocketIsTaken) {
       {-1, "Cannot use the telnet socket -1: no such descriptor."},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(OpenTelnetLine(c.fd, clock, &error), nullptr) << c.fd;
-    EXPECT_EQ(error, c.sentence);
+    const Result<std::unique_ptr<CallerLine>> r = OpenTelnetLine(c.fd, clock);
+    ASSERT_FALSE(r.ok()) << c.fd;
+    EXPECT_EQ(r.code(), kErrFileNotOpen) << c.fd;
+    EXPECT_EQ(r.reason(), c.sentence);
   }
   // The table of kinds opens the same way.
   LineSpec spec;
   spec.Kind = LineKind::Telnet;
   spec.Descriptor = p[0];
-  std::string error;
-  EXPECT_EQ(OpenLine(spec, clock, &error), nullptr);
-  EXPECT_EQ(error, cases[0].sentence);
+  const Result<std::unique_ptr<CallerLine>> r = OpenLine(spec, clock);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code(), kErrFileNotOpen);
+  EXPECT_EQ(r.reason(), cases[0].sentence);
   close(p[0]);
   close(p[1]);
 }

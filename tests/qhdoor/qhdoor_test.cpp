@@ -89,9 +89,9 @@ TEST_F(QhDoor, EachDropFileGivesItsDoorFile) {
     const std::string door = Read("DOORFILE.QH");
     EXPECT_EQ(door, c.expect) << c.file;
     // The game's own reader takes it.
-    DoorFileResult back = ParseDoorFile(door);
-    EXPECT_TRUE(back.ok()) << c.file;
-    EXPECT_EQ(FormatDoorFile(back.File), door) << c.file;
+    Result<DoorFile> back = ParseDoorFile(door);
+    ASSERT_TRUE(back.ok()) << c.file << ": " << back.reason();
+    EXPECT_EQ(FormatDoorFile(*back), door) << c.file;
     EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.$$$"));
   }
 }
@@ -188,11 +188,11 @@ TEST_F(QhDoor, ALongNameIsCutWhereTheGameStopsReading) {
   ASSERT_EQ(Run(), 0) << message_;
   const std::string written = Read("DOORFILE.QH");
   EXPECT_EQ(written.substr(0, written.find('\r')), name.substr(0, 255));
-  const DoorFileResult back = ParseDoorFile(written);
-  ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back.File.Name, name.substr(0, 255));
-  EXPECT_EQ(back.File.Baud, 2400);
-  EXPECT_EQ(back.File.ComPort, 1);
+  const Result<DoorFile> back = ParseDoorFile(written);
+  ASSERT_TRUE(back.ok()) << back.reason();
+  EXPECT_EQ(back->Name, name.substr(0, 255));
+  EXPECT_EQ(back->Baud, 2400);
+  EXPECT_EQ(back->ComPort, 1);
 }
 
 TEST(QhDoorValues, YesValuesOfTheGraphicsLines) {

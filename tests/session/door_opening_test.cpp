@@ -35,7 +35,7 @@ class DoorOpeningTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     game_.Today = 13149.5;
-    game_.door.SetLineOpener([this](const LineSpec& spec, std::string*) {
+    game_.door.SetLineOpener([this](const LineSpec& spec) -> std::unique_ptr<CallerLine> {
       specs_.push_back(spec);
       auto line = std::make_unique<ScriptedLine>();
       line_ = line.get();

@@ -29,7 +29,7 @@ struct Node {
     g.door_settings.UserName = user;
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
-    g.door.SetLineOpener([this](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+    g.door.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
       return std::make_unique<ScriptLine>(keys, sent);
     });
     g.door.AssignDoor(1, 2400);

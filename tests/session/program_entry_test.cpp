@@ -53,7 +53,7 @@ class ProgramEntryTest : public ::testing::Test {
         game_(Platform{console_, keyboard_, clock_, random_}, dir_) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    game_.door.SetLineOpener([this](const LineSpec&, std::string*) {
+    game_.door.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
       ++lines_opened_;
       return std::make_unique<WatchedLine>(caller_keys_, dir_ / "INUSE.FLG", &sent_, &lock_at_close_);
     });

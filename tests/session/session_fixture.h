@@ -169,7 +169,7 @@ class SessionTest : public ::testing::Test {
     g.door_settings.ComPort = 1;
     g.door_settings.BaudRate = 2400;
     g.door_settings.MinutesLeft = 60;
-    g.door.SetLineOpener([this](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+    g.door.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
       return std::make_unique<ScriptLine>(keys_, sent_, &on_poll_);
     });
     g.door.AssignDoor(1, 2400);

@@ -13,7 +13,7 @@ namespace cts::test {
 // a new L made of args, and *line points at it.
 template <class L = ScriptedLine, class... Args>
 void OpenDoorOnLine(Game& g, L*& line, Args&... args) {
-  g.door.SetLineOpener([&line, &args...](const LineSpec&, std::string*) -> std::unique_ptr<CallerLine> {
+  g.door.SetLineOpener([&line, &args...](const LineSpec&) -> std::unique_ptr<CallerLine> {
     auto l = std::make_unique<L>(args...);
     line = l.get();
     return l;

@@ -67,10 +67,9 @@ std::vector<uint8_t> EncodeTradeDeals(const std::vector<TradeDealRecord>& deals)
 // Every whole record of a file image (a torn end is left out).
 std::vector<TradeDealRecord> DecodeTradeDeals(std::span<const uint8_t> bytes);
 
-// The deals as they stand now: the copy waiting for the save when there is
-// one, otherwise TRADE.CT; nothing when there is neither.
+// The deals as the next commit leaves TRADE.CT; nothing when there is no file.
 std::optional<std::vector<TradeDealRecord>> CurrentTradeDeals(Game& g);
-// Makes deals the copy that the next save puts in place.
+// Makes deals what the next commit puts in place.
 void KeepTradeDeals(Game& g, const std::vector<TradeDealRecord>& deals);
 
 }  // namespace cts

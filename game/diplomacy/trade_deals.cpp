@@ -11,6 +11,7 @@
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
 #include "game/economy/economy_math.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/screens/status.h"
 
@@ -128,7 +129,7 @@ void GiveAll(EmpireRecord& e, const std::array<int32_t, 9>& amounts, int sign) {
 // the goods it tells of: a program that ends before that save has neither
 // moved the goods nor told anyone that it did.
 void ReportToSender(Game& g, const TradeDealRecord& deal, std::string_view text) {
-  AddReportAtNextSave(g, text, static_cast<int16_t>(deal.SenderId));  // as every report stores it
+  AddReport(g, text, static_cast<int16_t>(deal.SenderId));  // as every report stores it
 }
 
 // The deal goes back to its sender, who is told by a report; it is settled.
@@ -276,10 +277,11 @@ void RunTrading(Game& g) {
       deal.SenderLetter = static_cast<uint8_t>(g.CurrentLetter);
       deal.RecipientLetter = static_cast<uint8_t>(partner);
       deal.SentDay = g.Today;
-      // Filed with the next save, together with the goods it took.
+      // Filed and committed at once, together with the goods it took.
       auto deals = CurrentTradeDeals(g).value_or(std::vector<TradeDealRecord>{});
       deals.push_back(deal);
       KeepTradeDeals(g, deals);
+      CommitAction(g);
       d.Write("Trade Deal sent to " + d.Highlight(SafeText(to.EmpireName, false, false)));
       d.NewLine();
     }
@@ -311,7 +313,12 @@ void ReceiveTradeDeals(Game& g) {
       continue;
     }
     if (deal.RecipientId != my_id) continue;
-    if (AnswerDeal(g, deal)) changed = true;
+    if (AnswerDeal(g, deal)) {
+      // Each answer is on disk, with the goods it moved, before the next.
+      KeepTradeDeals(g, *deals);
+      CommitAction(g);
+      changed = false;
+    }
   }
   if (changed) KeepTradeDeals(g, *deals);
 }

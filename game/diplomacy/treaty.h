@@ -30,8 +30,8 @@ void HandleTreatyMail(Game& g);
 std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeTreatyFile(const std::vector<TreatyRecord>& records);
 
-// Writes the record after the last whole record of TREATY.CT (created when
-// missing).
+// Queues the record after the last whole record of TREATY.CT (created when
+// missing) for the next commit.
 void AppendTreaty(Game& g, const TreatyRecord& r);
 void EmptyTreaty(TreatyRecord& r);
 

@@ -27,17 +27,10 @@ constexpr uint16_t kHighestPort = 4;
 // The file's bytes, or nothing when it cannot be opened; a read that fails
 // after the file was opened ends the program with the run-time error.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  switch (ReadWholeFile(path, bytes, &error)) {
-    case ReadStatus::Missing:
-      return std::nullopt;
-    case ReadStatus::Failed:
-      EndOnFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + path.string()));
-    case ReadStatus::Ok:
-      break;
-  }
-  return std::string(bytes.begin(), bytes.end());
+  Result<std::string> bytes = ReadFileText(path);
+  if (bytes) return std::move(*bytes);
+  if (bytes.code() != kErrDiskRead) return std::nullopt;
+  EndOnFailure(bytes.status());
 }
 
 // A sentence for the sysop before the door is open towards the caller.
@@ -252,10 +245,8 @@ namespace {
 // writes a lock of its own); the sysop deleted it, as the refusal of a second
 // caller invites. The run still holds the game and writes its lock again.
 bool NodeLockDeleted(Game& g) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  return ReadWholeFile(g.File(kNodeLockName), bytes, &error) == ReadStatus::Missing &&
-         IsNotThere(error);
+  const Result<std::vector<uint8_t>> bytes = ReadFileBytes(g.File(kNodeLockName));
+  return !bytes && IsNotThere(bytes.status());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/context.h"
 #include "game/economy/economy_math.h"
 #include "game/economy/investments.h"
+#include "game/files/game_files.h"
 
 namespace cts {
 
@@ -71,8 +72,8 @@ void Invest(Game& g) {
   r.Amount = amount;
   r.Payback = InvestmentPayback(amount, hours);
   r.DueTime = g.Today + hours / 24.0;
-  // Filed with the save that also takes the coins from the empire on disk.
-  FileInvestmentAtNextSave(g, r);
+  // Filed with the commit that also takes the coins from the empire on disk.
+  FileInvestment(g, r);
 }
 
 // What the bank lends against: the worth of the land, the empire and its
@@ -164,6 +165,8 @@ void RunBank(Game& g) {
       case 'L': Loan(g); break;
       default: break;
     }
+    // Each banking step is on disk, with the turn so far, before the next.
+    if (choice == 'D' || choice == 'W' || choice == 'I' || choice == 'L') CommitAction(g);
     d.NewLine();
     if (choice == 'Q') return;
   }

@@ -146,7 +146,7 @@ NetmailMessage ComposeNetmail(Game& g, const fs::path& file, int kingdom, int nu
 SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
   const NetmailMessage m = ComposeNetmail(g, file, kingdom, NextMessageNumber(g.planet.Settings.Netmail));
   if (!m.Refusal.empty()) return Refused(m.Refusal);
-  if (int err = WriteFileAtomically(m.Path, m.Bytes); err != 0)
+  if (int err = ReplaceFile(m.Path, m.Bytes).code; err != 0)
     return Refused("The netmail message " + m.Path.string() + " could not be written (error " +
                    IntToText(err) + ")");
   SendOutcome o;
@@ -187,7 +187,7 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
       if (line == path) listed = true;
     }
   }
-  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n");
+  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n").code;
   ::unlink(busy.c_str());
   if (err != 0)
     return Refused("Not sent: " + path + ": the flow file " + flow.string() +
@@ -215,9 +215,9 @@ SendOutcome SendCopyByFlowFile(Game& g, const fs::path& file, int kingdom) {
   }
   if (folder.empty()) return Refused("Not sent: " + MailPath(file) + ": no folder could be made in " + SpoolDir(g).string());
   const fs::path copy = folder / file.filename();
-  std::vector<uint8_t> bytes;
-  int err = 0;
-  if (ReadWholeFile(file, bytes, &err) != ReadStatus::Ok || (err = WriteFileAtomically(copy, bytes)) != 0) {
+  Result<std::vector<uint8_t>> bytes = ReadFileBytes(file);
+  int err = bytes.code();
+  if (!bytes || (err = ReplaceFile(copy, *bytes).code) != 0) {
     fs::remove_all(folder, ec);
     return Refused("Not sent: " + MailPath(file) + ": the copy for the mailer could not be made (error " +
                    IntToText(err) + ")");

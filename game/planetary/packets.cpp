@@ -53,18 +53,9 @@ namespace {
 // The whole file into bytes, or no bytes when it is not there; the run-time
 // error when it is there but cannot be read.
 int ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
-  int err = 0;
-  switch (ReadWholeFile(path, bytes, &err)) {
-    case ReadStatus::Missing:
-      if (!IsNotThere(err)) return err;
-      bytes.clear();
-      return 0;
-    case ReadStatus::Failed:
-      return err;
-    case ReadStatus::Ok:
-      break;
-  }
-  return 0;
+  Result<std::vector<uint8_t>> read = ReadFileBytes(path);
+  bytes = read ? std::move(*read) : std::vector<uint8_t>{};
+  return read || IsNotThere(read.status()) ? 0 : read.code();
 }
 
 constexpr std::string_view kQueueFile = "CTS.LOC";
@@ -203,12 +194,12 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
     else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
       reason = "it is not a valid node list";
     if (reason.empty()) {
-      if (int err = WriteFileAtomically(g.File("CTNODES.DAT"), bytes); err != 0) {
+      if (int err = ReplaceFile(g.File("CTNODES.DAT"), bytes).code; err != 0) {
         report.Stop = PlanetaryStop::End(err, "CTNODES.DAT could not be written");
         return;
       }
       // Taken: the next list that arrives must find the name free.
-      if (DeleteFileIfExists(file) != 0)
+      if (!DeleteFileIfExists(file))
         report.Problems.push_back("The received node list " + file.string() + " could not be deleted");
       continue;
     }
@@ -290,7 +281,7 @@ int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
     const auto encoded = EncodePacketEntry(e);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  return WriteFileAtomically(path, bytes);
+  return ReplaceFile(path, bytes).code;
 }
 
 int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
@@ -303,45 +294,12 @@ int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entr
   return AppendInCommit(g, commit, std::string(kQueueFile), add);
 }
 
-void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
-  commit.Put("EMPIRES.CT", EncodeEmpireTable(rec.Empires));
-  commit.Put("GAMEDATA.CT", EncodeGameDataFile(rec.Data));
-  commit.Put("PIRATES.CT", EncodePirateTable(rec.Pirates));
-}
-
-namespace {
-
-// The current empire's turn counters as the end of the turn leaves them.
-void CountTurnAsPlayed(EmpireRecord& e) {
-  AddClamped(e.Year, 1);
-  AddClamped(e.TurnsLeft, -1);
-}
-
-}  // namespace
-
-void SaveTurnSoFar(Game& g) {
-  EmpireRecord& e = g.CurrentEmpire();
-  const int32_t year = e.Year;
-  const int16_t turns = e.TurnsLeft;
-  // Put back however the save ends (a test may go on after a stop).
-  struct Restore {
-    EmpireRecord& e;
-    int32_t year;
-    int16_t turns;
-    ~Restore() {
-      e.Year = year;
-      e.TurnsLeft = turns;
-    }
-  } restore{e, year, turns};
-  CountTurnAsPlayed(e);
-  SaveGameFiles(g);
-}
-
 PlanetaryStop CommitPlayerAction(Game& g, FileCommit commit) {
-  GameRecords saved = g.rec;
-  CountTurnAsPlayed(saved.Empire(g.CurrentLetter));
-  PutRecordFiles(commit, saved);
-  return CommitWhileHolding(g, commit);
+  // One commit: everything pending, the action's own changes and the records
+  // with the turn counted as played.
+  g.Pending.Merge(std::move(commit));
+  if (Status st = CommitTurnSoFar(g); !st) return PlanetaryStop::End(st.code, st.reason);
+  return {};
 }
 
 int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
@@ -552,12 +510,13 @@ PlanetaryReport ProcessInbound(Game& g) {
 
   const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
-    std::vector<uint8_t> bytes;
-    int err = 0;
     std::string reason;
     PacketScan scan;
-    const ReadStatus read = ReadWholeFile(file, bytes, &err);
-    if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
+    Result<std::vector<uint8_t>> contents = ReadFileBytes(file);
+    if (!contents && IsNotThere(contents.status())) continue;  // gone since the directory was read
+    const int err = contents.code();
+    const ReadStatus read = contents ? ReadStatus::Ok : ReadStatus::Failed;
+    std::vector<uint8_t> bytes = contents ? std::move(*contents) : std::vector<uint8_t>{};
     int16_t sender = 0;
     if (read != ReadStatus::Ok) {
       reason = "it cannot be read (run-time error " + IntToText(err) + ")";
@@ -603,11 +562,12 @@ PlanetaryReport SplitOutbound(Game& g) {
   }
   std::vector<uint8_t> queue;
   int err = 0;
-  switch (ReadWholeFile(g.File(kQueueFile), queue, &err)) {
+  Status why;
+  switch (ReadWholeFile(g.File(kQueueFile), queue, why)) {
     case ReadStatus::Missing:
       return report;  // nothing queued, nothing touched
     case ReadStatus::Failed:
-      report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be read");
+      report.Stop = PlanetaryStop::End(why.code, "CTS.LOC could not be read");
       return report;
     case ReadStatus::Ok:
       break;
@@ -666,15 +626,15 @@ PlanetaryReport SplitOutbound(Game& g) {
     if (!destinations.count(k)) {
       // Last week's file of this day goes.
       std::vector<uint8_t> old;
-      switch (ReadWholeFile(file, old, &err)) {
+      switch (ReadWholeFile(file, old, why)) {
         case ReadStatus::Ok:
           commit.Remove(file, old);
           break;
         case ReadStatus::Missing:
-          if (IsNotThere(err)) break;
+          if (IsNotThere(why)) break;
           [[fallthrough]];
         case ReadStatus::Failed:
-          report.Stop = PlanetaryStop::End(err, file.string() + " could not be read");
+          report.Stop = PlanetaryStop::End(why.code, file.string() + " could not be read");
           return report;
       }
       continue;
@@ -717,8 +677,8 @@ PlanetaryReport SplitOutbound(Game& g) {
     // Handed over: its entries leave the queue at once.
     std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
     KeepNodeLockForSave(g);
-    err = waiting.empty() ? DeleteFileIfExists(g.File(kQueueFile))
-                          : WriteFileAtomically(g.File(kQueueFile), queue_bytes());
+    err = (waiting.empty() ? DeleteFileIfExists(g.File(kQueueFile))
+                           : ReplaceFile(g.File(kQueueFile), queue_bytes())).code;
     if (err != 0) {
       report.Stop = PlanetaryStop::End(err, "CTS.LOC could not be written");
       return report;

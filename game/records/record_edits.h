@@ -10,15 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "base/file.h"
-#include "base/result.h"
 
 namespace cts {
 
@@ -51,13 +48,17 @@ class RecordFileEdits {
   // What is queued for file; nullptr when nothing is.
   const OfFile* Of(std::string_view file) const;
 
-  // record: record_size bytes.
+  // record: whole records of record_size bytes (one or more).
   void Append(std::string_view file, size_t record_size, std::span<const uint8_t> record);
   // The first record with the bytes of match becomes record; a match that is
   // not record_size bytes long matches no record and is not kept. A shorter
   // record leaves the rest of the matched record as it was.
   void ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
                     std::span<const uint8_t> record);
+  // Forgets what is queued for file.
+  void Drop(std::string_view file);
+  // Queues later's changes after these.
+  void Merge(const RecordFileEdits& later);
 
  private:
   OfFile& File(std::string_view file, size_t record_size);
@@ -77,15 +78,10 @@ class QueuedMatches {
   std::unordered_map<std::string, int> left_;
 };
 
-// The edits as the new contents of each file they change, without writing
-// anything: for a save that puts them in place together with the record
-// files. Each file's image is its whole records with its replacements made
-// (matched by contents in file order: each replacement takes the first record
-// with its bytes that no earlier one took; a file that is not there takes
-// none), then its appends in the order queued. Files come in the order of
-// their first change; a file the edits leave as it is is not in the list. A
-// file that is there but cannot be read stops it, with the reason.
-Status RecordEditImages(const std::filesystem::path& dir, const RecordFileEdits& edits,
-                        std::vector<FileReplacement>& out);
+// Makes f's changes to the image of its file: a torn record at its end goes
+// when records are appended, each replacement takes the first record with
+// its bytes that no earlier one took (matched by contents in file order),
+// then the appends follow in the order queued. True when the image changed.
+bool ApplyRecordEdits(std::vector<uint8_t>& image, const RecordFileEdits::OfFile& f);
 
 }  // namespace cts

@@ -1,10 +1,12 @@
 #include "game/session/program_entry.h"
 
+#include <cerrno>
 #include <string>
 
 #include "game/context.h"
 #include "base/file.h"
 #include "game/session/editor.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/session/reset.h"
 #include "game/files/settings_store.h"
@@ -107,7 +109,7 @@ void ReportFatalError(Game& g, const ProgramExit& e) {
   c.Write("\r\n");
   c.Present();
   // Where the log cannot be written either, the screen has said it.
-  AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
+  (void)AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
 }
 
 namespace {
@@ -117,16 +119,14 @@ void RunGameProgramSteps(Game& g);
 }  // namespace
 
 void RunGameProgram(Game& g) {
-  ForgetWriteFailure();
   try {
     RunGameProgramSteps(g);
-  } catch (const ProgramExit& e) {
+  } catch (const FileFailureExit& e) {
     // A game file that could not be written ends the program with its
     // run-time error; the sysop and the caller are told why in one line.
-    const WriteFailure f = LastWriteFailure();
-    if (e.code != 0 && e.code == f.Code) {
+    if (e.failure.code == kErrDiskWrite || e.failure.system_error == ENOSPC || e.failure.system_error == EDQUOT) {
       g.door.NewLine();
-      g.door.WriteLine(WriteFailureText(f));
+      g.door.WriteLine(WriteFailureText(e.failure));
       g.platform.console.Present();
     }
     throw;

@@ -66,6 +66,7 @@ void BeforeTheTurns(Game& g) {
 void PlayOneTurn(Game& g) {
   EmpireRecord& e = g.CurrentEmpire();
   ClearTurnValues(g);
+  g.Turn.Playing = true;  // from here a finished action commits the turn as played
   AddClamped(e.Score, 213);
   CollectIncome(g);
   ShowStatus(g, g.CurrentLetter, true);
@@ -83,6 +84,7 @@ void PlayOneTurn(Game& g) {
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);
   AddClamped(e.TurnsLeft, -1);
+  g.Turn.Playing = false;
   SaveGameFiles(g);
 }
 

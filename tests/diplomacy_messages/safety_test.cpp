@@ -3,6 +3,8 @@
 // to the messages someone can still read.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/records/codec.h"
@@ -81,7 +83,7 @@ TEST_F(CompactMessagesTest, TheMaintenanceDropsWhatNoCurrentEmpireCanRead) {
   EXPECT_EQ(m[0].Lines[0], "D has not read it");
   EXPECT_EQ(m[1].Lines[0], "game news");
   EXPECT_EQ(ReadBytes("MESSAGES.CT").size(), 2 * kMessageRecordSize);
-  EXPECT_FALSE(Exists("MESSAGES.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("MESSAGES.CT"))));
   Sent();
 }
 

@@ -2,6 +2,8 @@
 // success roll, the settling of filed operations and the bribery alarm.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "game/files/game_files.h"
 #include "game/economy/system_menu.h"
 #include "game/session/maintenance.h"
@@ -312,7 +314,7 @@ TEST_F(Covert, TheMaintenanceSettlesQueuesTheReportsAndCompactsToNothing) {
   SaveGameFiles(g);
   EXPECT_TRUE(Exists("COVERT.CT"));
   EXPECT_TRUE(CovertOps().empty());
-  EXPECT_FALSE(Exists("COVERT.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("COVERT.CT"))));
   EXPECT_EQ(Reports().size(), 2u);
 
   // Compaction alone keeps the filed records only.

@@ -1,6 +1,8 @@
 // The bank menu and the investments file.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "econ_dialogue.h"
 #include "tests/economy/investment_dialogue.h"
 #include "game/files/game_files.h"
@@ -338,7 +340,7 @@ TEST_F(Investments, VoidAndCompact) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Payback, 10);
   EXPECT_EQ(ReadBytes("INVEST.CT").size(), 19u);
-  EXPECT_FALSE(Exists("INVEST.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("INVEST.CT"))));
 
   // A voided empire's payback never reaches anybody.
   g.Today = 13000.0;

@@ -56,8 +56,7 @@ TEST_F(InvestSave, TheSaveFilesTheInvestmentWithItsCoinsOnce) {
   Me().Coins = 5000;
   keys.Push("I1000\r24\rYI300\r48\rYQ");
   RunBank(g);
-  EXPECT_FALSE(Exists("INVEST.CT"));
-  SaveGameFiles(g);
+  // Each on disk at once, with the coins it took.
   EXPECT_EQ(SavedEmpire().Coins, 3700);
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 2u);
@@ -70,10 +69,10 @@ TEST_F(InvestSave, TheSaveFilesTheInvestmentWithItsCoinsOnce) {
   // Later saves do not file them again.
   SaveGameFiles(g);
   EXPECT_EQ(OnDisk().size(), 2u);
-  EXPECT_TRUE(g.AfterSave.Empty());
+  EXPECT_TRUE(g.Pending.Empty());
 }
 
-TEST_F(InvestSave, TheTurnsSaveKeepsOnlyTheFinishedTurnsInvestment) {
+TEST_F(InvestSave, EachInvestmentIsOnDiskWithItsTurnCountedAsPlayed) {
   Me().Coins = 50000;
   Me().TurnsLeft = 4;  // not the first visit: no lottery, no tax refund
   SaveGameFiles(g);
@@ -86,13 +85,17 @@ TEST_F(InvestSave, TheTurnsSaveKeepsOnlyTheFinishedTurnsInvestment) {
       "I2000\r24\rY");   // another investment, then the caller is gone
   EXPECT_EQ(ExitCodeOf([&] { PlayTurns(g); }), 1);
 
+  // The second investment was made and shown: it is on disk, and its turn
+  // counts as played (a caller who hangs up does not get it back).
   const EmpireRecord saved = SavedEmpire();
-  EXPECT_EQ(saved.TurnsLeft, 3);  // the first turn's save
+  EXPECT_EQ(saved.TurnsLeft, 2);
+  EXPECT_EQ(saved.Coins, g.rec.Empire('A').Coins);
   auto records = OnDisk();
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].Amount, 1000);
   EXPECT_EQ(records[0].OwnerId, 1);
-  EXPECT_FALSE(g.AfterSave.Empty());  // the second one died with the program
+  EXPECT_EQ(records[1].Amount, 2000);
+  EXPECT_TRUE(g.Pending.Empty());
 }
 
 TEST_F(InvestSave, APaybackCutOffBeforeTheSaveIsPaidOnceByTheNextVisit) {

@@ -31,14 +31,14 @@ inline void Restore(const std::filesystem::path& dir, const DirImage& image) {
   for (const auto& [name, bytes] : image) WriteBytes(dir / name, bytes);
 }
 
-inline constexpr FileOp kWalkedOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
+// Every operation the commit makes on the disk (it makes no links).
+inline constexpr FileOp kWalkedOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename};
 
 inline const char* OpName(FileOp op) {
   switch (op) {
     case FileOp::Write: return "write";
     case FileOp::Sync: return "sync";
     case FileOp::Rename: return "rename";
-    case FileOp::Link: return "link";
   }
   return "?";
 }

@@ -24,16 +24,16 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   Defenceless(g().rec.Empire('A'), 47);
   SaveGameFiles(g());
   Deliver("007CTS$$.021", StrikeFile());
-  // EMPIRES.CT cannot be put in place (its temporary name is taken): the run
+  // EMPIRES.CT cannot be put in place (its scratch name is taken): the run
   // stops halfway through carrying out what the packet file changes, after
   // the reports, the news and the queue were written.
-  fs::create_directories(File("EMPIRES.$$$") / "in the way");
+  fs::create_directories(ScratchPath(File("EMPIRES.CT")) / "in the way");
   const PlanetaryStop stop = RunJob(RunPlanetaryJob);
   EXPECT_TRUE(stop);
   EXPECT_TRUE(fs::exists(File("COMMIT.JNL"))) << stop.Message;
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.021"));
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
-  fs::remove_all(File("EMPIRES.$$$"));
+  fs::remove_all(ScratchPath(File("EMPIRES.CT")));
 
   // The next start completes it before anything is read; the file is gone
   // and is not handled again.

@@ -313,7 +313,7 @@ TEST_F(ProgramEntryTest, AFullDiskAtASaveIsToldToTheSysopAndTheCaller) {
   EXPECT_NE(sent_.find(said + "\r\n"), std::string::npos) << sent_;
   EXPECT_TRUE(ScreenShows(said));
   EXPECT_EQ(empires(), before);
-  EXPECT_FALSE(fs::exists(dir_ / "EMPIRES.$$$"));
+  EXPECT_FALSE(fs::exists(ScratchPath(dir_ / "EMPIRES.CT")));
   EXPECT_FALSE(fs::exists(dir_ / "INUSE.FLG"));
 }
 

@@ -39,7 +39,7 @@ std::string Cause(int system_error, bool writing) {
       return writing ? "the disk failed to write it (an input/output error)"
                      : "the disk failed to read it (an input/output error)";
     case ENOENT:
-      return "the file is not there";
+      return writing ? "its directory is not there" : "the file is not there";
     case ENOTDIR:
       return "a directory on its path is not there";
     case EACCES:
@@ -76,7 +76,7 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, size_t max_bytes) {
   Bytes out;
   // O_NONBLOCK: opening a named pipe with no writer must not wait.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return SystemFailure(errno, false, Doing("cannot open", path));
+  if (fd < 0) return SystemFailure(errno, false, Doing("cannot read", path));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -261,7 +261,10 @@ void SyncDirectoryOf(const std::filesystem::path& path) {
   }
 }
 
-Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+namespace {
+
+// The replacement, its failures naming the file.
+Status ReplaceNamingTheFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   CTS_TRY(RefuseReadOnly(path));
   const std::filesystem::path tmp = ScratchPath(path);
   CTS_TRY(WriteSyncedFile(tmp, bytes, path));
@@ -271,6 +274,16 @@ Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> b
   }
   SyncDirectoryOf(path);  // makes the rename itself lasting
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  Status st = ReplaceNamingTheFile(path, bytes);
+  // The cause alone: the caller says which file it was writing.
+  const std::string named = path.string() + ": ";
+  if (const size_t at = st.reason.find(named); at != std::string::npos) st.reason.erase(0, at + named.size());
+  return st;
 }
 
 Status ReplaceFile(const std::filesystem::path& path, std::string_view text) {

@@ -47,7 +47,8 @@ bool IsNotThere(const Status& failure);
 // scratch file beside it that is this process's own (ScratchPath), synced,
 // and renamed over the old file. If anything fails the old file is left as
 // it was and the scratch file is removed. A file the sysop made read-only is
-// not replaced; a replaced file keeps its permissions.
+// not replaced; a replaced file keeps its permissions. The reason of a
+// failure is its cause alone ("the disk is full"): the caller names the file.
 Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 Status ReplaceFile(const std::filesystem::path& path, std::string_view text);
 // The scratch name this process uses for the file: the name with ".$" and

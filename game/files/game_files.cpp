@@ -183,7 +183,7 @@ void LoadGameFiles(Game& g) {
 }
 
 void ReplaceFileOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  if (Status st = ReplaceFile(path, bytes); !st) EndOnFileFailure(st);
+  if (Status st = ReplaceFile(path, bytes); !st) EndOnFileFailure(st.Within("cannot write " + path.string()));
 }
 
 namespace {

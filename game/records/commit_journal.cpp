@@ -165,7 +165,10 @@ namespace {
 fs::path PathOf(const fs::path& dir, std::string_view name) { return dir / std::string(name); }
 
 Status Apply(const fs::path& dir, const CommitJournal& j) {
-  for (const auto& w : j.Writes) CTS_TRY(ReplaceFile(PathOf(dir, w.Name), w.Bytes));
+  for (const auto& w : j.Writes) {
+    const fs::path path = PathOf(dir, w.Name);
+    CTS_TRY(ReplaceFile(path, w.Bytes).Within("cannot write " + path.string()));
+  }
   for (const auto& t : j.Tails) CTS_TRY(WriteFileTail(PathOf(dir, t.Name), t.Offset, t.Bytes));
   for (const auto& m : j.Removals) {
     Result<std::vector<uint8_t>> now = ReadFileBytes(m.Path);
@@ -299,7 +302,7 @@ Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
   Result<CommitJournal> journal = WorkOut(dir, commit);
   if (!journal) return journal.status();
   const fs::path path = PathOf(dir, kCommitJournalFile);
-  CTS_TRY(ReplaceFile(path, EncodeCommitJournal(*journal)));
+  CTS_TRY(ReplaceFile(path, EncodeCommitJournal(*journal)).Within("cannot write " + path.string()));
   CTS_TRY(Apply(dir, *journal));
   return DeleteFileIfExists(path);
 }

@@ -20,7 +20,7 @@ FileRead ReadDecoded(const std::filesystem::path& path, T& out, Decode decode) {
     return {ReadStatus::Failed, bytes.status()};
   }
   if (!decode(*bytes, out))
-    return {ReadStatus::Failed, Status::Error(kErrDiskRead, "cannot read " + path.string() + ": it is too short"), true};
+    return {ReadStatus::Failed, Status::Error(kErrDiskRead, path.string() + " is too short"), true};
   return {};
 }
 
@@ -39,15 +39,15 @@ FileRead ReadPiratesFile(const std::filesystem::path& path, PirateTable& out) {
 }
 
 Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d) {
-  return ReplaceFile(path, EncodeGameDataFile(d));
+  return ReplaceFile(path, EncodeGameDataFile(d)).Within("cannot write " + path.string());
 }
 
 Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t) {
-  return ReplaceFile(path, EncodeEmpireTable(t));
+  return ReplaceFile(path, EncodeEmpireTable(t)).Within("cannot write " + path.string());
 }
 
 Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t) {
-  return ReplaceFile(path, EncodePirateTable(t));
+  return ReplaceFile(path, EncodePirateTable(t)).Within("cannot write " + path.string());
 }
 
 void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {

@@ -65,7 +65,7 @@ FileRead ReadExtraSettingsFile(const std::filesystem::path& path, ExtraSettings&
 }
 
 Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s) {
-  return ReplaceFile(path, FormatExtraSettings(s));
+  return ReplaceFile(path, FormatExtraSettings(s)).Within("cannot write " + path.string());
 }
 
 }  // namespace cts

@@ -29,7 +29,10 @@ std::map<std::string, std::string> Images(const std::filesystem::path& dir, cons
   for (const auto& f : edits.Files()) {
     const auto image = CommitView(dir, commit, f.file);
     EXPECT_TRUE(image.ok()) << image.reason();
-    if (image.ok() && *image) images[f.file] = std::string((*image)->begin(), (*image)->end());
+    if (!image.ok() || !*image) continue;
+    const std::string now((*image)->begin(), (*image)->end());
+    // Only the files the edits change.
+    if (!std::filesystem::exists(dir / f.file) ? !now.empty() : ReadText(dir / f.file) != now) images[f.file] = now;
   }
   return images;
 }

@@ -258,6 +258,8 @@ void FileCommit::Append(std::string_view name, size_t record_size, std::span<con
 
 void FileCommit::ReplaceFirst(std::string_view name, size_t record_size, std::span<const uint8_t> match,
                               std::span<const uint8_t> record) {
+  // A record this commit appends is not on disk yet: it is changed where it waits.
+  if (Edits.ReplaceAppended(name, record_size, match, record)) return;
   Edits.ReplaceFirst(name, record_size, match, record);
 }
 

@@ -220,6 +220,22 @@ bool ApplyRecordEdits(std::vector<uint8_t>& image, const RecordFileEdits::OfFile
   return changed;
 }
 
+bool RecordFileEdits::ReplaceAppended(std::string_view file, size_t record_size, std::span<const uint8_t> match,
+                                      std::span<const uint8_t> record) {
+  if (match.size() != record_size || record_size == 0) return false;
+  for (auto& f : files_) {
+    if (f.file != file || f.record_size != record_size) continue;
+    for (size_t at = 0; at + record_size <= f.appends.size(); at += record_size) {
+      if (!std::equal(match.begin(), match.end(), f.appends.begin() + static_cast<ptrdiff_t>(at))) continue;
+      const size_t take = std::min(record.size(), record_size);
+      std::copy(record.begin(), record.begin() + static_cast<ptrdiff_t>(take),
+                f.appends.begin() + static_cast<ptrdiff_t>(at));
+      return true;
+    }
+  }
+  return false;
+}
+
 void RecordFileEdits::Drop(std::string_view file) {
   std::erase_if(files_, [&](const OfFile& f) { return f.file == file; });
 }

@@ -55,6 +55,10 @@ class RecordFileEdits {
   // record leaves the rest of the matched record as it was.
   void ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
                     std::span<const uint8_t> record);
+  // The first record appended to file with match's bytes becomes record,
+  // where there is one; true when there was.
+  bool ReplaceAppended(std::string_view file, size_t record_size, std::span<const uint8_t> match,
+                       std::span<const uint8_t> record);
   // Forgets what is queued for file.
   void Drop(std::string_view file);
   // Queues later's changes after these.

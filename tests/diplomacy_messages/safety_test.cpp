@@ -7,6 +7,7 @@
 
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
+#include "game/files/game_files.h"
 #include "game/records/codec.h"
 #include "tests/diplomacy_messages/messages_fixture.h"
 
@@ -78,6 +79,7 @@ TEST_F(CompactMessagesTest, TheMaintenanceDropsWhatNoCurrentEmpireCanRead) {
   WriteBytes("MESSAGES.CT", bytes);
 
   CompactMessages(g);
+  SaveGameFiles(g);
   const auto m = Messages();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].Lines[0], "D has not read it");

@@ -105,7 +105,11 @@ TEST_F(TradingTest, ADealSentTakesTheOfferAtOnceAndReachesTheFileWithTheSave) {
   EXPECT_NE(s.find("[6]Coins                            300\r\n"), std::string::npos);
   EXPECT_NE(s.find("Trade Deal sent to Brigadoon\r\n"), std::string::npos);
   EXPECT_EQ(a.Soldiers, 500);
-  EXPECT_FALSE(Exists("TRADE.CT"));  // not before the save
+  // On disk at once, with the goods it took.
+  EXPECT_EQ(DealsOnDisk().size(), 1u);
+  EmpireTable saved;
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes("EMPIRES.CT"), saved));
+  EXPECT_EQ(saved[LetterSlot('A')].Soldiers, 500);
 
   SaveGameFiles(g);
   const auto deals = DealsOnDisk();
@@ -197,8 +201,7 @@ TEST_F(ReceivingTest, CoinsShortAreTakenFromTheBank) {
   EXPECT_EQ(b.Bank, 300);
   EXPECT_EQ(b.Soldiers, 1500);
   EXPECT_EQ(g.rec.Empire('A').Coins, 300);
-  EXPECT_FALSE(Exists("REPORTS.CT"));  // A is told with the save that pays it
-  SaveGameFiles(g);
+  // A is told at once, by the commit that pays it.
   EXPECT_EQ(ReportsFor(ReportsOnDisk(), 1),
             std::vector<std::string>{"\x0B" "Brigadoon\x07 accepted your trade deal."});
 }
@@ -389,6 +392,7 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
       }
       ClearFileFault();
       EXPECT_TRUE(crashed);
+      while (keys.Left() > 0) (void)g.door.GetKey();  // what the caller typed on goes unread
       g.Pending = FileCommit{};  // what it held in memory is gone
       check(true);
     }

@@ -162,6 +162,7 @@ TEST_F(Treaty, AProposalToAnEmpireRemovedBeforeItsOwnerReturnsIsNeverAnsweredAnd
   SetRel('C', 'B', RelationSoldierAlliance);
   E('B').LastPlayDay = g.Today - 30;  // stayed away: the maintenance removes Bravo
   RemoveInactiveEmpires(g);
+  SaveGameFiles(g);  // the maintenance's commit
   EXPECT_EQ(E('B').EmpireId, -1);
   EXPECT_EQ(Rel('A', 'B'), RelationNone);
   EXPECT_EQ(Rel('C', 'B'), RelationNone);
@@ -176,6 +177,7 @@ TEST_F(Treaty, AProposalToAnEmpireRemovedBeforeItsOwnerReturnsIsNeverAnsweredAnd
   EXPECT_EQ(Treaties(), (std::vector<TreatyRecord>{to_bravo, TreatyRecord{}, to_cairn}));
 
   CompactTreaties(g);
+  SaveGameFiles(g);
   EXPECT_EQ(Treaties(), (std::vector<TreatyRecord>{to_cairn}));
   EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("TREATY.CT"))));
 }

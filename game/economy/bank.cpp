@@ -64,7 +64,6 @@ void Invest(Game& g) {
     d.SetColour(7);
     return;
   }
-  d.Write("Investment made.");
   e.Coins -= amount;
   InvestmentRecord r;
   r.OwnerId = e.EmpireId;
@@ -72,8 +71,11 @@ void Invest(Game& g) {
   r.Amount = amount;
   r.Payback = InvestmentPayback(amount, hours);
   r.DueTime = g.Today + hours / 24.0;
-  // Filed with the commit that also takes the coins from the empire on disk.
+  // Filed with the commit that also takes the coins from the empire on
+  // disk, before the caller is told.
   FileInvestment(g, r);
+  CommitAction(g);
+  d.Write("Investment made.");
 }
 
 // What the bank lends against: the worth of the land, the empire and its
@@ -166,7 +168,8 @@ void RunBank(Game& g) {
       default: break;
     }
     // Each banking step is on disk, with the turn so far, before the next.
-    if (choice == 'D' || choice == 'W' || choice == 'I' || choice == 'L') CommitAction(g);
+    // (an investment commits itself before it is told).
+    if (choice == 'D' || choice == 'W' || choice == 'L') CommitAction(g);
     d.NewLine();
     if (choice == 'Q') return;
   }

@@ -304,7 +304,10 @@ Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
   Result<CommitJournal> journal = WorkOut(dir, commit);
   if (!journal) return journal.status();
   const fs::path path = PathOf(dir, kCommitJournalFile);
-  CTS_TRY(ReplaceFile(path, EncodeCommitJournal(*journal)).Within("cannot write " + path.string()));
+  // Written in its place and synced: a journal cut short by a crash fails
+  // its check and is thrown away, as nothing of it was carried out yet.
+  CTS_TRY(WriteFileTail(path, 0, EncodeCommitJournal(*journal)));
+  SyncDirectoryOf(path);
   CTS_TRY(Apply(dir, *journal));
   return DeleteFileIfExists(path);
 }
@@ -314,17 +317,12 @@ Status FinishInterruptedCommit(const fs::path& dir) {
   Result<std::vector<uint8_t>> bytes = ReadFileBytes(path);
   if (!bytes) return IsNotThere(bytes.status()) ? Status::Ok() : bytes.status();
   const std::optional<CommitJournal> journal = DecodeCommitJournal(*bytes);
-  if (!journal) {
-    std::error_code ec;
-    fs::rename(path, dir / "COMMIT.BAD", ec);
-    if (ec) return Status::Error(kErrDiskWrite, "cannot set aside " + path.string() + ": " + ec.message());
-    return Status::Ok();
-  }
+  // Not whole: the run died while writing it, before it changed anything.
+  if (!journal) return DeleteFileIfExists(path);
   // The scratch files the dead writer left beside the files it named.
   if (journal->WriterPid > 0) {
     const auto pid = static_cast<long>(journal->WriterPid);
     for (const auto& w : journal->Writes) ::unlink(ScratchPath(PathOf(dir, w.Name), pid).c_str());
-    ::unlink(ScratchPath(path, pid).c_str());
   }
   CTS_TRY(Apply(dir, *journal));
   return DeleteFileIfExists(path);

@@ -6,7 +6,8 @@
 // Carrying a commit out first works out what it does to each file: a whole
 // new image, or bytes that go at the end of a file (a news line, a report),
 // at the offset the file has now. All of that is written into one journal,
-// COMMIT.JNL, which is put in place whole; then each change is made (a new
+// COMMIT.JNL, sealed by a hash of its contents and synced; then each change
+// is made (a new
 // image through a scratch file of this process, renamed over the old file;
 // an end written at its offset and the file cut there), then the journal
 // goes. Every change is such that making it twice leaves the same file. A
@@ -77,9 +78,9 @@ Result<std::optional<std::vector<uint8_t>>> CommitView(const std::filesystem::pa
 // Journal, carry out, remove the journal.
 Status CarryOutCommit(const std::filesystem::path& dir, const FileCommit& commit);
 // Carries out a journal left by a run that died; nothing when there is none.
-// A journal that is not whole (it never is, as it is put in place whole) is
-// set aside as COMMIT.BAD. A journal of an older build (its first form, of
-// whole images and removals) is carried out the same way.
+// A journal that is not whole was cut short while it was written, before
+// anything of it was carried out: it is deleted. A journal of an older build
+// (its first form, of whole images and removals) is carried out the same way.
 Status FinishInterruptedCommit(const std::filesystem::path& dir);
 
 // What a journal holds: the changes worked out for each file.

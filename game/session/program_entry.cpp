@@ -116,6 +116,13 @@ namespace {
 
 void RunGameProgramSteps(Game& g);
 
+void TellWriteFailure(Game& g, const Status& failure) {
+  if (failure.code != kErrDiskWrite && failure.system_error != ENOSPC && failure.system_error != EDQUOT) return;
+  g.door.NewLine();
+  g.door.WriteLine(WriteFailureText(failure));
+  g.platform.console.Present();
+}
+
 }  // namespace
 
 void RunGameProgram(Game& g) {
@@ -123,12 +130,12 @@ void RunGameProgram(Game& g) {
     RunGameProgramSteps(g);
   } catch (const FileFailureExit& e) {
     // A game file that could not be written ends the program with its
-    // run-time error; the sysop and the caller are told why in one line.
-    if (e.failure.code == kErrDiskWrite || e.failure.system_error == ENOSPC || e.failure.system_error == EDQUOT) {
-      g.door.NewLine();
-      g.door.WriteLine(WriteFailureText(e.failure));
-      g.platform.console.Present();
-    }
+    // run-time error and the failure itself; the sysop and the caller are
+    // told why in one line.
+    TellWriteFailure(g, e.failure);
+    throw;
+  } catch (const ProgramExit& e) {
+    TellWriteFailure(g, Status::Error(e.code, e.fault));
     throw;
   }
 }

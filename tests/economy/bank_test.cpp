@@ -153,7 +153,8 @@ TEST_F(Bank, InvestFor24And240Hours) {
                      "Investment made.\r\n"),
             std::string::npos);
   EXPECT_EQ(Me().Coins, 3000);
-  EXPECT_FALSE(Exists("INVEST.CT"));  // filed with the next save of the records
+  // Filed at once, with the coins it took; a later save files nothing more.
+  EXPECT_EQ(DecodeInvestmentFile(ReadBytes("INVEST.CT")).size(), 2u);
   SaveGameFiles(g);
   const auto records = DecodeInvestmentFile(ReadBytes("INVEST.CT"));
   ASSERT_EQ(ReadBytes("INVEST.CT").size(), 38u);
@@ -300,6 +301,7 @@ TEST_F(Investments, PaybackIsPaidOnceOverTwoVisits) {
 TEST_F(Investments, TheReportNamesThePayback) {
   AppendInvestment(g, Record(1, 'A', 1168, 11999.0));
   PayInvestments(g);
+  SaveGameFiles(g);
   const auto bytes = ReadBytes("REPORTS.CT");
   ASSERT_EQ(bytes.size(), 1220u);
   EXPECT_EQ(bytes[0], 1);  // RecipientId 1
@@ -327,6 +329,7 @@ TEST_F(Investments, VoidAndCompact) {
   AppendInvestment(g, Record(1, 'A', 30, 0.0));  // settled
   AppendInvestment(g, Record(2, 'B', 40, 12006.0));
   VoidInvestments(g, 2);
+  SaveGameFiles(g);
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 4u);
   const auto void_bytes = EncodeInvestment(InvestmentRecord::Void());
@@ -336,6 +339,7 @@ TEST_F(Investments, VoidAndCompact) {
   EXPECT_EQ(records[0].Payback, 10);
 
   CompactInvestments(g);
+  SaveGameFiles(g);
   records = OnDisk();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Payback, 10);
@@ -358,6 +362,7 @@ TEST_F(Investments, SeveralRemovedEmpiresAreVoidedTogether) {
   AppendInvestment(g, Record(2, 'B', 40, 12006.0));
   const int32_t removed[] = {3, 2, 9};  // 9 has nothing filed
   VoidInvestments(g, removed);
+  SaveGameFiles(g);
   const auto records = OnDisk();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].OwnerId, -1);
@@ -375,6 +380,7 @@ TEST_F(Investments, PaybacksReportedInFileOrderEachOnce) {
   AppendInvestment(g, Record(3, 'C', 500, 11999.0));  // the same bytes again: paid twice
   AppendInvestment(g, Record(7, 'A', 99, 11999.0));   // slot reused: no report
   PayInvestments(g);
+  SaveGameFiles(g);
   const auto bytes = ReadBytes("REPORTS.CT");
   ASSERT_EQ(bytes.size(), 3u * 1220u);
   EXPECT_EQ(bytes[0], 3);

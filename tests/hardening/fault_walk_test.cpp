@@ -108,8 +108,8 @@ TEST_F(FaultWalkTest, AFailedSaveKeepsEveryRecordFileAndInvestAsItWas) {
     game_.Pending.ReplaceFirst("INVEST.CT", kInvestmentRecordSize, was, now);
   };
   const int walked = Walk([&] { SaveGameFiles(game_); }, reset_memory);
-  // The journal and four files: five writes, syncs and renames at least.
-  EXPECT_GE(walked, 2 * (5 + 5 + 5));
+  // The journal (written in place) and four files: five writes and syncs, four renames.
+  EXPECT_GE(walked, 2 * (5 + 5 + 4));
 
   // Done whole, the save holds the new state.
   reset_memory();
@@ -247,7 +247,7 @@ TEST_F(FaultWalkTest, AnActionsNewsAndReportsReachTheDiskWithItsRecordsOrNotAtAl
         SaveGameFiles(game_);
       },
       action);
-  EXPECT_GE(walked, 2 * (6 + 6 + 4));
+  EXPECT_GE(walked, 2 * (6 + 6 + 3));
 
   action();
   AddNews(game_, "second");

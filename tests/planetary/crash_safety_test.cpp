@@ -61,11 +61,12 @@ TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
   EXPECT_FALSE(fs::exists(Inbound() / "a"));
   EXPECT_TRUE(fs::exists(Inbound() / "b"));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
-  // A journal that is not whole is set aside, not carried out.
-  WriteFileBytes(File("COMMIT.JNL"), "CTSCOMMIT1 cut short");
+  // A journal that is not whole was cut short before anything of it was
+  // carried out: it goes, and nothing else changes.
+  WriteFileBytes(File("COMMIT.JNL"), "CTSCOMMIT2 cut short");
   ASSERT_TRUE(FinishInterruptedCommit(dir_));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
-  EXPECT_TRUE(fs::exists(File("COMMIT.BAD")));
+  EXPECT_EQ(ReadFileBytes(File("NOTE.TXT")), "hi");
 }
 
 TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {

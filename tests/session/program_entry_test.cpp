@@ -304,8 +304,9 @@ TEST_F(ProgramEntryTest, AFullDiskAtASaveIsToldToTheSysopAndTheCaller) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   const std::string before = empires();
-  // The first write of the program is the save on entering the game.
-  ArrangeFileFault(FileOp::Write, 1, ENOSPC);
+  // The first write of the program is the node lock, the second the journal
+  // of the commit on entering the game.
+  ArrangeFileFault(FileOp::Write, 2, ENOSPC);
   const int code = Run(RunGameProgram);
   ClearFileFault();
   EXPECT_EQ(code, kErrDiskWrite);

@@ -306,7 +306,10 @@ Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
   const fs::path path = PathOf(dir, kCommitJournalFile);
   // Written in its place and synced: a journal cut short by a crash fails
   // its check and is thrown away, as nothing of it was carried out yet.
-  CTS_TRY(WriteFileTail(path, 0, EncodeCommitJournal(*journal)));
+  if (Status st = WriteFileTail(path, 0, EncodeCommitJournal(*journal)); !st) {
+    ::unlink(path.c_str());  // nothing of it was carried out: the commit is not made
+    return st;
+  }
   SyncDirectoryOf(path);
   CTS_TRY(Apply(dir, *journal));
   return DeleteFileIfExists(path);

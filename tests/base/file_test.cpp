@@ -149,7 +149,7 @@ TEST(FileFailures, NameTheFileAndTheCause) {
   const Case cases[] = {
       {ENOSPC, kErrDiskWrite, "the disk is full"},
       {EIO, kErrDiskWrite, "the disk failed to write"},
-      {EACCES, kErrAccessDenied, "no permission to write"},
+      {EACCES, kErrAccessDenied, "there is no permission to write it"},
   };
   for (const FileOp op : {FileOp::Write, FileOp::Sync, FileOp::Rename}) {
     for (const Case& c : cases) {
@@ -158,12 +158,18 @@ TEST(FileFailures, NameTheFileAndTheCause) {
       ClearFileFault();
       EXPECT_EQ(st.code, c.code) << c.cause;
       EXPECT_EQ(st.system_error, c.system_error) << c.cause;
-      EXPECT_NE(st.reason.find("DATA.CT"), std::string::npos) << st.reason;
-      EXPECT_NE(st.reason.find(c.cause), std::string::npos) << st.reason;
+      EXPECT_EQ(st.reason.rfind(c.cause, 0), 0u) << st.reason;  // the cause alone: the caller names the file
       EXPECT_EQ(Get(dir / "DATA.CT"), "old") << st.reason;
       EXPECT_FALSE(std::filesystem::exists(ScratchPath(dir / "DATA.CT"))) << st.reason;
     }
   }
+  // The other operations name the file themselves.
+  ArrangeFileFault(FileOp::Write, 1, EIO);
+  const Status appended = AppendToFile(dir / "DATA.CT", std::string_view("more"));
+  ClearFileFault();
+  EXPECT_EQ(appended.system_error, EIO);
+  EXPECT_NE(appended.reason.find("DATA.CT: the disk failed to write"), std::string::npos) << appended.reason;
+  EXPECT_EQ(Get(dir / "DATA.CT"), "old");
   const Result<std::vector<uint8_t>> missing = ReadFileBytes(dir / "GONE.CT");
   EXPECT_TRUE(IsNotThere(missing.status()));
   EXPECT_NE(missing.reason().find("GONE.CT: the file is not there"), std::string::npos) << missing.reason();

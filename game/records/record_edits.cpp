@@ -43,23 +43,6 @@ void RecordFileEdits::ReplaceFirst(std::string_view file, size_t record_size, st
   f.replaced.insert(f.replaced.end(), match.begin() + static_cast<ptrdiff_t>(take), match.end());
 }
 
-QueuedMatches::QueuedMatches(const RecordFileEdits& edits, std::string_view file) {
-  const auto* queued = edits.Of(file);
-  if (!queued) return;
-  for (size_t i = 0; i < queued->Replacements(); ++i) {
-    const auto match = queued->Match(i);
-    ++left_[std::string(match.begin(), match.end())];
-  }
-}
-
-bool QueuedMatches::Take(std::span<const uint8_t> record) {
-  if (left_.empty()) return false;
-  const auto it = left_.find(std::string(record.begin(), record.end()));
-  if (it == left_.end() || it->second == 0) return false;
-  --it->second;
-  return true;
-}
-
 namespace {
 
 uint64_t HashOf(std::span<const uint8_t> bytes) {

@@ -1,8 +1,8 @@
-// Changes to files of fixed-size records that must wait for the next save of
-// the record files (EMPIRES.CT, GAMEDATA.CT, PIRATES.CT): a record that goes
-// with coins held in memory is written only once those coins are, so that the
-// files never disagree. Whoever makes such a change queues it here; the save
-// carries the list out and knows nothing of what the records mean.
+// Changes to files of fixed-size records, queued in a commit (commit_journal)
+// until it reaches the disk together with the record files (EMPIRES.CT,
+// GAMEDATA.CT, PIRATES.CT): a record that goes with coins held in memory is
+// written only once those coins are, so that the files never disagree. The
+// commit carries the list out and knows nothing of what the records mean.
 //
 // A day's first save can carry a hundred thousand of them, so the queue keeps
 // each file's changes in a few flat buffers, not a heap block per change.
@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 
@@ -67,19 +66,6 @@ class RecordFileEdits {
  private:
   OfFile& File(std::string_view file, size_t record_size);
   std::vector<OfFile> files_;
-};
-
-// What the queued replacements of one file look for, counted by contents:
-// records still on disk as they were, which a reader of the file must take
-// as already replaced. Take uses one of them up.
-class QueuedMatches {
- public:
-  QueuedMatches(const RecordFileEdits& edits, std::string_view file);
-  // True, using one up, when a queued replacement looks for these bytes.
-  bool Take(std::span<const uint8_t> record);
-
- private:
-  std::unordered_map<std::string, int> left_;
 };
 
 // Makes f's changes to the image of its file: a torn record at its end goes

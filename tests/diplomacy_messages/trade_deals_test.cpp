@@ -383,15 +383,7 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
       SCOPED_TRACE(std::string(test::OpName(op)) + " " + std::to_string(nth));
       prepare();
-      ArrangeFileFault(op, nth, kCrashHere);
-      bool crashed = false;
-      try {
-        RunTrading(g);
-      } catch (const SimulatedCrash&) {
-        crashed = true;
-      }
-      ClearFileFault();
-      EXPECT_TRUE(crashed);
+      EXPECT_TRUE(test::KilledAt(op, nth, [&] { RunTrading(g); }));
       while (keys.Left() > 0) (void)g.door.GetKey();  // what the caller typed on goes unread
       g.Pending = FileCommit{};  // what it held in memory is gone
       check(true);

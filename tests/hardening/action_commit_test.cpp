@@ -193,15 +193,7 @@ TEST_F(ActionCommit, AKillAtAnyPointOfAnActionsCommitLeavesAllOrNone) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
         const std::string where = std::string(a.Name) + ", " + OpName(op) + " " + std::to_string(nth);
         Restore(g.dir, before);
-        ArrangeFileFault(op, nth, kCrashHere);
-        bool killed = false;
-        try {
-          Play(a);
-        } catch (const SimulatedCrash&) {
-          killed = true;
-        }
-        ClearFileFault();
-        EXPECT_TRUE(killed) << where;
+        EXPECT_TRUE(KilledAt(op, nth, [&] { Play(a); })) << where;
         NextStart();
         const DirImage now = Image(g.dir);
         EXPECT_TRUE(Differences(now, before).empty() || Differences(now, after).empty())

@@ -155,16 +155,8 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
         Restore(dir_, before);
         LoadGameFiles(game_);
         turn(true);
-        ArrangeFileFault(op, nth, kCrashHere);
-        bool crashed = false;
-        try {
-          SaveGameFiles(game_);
-        } catch (const SimulatedCrash&) {
-          crashed = true;
-        }
-        ClearFileFault();
         const std::string where = std::string(OpName(op)) + " " + std::to_string(nth);
-        EXPECT_TRUE(crashed) << where;
+        EXPECT_TRUE(KilledAt(op, nth, [&] { SaveGameFiles(game_); })) << where;
         RecoverGameFiles(game_);  // the next program's start
         LoadGameFiles(game_);
         DirImage now = Image(dir_);

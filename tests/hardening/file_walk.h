@@ -43,6 +43,21 @@ inline const char* OpName(FileOp op) {
   return "?";
 }
 
+// Runs step with the nth operation of kind op killing the program before it
+// runs (SimulatedCrash); true when it did.
+template <class Step>
+bool KilledAt(FileOp op, int nth, Step&& step) {
+  ArrangeFileFault(op, nth, kCrashHere);
+  bool killed = false;
+  try {
+    step();
+  } catch (const SimulatedCrash&) {
+    killed = true;
+  }
+  ClearFileFault();
+  return killed;
+}
+
 // The names of the files that differ between two images ("" when none).
 inline std::string Differences(const DirImage& a, const DirImage& b) {
   std::string out;

@@ -3,11 +3,11 @@
 // home, and the daily maintenance drops the settled ones.
 //
 // No goods are made or lost on the way: the goods of a deal are counted in
-// EMPIRES.CT, which is written only when the records are saved, so TRADE.CT
-// is changed only in the copy that the next save puts in place together with
-// the records (files/saved_together), and the reports that tell of a deal
-// are appended with that save too. A program that ends before that save has
-// neither sent nor settled anything, nor told of it.
+// EMPIRES.CT, so TRADE.CT changes only in the game's pending commit, which
+// puts it on disk together with the records and the reports that tell of
+// the deal. A deal sent and each deal answered is committed at once; a
+// program that ends before that commit has neither sent nor settled
+// anything, nor told of it.
 #pragma once
 
 #include <array>

@@ -125,8 +125,8 @@ void GiveAll(EmpireRecord& e, const std::array<int32_t, 9>& amounts, int sign) {
   }
 }
 
-// A report to the sender of a deal. It is queued for the next save, with
-// the goods it tells of: a program that ends before that save has neither
+// A report to the sender of a deal. It is queued for the next commit, with
+// the goods it tells of: a program that ends before that commit has neither
 // moved the goods nor told anyone that it did.
 void ReportToSender(Game& g, const TradeDealRecord& deal, std::string_view text) {
   AddReport(g, text, static_cast<int16_t>(deal.SenderId));  // as every report stores it

@@ -83,7 +83,7 @@ void FileTreaty(Game& g, char target, int32_t kind) {
   r.RecipientLetter = static_cast<uint8_t>(target);
   r.TreatyKind = kind;
   AppendTreaty(g, r);
-  CommitAction(g);  // the proposal is on disk once the caller is told it went
+  CommitAction(g);
 }
 
 // Keys '1'..'7': a proposal of that treaty.
@@ -96,10 +96,10 @@ void ProposeTreaty(Game& g, int32_t code) {
   }
   const char target = ChooseTarget(g, false, 'R');
   if (target == '\r') return;
+  FileTreaty(g, target, code);  // on disk before the caller is told
   d.Write(d.Highlight(EntryName(code)) + " proposed to " +
           d.Highlight(g.rec.Empire(target).EmpireName));
   d.NewLine();
-  FileTreaty(g, target, code);
 }
 
 // Key '8': the formal break, only where there is a treaty to break.
@@ -111,9 +111,9 @@ void BreakTreaty(Game& g) {
     d.WriteLine("But you don't have a treaty with that empire!");
     return;
   }
+  FileTreaty(g, target, kTreatyFormalBreak);  // on disk before the caller is told
   d.Write("Message sent to " + d.Highlight(g.rec.Empire(target).EmpireName));
   d.NewLine();
-  FileTreaty(g, target, kTreatyFormalBreak);
 }
 
 // The record is emptied and the sender's report (if any) queued, and the

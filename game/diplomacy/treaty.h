@@ -22,8 +22,8 @@ void RunTreatyMenu(Game& g);
 
 // Puts the proposals and breaks addressed to the current empire to its owner
 // (at the start of a visit with turns). The answers change the relations in
-// memory at once; the records are emptied and the senders' reports filed
-// with the next save of the record files.
+// memory; each answer is committed at once, its record emptied and the
+// sender's report filed together with the relations.
 void HandleTreatyMail(Game& g);
 
 // TREATY.CT as records, in file order; a torn record at the end is left out.

@@ -49,6 +49,9 @@ struct TextNumber {
 class TextFileReader {
  public:
   explicit TextFileReader(std::string_view bytes);
+  // It keeps a view of the bytes: never of a temporary.
+  explicit TextFileReader(std::string&&) = delete;
+  explicit TextFileReader(const char* bytes) : TextFileReader(std::string_view(bytes)) {}
 
   bool AtEnd() const { return pos_ >= end_; }
   // The rest of the current line (at most max_length characters are kept),

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "game/door/door_settings.h"
 #include "game/records/extra_settings.h"
 #include "game/records/planet_state.h"
-#include "game/records/record_edits.h"
+#include "game/records/commit_journal.h"
 #include "game/records/records.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -60,21 +59,17 @@ struct Game {
     int16_t ArmyShortfall = 0;
     bool CivilWarFlag = false;
     bool AttackMade = false;  // cleared again when the attack menu opens
+    bool Playing = false;  // a turn is in play: a commit counts it as played
   };
   TurnState Turn;
 
-  // Record-file changes that go with values held in memory until the next
-  // save of the record files (an investment's record with the coins it took,
-  // a settled record with the payback it paid). SaveGameFiles carries them
-  // out once EMPIRES.CT, GAMEDATA.CT and PIRATES.CT are written, and clears
-  // the list; a program that ends before that save drops them together with
-  // the values.
-  RecordFileEdits AfterSave;
-
-  // Pending-action files changed during this visit that the next save puts
-  // in place together with the records (files/saved_together): name -> the
-  // file's new contents.
-  std::map<std::string, std::vector<uint8_t>> SavedTogether;
+  // Every change of the game's files since the last commit: the record
+  // edits, pending files, news lines and reports that go with values held in
+  // memory. The next commit (SaveGameFiles, or the commit of a finished
+  // action) puts them on disk together with the record files, all or none,
+  // and empties it; a program that ends before that drops them together
+  // with the values.
+  FileCommit Pending;
 
   // Screens of the session that a subsystem's menu opens, set by the
   // session (a subsystem never includes the session); an empty entry does

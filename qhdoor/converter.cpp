@@ -47,7 +47,7 @@ TextNumber<int64_t> LeadingNumber(std::string_view value, int64_t minimum, int64
 // pipe with no writer is not waited for, and a directory is not taken for an
 // empty drop file.
 bool ReadFile(const std::string& path, std::string* bytes) {
-  return ReadWholeFile(path, *bytes, nullptr, kMaxFileBytes) == ReadStatus::Ok;
+  return ReadWholeFile(path, *bytes, kMaxFileBytes) == ReadStatus::Ok;
 }
 
 // Opens the drop file by its name, or by the same name in another case in

@@ -1,8 +1,8 @@
 // COMMIT.JNL, the journal of changes that reach the disk together, read back
 // by the next start: any bytes that are accepted are exactly what the game
-// writes for the commit they give; a commit journaled reads back to the same
-// writes and removals; the same journal cut short or with a byte changed is
-// refused (and gives an empty commit).
+// writes for the journal they give (in its present form or its first one); a
+// journal read back gives the same writes, ends and removals; the same
+// journal cut short or with a byte changed is refused.
 //
 // Input: a choice byte, a damage position (two bytes), a damage byte, then
 // the changes (a kind byte, a size byte, that many bytes) until the input
@@ -12,10 +12,16 @@
 
 namespace {
 
-bool Same(const cts::FileCommit& a, const cts::FileCommit& b) {
-  if (a.Writes.size() != b.Writes.size() || a.Removals.size() != b.Removals.size()) return false;
+bool Same(const cts::CommitJournal& a, const cts::CommitJournal& b) {
+  if (a.WriterPid != b.WriterPid || a.Writes.size() != b.Writes.size() || a.Tails.size() != b.Tails.size() ||
+      a.Removals.size() != b.Removals.size())
+    return false;
   for (size_t i = 0; i < a.Writes.size(); ++i)
     if (a.Writes[i].Name != b.Writes[i].Name || a.Writes[i].Bytes != b.Writes[i].Bytes) return false;
+  for (size_t i = 0; i < a.Tails.size(); ++i)
+    if (a.Tails[i].Name != b.Tails[i].Name || a.Tails[i].Offset != b.Tails[i].Offset ||
+        a.Tails[i].Bytes != b.Tails[i].Bytes)
+      return false;
   for (size_t i = 0; i < a.Removals.size(); ++i)
     if (a.Removals[i].Path != b.Removals[i].Path || a.Removals[i].Size != b.Removals[i].Size ||
         a.Removals[i].Hash != b.Removals[i].Hash)
@@ -26,42 +32,50 @@ bool Same(const cts::FileCommit& a, const cts::FileCommit& b) {
 }  // namespace
 
 CTS_FUZZ_TARGET(commit_journal) {
-  cts::FileCommit raw;
-  if (cts::DecodeCommitJournal(data, raw))
-    FUZZ_CHECK(cts::EncodeCommitJournal(raw) == std::vector<uint8_t>(data.begin(), data.end()));
-  else
-    FUZZ_CHECK(raw.Empty());
+  const std::vector<uint8_t> input(data.begin(), data.end());
+  if (const auto raw = cts::DecodeCommitJournal(data)) {
+    const bool first_form = raw->WriterPid == 0 && raw->Tails.empty() &&
+                            cts::EncodeFirstCommitJournal(*raw) == input;
+    FUZZ_CHECK(first_form || cts::EncodeCommitJournal(*raw) == input);
+  }
 
   cts::fuzz::Reader in(data);
   const uint8_t choice = in.Byte();
   const uint16_t at = in.Word();
   const uint8_t change = in.Byte();
-  cts::FileCommit commit;
+  cts::CommitJournal journal_of;
+  journal_of.WriterPid = at;
   while (!in.AtEnd()) {
     const uint8_t kind = in.Byte();
     const std::string text = in.Text(in.Byte());
     const std::vector<uint8_t> bytes(text.begin(), text.end());
-    if (kind & 1)
-      commit.Remove("mail/in/" + std::to_string(kind), bytes);
+    if (kind % 3 == 0)
+      journal_of.Removals.push_back({"mail/in/" + std::to_string(kind), bytes.size(), cts::ContentHash(bytes)});
+    else if (kind % 3 == 1)
+      journal_of.Writes.push_back({text.substr(0, kind % 16), bytes});
     else
-      commit.Put(text.substr(0, kind % 16), bytes);  // a later write of a name replaces an earlier one
+      journal_of.Tails.push_back({text.substr(0, kind % 16), kind * 7u, bytes});
   }
-  const std::vector<uint8_t> journal = cts::EncodeCommitJournal(commit);
-  cts::FileCommit back;
-  FUZZ_CHECK(cts::DecodeCommitJournal(journal, back));
-  FUZZ_CHECK(Same(back, commit));
+  const std::vector<uint8_t> journal = cts::EncodeCommitJournal(journal_of);
+  const auto back = cts::DecodeCommitJournal(journal);
+  FUZZ_CHECK(back.has_value());
+  FUZZ_CHECK(Same(*back, journal_of));
+  // The first form, as an older build wrote it, reads back too.
+  cts::CommitJournal old = journal_of;
+  old.WriterPid = 0;
+  old.Tails.clear();
+  const auto old_back = cts::DecodeCommitJournal(cts::EncodeFirstCommitJournal(old));
+  FUZZ_CHECK(old_back.has_value());
+  FUZZ_CHECK(Same(*old_back, old));
 
   std::vector<uint8_t> damaged = journal;
   if (choice & 1)
     damaged.resize(at % journal.size());  // cut short, down to nothing
   else
     damaged[at % journal.size()] ^= static_cast<uint8_t>(change | 1);
-  cts::FileCommit refused;
-  refused.Put("X", {1});
-  FUZZ_CHECK(!cts::DecodeCommitJournal(damaged, refused));
-  FUZZ_CHECK(refused.Empty());
+  FUZZ_CHECK(!cts::DecodeCommitJournal(damaged));
   // Bytes after a whole journal make it another file.
   damaged = journal;
   damaged.push_back(change);
-  FUZZ_CHECK(!cts::DecodeCommitJournal(damaged, refused));
+  FUZZ_CHECK(!cts::DecodeCommitJournal(damaged));
 }

@@ -44,26 +44,23 @@ std::vector<CovertOpRecord> DecodeCovertFile(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeCovertFile(const std::vector<CovertOpRecord>& records);
 void ClearCovertOp(CovertOpRecord& r);
 
-// Writes the record after the last whole record of COVERT.CT (created when
-// missing).
+// Queues the record after the last whole record of COVERT.CT (created when
+// missing) for the next commit, which keeps the coins and the agent the
+// operation took.
 void FileCovertOp(Game& g, const CovertOpRecord& r);
-
-// The same with the next save of the record files, which keeps the coins and
-// the agent the operation took.
-void FileCovertOpAtNextSave(Game& g, const CovertOpRecord& r);
 
 // Daily maintenance: settles every filed operation on the records in memory
 // and queues its reports. The emptied records, and the reports, reach the
-// disk with the next save of the record files, together with what the
-// operations did, or not at all.
+// disk with the next commit, together with what the operations did, or not
+// at all.
 void SettleCovertOps(Game& g);
 
 // Daily maintenance, after the settling: drops the empty records (with the
-// next save, as above).
+// next commit, as above).
 void CompactCovertOps(Game& g);
 
 // When an empire is removed: its filed operations are emptied (with the
-// next save, which removes the empire).
+// next commit, which removes the empire).
 void VoidCovertOps(Game& g, int32_t empire_id);
 
 // When an empire is removed: the agents other empires had bribed in it, and

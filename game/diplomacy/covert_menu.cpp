@@ -5,6 +5,7 @@
 #include "game/context.h"
 #include "game/diplomacy/covert.h"
 #include "game/diplomacy/treaty.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/screens/status.h"
 
@@ -126,10 +127,12 @@ void CovertMenu(Game& g, char& key) {
   }
   own.CovertTriedThisTurn[op] = 1;
   own.Agents -= 1;
-  FileCovertOpAtNextSave(g, r);
+  own.Coins -= entry.Price;
+  // On disk, with the agent and the coins it took, before the caller is told.
+  FileCovertOp(g, r);
+  CommitAction(g);
   d.WriteLine("Covert Agent Sent out");
   d.NewLine();
-  own.Coins -= entry.Price;
 }
 
 void SendSpy(Game& g, char target, bool relations) {
@@ -146,10 +149,11 @@ void SendSpy(Game& g, char target, bool relations) {
     d.Pause();
     return;
   }
-  d.WriteLine("Your agent was caught!");
   AddReport(g, "\x0B" + own.EmpireName + "\x07 was found spying on you.",
             static_cast<int16_t>(g.rec.Empire(target).EmpireId));
   own.Agents -= 1;
+  CommitAction(g);  // the lost agent and the report, before the caller is told
+  d.WriteLine("Your agent was caught!");
 }
 
 void ExposeEnemyOps(Game& g) {

@@ -9,7 +9,6 @@ namespace cts {
 namespace {
 
 constexpr std::string_view kMessageFile = "MESSAGES.CT";
-constexpr std::string_view kMessageScratch = "MESSAGES.PAK";
 
 }  // namespace
 
@@ -38,11 +37,11 @@ bool NoValidRecipient(const MessageRecord& m, const GameRecords& rec) {
 void AppendMessage(Game& g, MessageRecord m) {
   m.Stamp = g.Today;
   const auto bytes = EncodeRecord(m);
-  AppendPendingRecord(g.File(kMessageFile), kMessageRecordSize, bytes);
+  AppendPendingRecord(g, kMessageFile, kMessageRecordSize, bytes);
 }
 
 void CompactMessages(Game& g) {
-  const auto image = ReadPendingFile(g.File(kMessageFile));
+  const auto image = ReadPendingFile(g, kMessageFile);
   if (!image) return;
   std::vector<uint8_t> kept;
   bool dropped = image->size() % kMessageRecordSize != 0;  // a torn end goes too
@@ -55,7 +54,7 @@ void CompactMessages(Game& g) {
     }
     kept.insert(kept.end(), bytes.begin(), bytes.end());  // as it stood, byte for byte
   }
-  if (dropped) ReplacePendingFile(g.File(kMessageFile), g.File(kMessageScratch), kept);
+  if (dropped) PutPendingFile(g, kMessageFile, kept);
 }
 
 std::string SafeText(std::string_view text, bool keep_colours, bool keep_breaks) {

@@ -9,6 +9,7 @@
 #include "game/diplomacy/message_editor.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/message_view.h"
+#include "game/files/game_files.h"
 #include "game/files/pending_file.h"
 #include "game/records/codec.h"
 #include "game/screens/status.h"
@@ -18,7 +19,6 @@ namespace cts {
 namespace {
 
 constexpr std::string_view kMessageFile = "MESSAGES.CT";
-constexpr std::string_view kMessageScratch = "MESSAGES.PAK";
 constexpr size_t kRecipientsOffset = 5;
 
 bool Occupied(const EmpireRecord& e) { return e.EmpireId > 0; }
@@ -118,14 +118,16 @@ void SendMessages(Game& g) {
     }
     m.Sender = static_cast<uint8_t>(g.CurrentLetter);
     m.SenderId = g.CurrentEmpire().EmpireId;
-    if (EditMessage(g, m.Lines)) AppendMessage(g, m);
+    if (EditMessage(g, m.Lines)) {
+      AppendMessage(g, m);
+      CommitAction(g);  // sent: on disk with the turn so far
+    }
   }
 }
 
 bool ReadMessages(Game& g) {
   Door& d = g.door;
-  const auto file = g.File(kMessageFile);
-  auto image = ReadPendingFile(file);
+  auto image = ReadPendingFile(g, kMessageFile);
   if (!image) return false;
   bool shown = false;
   const char me = g.CurrentLetter;
@@ -147,7 +149,7 @@ bool ReadMessages(Game& g) {
     if (choice == 'R') {
       remove = Reply(g, m);
       // The reply went to the end of the file: the rest is read from there.
-      image = ReadPendingFile(file);
+      image = ReadPendingFile(g, kMessageFile);
       if (!image || image->size() < at + kMessageRecordSize) return true;
     }
     if (remove) {
@@ -155,8 +157,10 @@ bool ReadMessages(Game& g) {
       w.I32(-1);
       std::copy(w.Data().begin(), w.Data().end(),
                 image->begin() + static_cast<std::ptrdiff_t>(at + my_entry));
-      ReplacePendingFile(file, g.File(kMessageScratch), *image);
+      PutPendingFile(g, kMessageFile, *image);
     }
+    // The reply and the deletion reach the disk as the caller leaves the message.
+    if (!g.Pending.Empty()) CommitAction(g);
     d.NewLine();
   }
   return shown;

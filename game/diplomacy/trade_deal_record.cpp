@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/files/saved_together.h"
+#include "game/files/pending_file.h"
 #include "game/records/codec.h"
 
 namespace cts {
@@ -39,13 +39,13 @@ std::vector<TradeDealRecord> DecodeTradeDeals(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::vector<TradeDealRecord>> CurrentTradeDeals(Game& g) {
-  const auto image = FileSavedTogether(g, kTradeFile);
+  const auto image = ReadPendingFile(g, kTradeFile);
   if (!image) return std::nullopt;
   return DecodeTradeDeals(*image);
 }
 
 void KeepTradeDeals(Game& g, const std::vector<TradeDealRecord>& deals) {
-  KeepSavedTogether(g, kTradeFile, EncodeTradeDeals(deals));
+  PutPendingFile(g, kTradeFile, EncodeTradeDeals(deals));
 }
 
 }  // namespace cts

@@ -3,11 +3,11 @@
 // home, and the daily maintenance drops the settled ones.
 //
 // No goods are made or lost on the way: the goods of a deal are counted in
-// EMPIRES.CT, which is written only when the records are saved, so TRADE.CT
-// is changed only in the copy that the next save puts in place together with
-// the records (files/saved_together), and the reports that tell of a deal
-// are appended with that save too. A program that ends before that save has
-// neither sent nor settled anything, nor told of it.
+// EMPIRES.CT, so TRADE.CT changes only in the game's pending commit, which
+// puts it on disk together with the records and the reports that tell of
+// the deal. A deal sent and each deal answered is committed at once; a
+// program that ends before that commit has neither sent nor settled
+// anything, nor told of it.
 #pragma once
 
 #include <array>
@@ -67,10 +67,9 @@ std::vector<uint8_t> EncodeTradeDeals(const std::vector<TradeDealRecord>& deals)
 // Every whole record of a file image (a torn end is left out).
 std::vector<TradeDealRecord> DecodeTradeDeals(std::span<const uint8_t> bytes);
 
-// The deals as they stand now: the copy waiting for the save when there is
-// one, otherwise TRADE.CT; nothing when there is neither.
+// The deals as the next commit leaves TRADE.CT; nothing when there is no file.
 std::optional<std::vector<TradeDealRecord>> CurrentTradeDeals(Game& g);
-// Makes deals the copy that the next save puts in place.
+// Makes deals what the next commit puts in place.
 void KeepTradeDeals(Game& g, const std::vector<TradeDealRecord>& deals);
 
 }  // namespace cts

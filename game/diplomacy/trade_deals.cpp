@@ -10,9 +10,11 @@
 #include "game/context.h"
 #include "game/diplomacy/message_record.h"
 #include "game/diplomacy/trade_deal_record.h"
-#include "game/rules/economy_math.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
+#include "game/files/pending_file.h"
 #include "game/files/saved_together.h"
+#include "game/rules/economy_math.h"
 #include "game/screens/status.h"
 
 namespace cts {
@@ -125,11 +127,11 @@ void GiveAll(EmpireRecord& e, const std::array<int32_t, 9>& amounts, int sign) {
   }
 }
 
-// A report to the sender of a deal. It is queued for the next save, with
-// the goods it tells of: a program that ends before that save has neither
+// A report to the sender of a deal. It is queued for the next commit, with
+// the goods it tells of: a program that ends before that commit has neither
 // moved the goods nor told anyone that it did.
 void ReportToSender(Game& g, const TradeDealRecord& deal, std::string_view text) {
-  AddReportAtNextSave(g, text, static_cast<int16_t>(deal.SenderId));  // as every report stores it
+  AddReport(g, text, static_cast<int16_t>(deal.SenderId));  // as every report stores it
 }
 
 // The deal goes back to its sender, who is told by a report; it is settled.
@@ -277,10 +279,11 @@ void RunTrading(Game& g) {
       deal.SenderLetter = static_cast<uint8_t>(g.CurrentLetter);
       deal.RecipientLetter = static_cast<uint8_t>(partner);
       deal.SentDay = g.Today;
-      // Filed with the next save, together with the goods it took.
+      // Filed and committed at once, together with the goods it took.
       auto deals = CurrentTradeDeals(g).value_or(std::vector<TradeDealRecord>{});
       deals.push_back(deal);
       KeepTradeDeals(g, deals);
+      CommitAction(g);
       d.Write("Trade Deal sent to " + d.Highlight(SafeText(to.EmpireName, false, false)));
       d.NewLine();
     }
@@ -312,7 +315,12 @@ void ReceiveTradeDeals(Game& g) {
       continue;
     }
     if (deal.RecipientId != my_id) continue;
-    if (AnswerDeal(g, deal)) changed = true;
+    if (AnswerDeal(g, deal)) {
+      // Each answer is on disk, with the goods it moved, before the next.
+      KeepTradeDeals(g, *deals);
+      CommitAction(g);
+      changed = false;
+    }
   }
   if (changed) KeepTradeDeals(g, *deals);
 }
@@ -326,7 +334,7 @@ void CompactTradeDeals(Game& g) {
   }
   // Nothing settled to drop and nothing to mend: the save leaves the file.
   if (kept.size() == deals->size()) {
-    const auto image = FileSavedTogether(g, "TRADE.CT");
+    const auto image = ReadPendingFile(g, "TRADE.CT");
     if (image && *image == EncodeTradeDeals(kept)) return;
   }
   KeepTradeDeals(g, kept);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/files/pending_file.h"
 #include "game/records/codec.h"
@@ -14,7 +15,6 @@ namespace cts {
 namespace {
 
 constexpr std::string_view kTreatyFile = "TREATY.CT";
-constexpr std::string_view kScratchFile = "TREATY.PAK";
 constexpr std::string_view kHelpFile = "CTTREATY.HLP";
 
 // The help sections of the treaty menu's keys '1'..'9': the seven treaties
@@ -52,14 +52,14 @@ void SetRelation(Game& g, char a, char b, int16_t code) {
 }
 
 std::vector<TreatyRecord> ReadTreaties(Game& g, bool* exists) {
-  auto image = ReadPendingFile(g.File(kTreatyFile));
+  auto image = ReadPendingFile(g, kTreatyFile);
   if (exists) *exists = image.has_value();
   if (!image) return {};
   return DecodeTreatyFile(*image);
 }
 
 void RewriteTreaties(Game& g, const std::vector<TreatyRecord>& records) {
-  ReplacePendingFile(g.File(kTreatyFile), g.File(kScratchFile), EncodeTreatyFile(records));
+  PutPendingFile(g, kTreatyFile, EncodeTreatyFile(records));
 }
 
 void WriteMenuLine(Door& d, char key, std::string_view name) {
@@ -83,6 +83,7 @@ void FileTreaty(Game& g, char target, int32_t kind) {
   r.RecipientLetter = static_cast<uint8_t>(target);
   r.TreatyKind = kind;
   AppendTreaty(g, r);
+  CommitAction(g);
 }
 
 // Keys '1'..'7': a proposal of that treaty.
@@ -95,10 +96,10 @@ void ProposeTreaty(Game& g, int32_t code) {
   }
   const char target = ChooseTarget(g, false, 'R');
   if (target == '\r') return;
+  FileTreaty(g, target, code);  // on disk before the caller is told
   d.Write(d.Highlight(EntryName(code)) + " proposed to " +
           d.Highlight(g.rec.Empire(target).EmpireName));
   d.NewLine();
-  FileTreaty(g, target, code);
 }
 
 // Key '8': the formal break, only where there is a treaty to break.
@@ -110,18 +111,19 @@ void BreakTreaty(Game& g) {
     d.WriteLine("But you don't have a treaty with that empire!");
     return;
   }
+  FileTreaty(g, target, kTreatyFormalBreak);  // on disk before the caller is told
   d.Write("Message sent to " + d.Highlight(g.rec.Empire(target).EmpireName));
   d.NewLine();
-  FileTreaty(g, target, kTreatyFormalBreak);
 }
 
-// The record is emptied, and the sender's report (if any) queued, with the
-// next save: together with the relations the answer changed in memory.
-void AnswerAtNextSave(Game& g, const TreatyRecord& r, const std::string& report) {
+// The record is emptied and the sender's report (if any) queued, and the
+// answer is committed at once: together with the relations it changed.
+void Answer(Game& g, const TreatyRecord& r, const std::string& report) {
   TreatyRecord empty;
   EmptyTreaty(empty);
-  g.AfterSave.ReplaceFirst(kTreatyFile, kTreatyRecordSize, EncodeRecord(r), EncodeRecord(empty));
-  if (!report.empty()) AddReportAtNextSave(g, report, static_cast<int16_t>(r.SenderId));
+  g.Pending.ReplaceFirst(kTreatyFile, kTreatyRecordSize, EncodeRecord(r), EncodeRecord(empty));
+  if (!report.empty()) AddReport(g, report, static_cast<int16_t>(r.SenderId));
+  CommitAction(g);
 }
 
 }  // namespace
@@ -135,7 +137,7 @@ std::vector<uint8_t> EncodeTreatyFile(const std::vector<TreatyRecord>& records) 
 }
 
 void AppendTreaty(Game& g, const TreatyRecord& r) {
-  AppendPendingRecord(g.File(kTreatyFile), kTreatyRecordSize, EncodeRecord(r));
+  AppendPendingRecord(g, kTreatyFile, kTreatyRecordSize, EncodeRecord(r));
 }
 
 void EmptyTreaty(TreatyRecord& r) { r = TreatyRecord{}; }
@@ -177,11 +179,8 @@ void HandleTreatyMail(Game& g) {
   const std::vector<TreatyRecord> records = ReadTreaties(g, &exists);
   if (!exists) return;
   EmpireRecord& own = g.CurrentEmpire();
-  // The records answered since the last save: still on disk as they were.
-  QueuedMatches answered(g.AfterSave, kTreatyFile);
   for (const TreatyRecord& r : records) {
     if (!RecipientPresent(g, r) || r.RecipientId != own.EmpireId) continue;
-    if (answered.Take(EncodeRecord(r))) continue;  // "Play Game" again before the save
     std::string report;
     // A record from an empire that no longer holds its slot (removed ones
     // are voided by the maintenance; this is a damaged file) is only emptied.
@@ -203,7 +202,7 @@ void HandleTreatyMail(Game& g) {
         SetRelation(g, g.CurrentLetter, sender, RelationNone);
       }
     }
-    AnswerAtNextSave(g, r, report);
+    Answer(g, r, report);
   }
 }
 

@@ -22,16 +22,16 @@ void RunTreatyMenu(Game& g);
 
 // Puts the proposals and breaks addressed to the current empire to its owner
 // (at the start of a visit with turns). The answers change the relations in
-// memory at once; the records are emptied and the senders' reports filed
-// with the next save of the record files.
+// memory; each answer is committed at once, its record emptied and the
+// sender's report filed together with the relations.
 void HandleTreatyMail(Game& g);
 
 // TREATY.CT as records, in file order; a torn record at the end is left out.
 std::vector<TreatyRecord> DecodeTreatyFile(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeTreatyFile(const std::vector<TreatyRecord>& records);
 
-// Writes the record after the last whole record of TREATY.CT (created when
-// missing).
+// Queues the record after the last whole record of TREATY.CT (created when
+// missing) for the next commit.
 void AppendTreaty(Game& g, const TreatyRecord& r);
 void EmptyTreaty(TreatyRecord& r);
 

@@ -8,6 +8,7 @@
 #include "game/context.h"
 #include "game/rules/economy_math.h"
 #include "game/economy/investments.h"
+#include "game/files/game_files.h"
 
 namespace cts {
 
@@ -63,7 +64,6 @@ void Invest(Game& g) {
     d.SetColour(7);
     return;
   }
-  d.Write("Investment made.");
   e.Coins -= amount;
   InvestmentRecord r;
   r.OwnerId = e.EmpireId;
@@ -71,8 +71,11 @@ void Invest(Game& g) {
   r.Amount = amount;
   r.Payback = InvestmentPayback(amount, hours);
   r.DueTime = g.Today + hours / 24.0;
-  // Filed with the save that also takes the coins from the empire on disk.
-  FileInvestmentAtNextSave(g, r);
+  // Filed with the commit that also takes the coins from the empire on
+  // disk, before the caller is told.
+  FileInvestment(g, r);
+  CommitAction(g);
+  d.Write("Investment made.");
 }
 
 // What the bank lends against: the worth of the land, the empire and its
@@ -164,6 +167,9 @@ void RunBank(Game& g) {
       case 'L': Loan(g); break;
       default: break;
     }
+    // Each banking step is on disk, with the turn so far, before the next.
+    // (an investment commits itself before it is told).
+    if (choice == 'D' || choice == 'W' || choice == 'L') CommitAction(g);
     d.NewLine();
     if (choice == 'Q') return;
   }

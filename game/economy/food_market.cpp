@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "game/context.h"
 #include "game/economy/bank.h"
+#include "game/files/game_files.h"
 #include "game/rules/economy_math.h"
 
 namespace cts {
@@ -156,6 +157,7 @@ void RunFoodMarket(Game& g) {
         AddClamped(working_food, amount);
         e.Food = working_food;
         e.Coins -= amount * prices.Selling;
+        CommitAction(g);  // the deal is on disk before the caller is told
         d.Write(d.HighlightNumber(amount));
         d.Write(" Megatons of food bought.");
         d.NewLine();
@@ -168,6 +170,7 @@ void RunFoodMarket(Game& g) {
         working_food -= amount;
         e.Food = working_food;
         AddClamped(e.Coins, static_cast<int64_t>(amount) * prices.Buying);
+        CommitAction(g);  // the deal is on disk before the caller is told
         d.Write(d.HighlightNumber(amount));
         d.Write(" Megatons of food sold.");
         d.NewLine();

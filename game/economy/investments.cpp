@@ -6,11 +6,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/file.h"
 #include "game/context.h"
-#include "game/records/codec.h"
+#include "game/files/file_failure.h"
 #include "game/files/news.h"
-#include "game/rules/economy_math.h"
 #include "game/files/pending_file.h"
+#include "game/records/codec.h"
+#include "game/rules/economy_math.h"
 
 namespace cts {
 
@@ -26,30 +28,27 @@ int32_t InvestmentPayback(int32_t amount, int32_t hours) {
 namespace {
 
 constexpr std::string_view kInvestFile = "INVEST.CT";
-constexpr std::string_view kScratchFile = "INVEST.PAK";
 
 void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
-  ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), EncodeRecords(records));
+  PutPendingFile(g, kInvestFile, EncodeRecords(records));
 }
 
 }  // namespace
 
 void AppendInvestment(Game& g, const InvestmentRecord& r) {
-  auto bytes = EncodeInvestment(r);
-  AppendPendingRecord(g.File(kInvestFile), kInvestmentRecordSize, bytes);
+  if (Status st = RecordFile(g.File(kInvestFile), kInvestmentRecordSize).Append(EncodeInvestment(r)); !st)
+    EndOnFileFailure(st);
 }
 
-void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r) {
-  const auto bytes = EncodeInvestment(r);
-  g.AfterSave.Append(kInvestFile, kInvestmentRecordSize, bytes);
+void FileInvestment(Game& g, const InvestmentRecord& r) {
+  AppendPendingRecord(g, kInvestFile, kInvestmentRecordSize, EncodeInvestment(r));
 }
 
 void PayInvestments(Game& g) {
-  auto image = ReadPendingFile(g.File(kInvestFile));
+  // As the next commit leaves it: a record paid since the last commit reads
+  // as settled already, so that it is not paid twice.
+  auto image = ReadPendingFile(g, kInvestFile);
   if (!image) return;
-  // Records paid since the last save are still due on disk; each of them
-  // accounts for one such record, so that it is not paid twice.
-  QueuedMatches already_paid(g.AfterSave, kInvestFile);
   // The reports of the paybacks, appended together at the end.
   std::vector<ReportRecord> reports;
   const std::vector<InvestmentRecord> records = DecodeInvestmentFile(*image);
@@ -59,7 +58,6 @@ void PayInvestments(Game& g) {
   for (const auto& r : records) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
     const auto before = EncodeInvestment(r);
-    if (already_paid.Take(before)) continue;
     // A void record (id -1) is never paid, whatever its other bytes say.
     if (r.OwnerId != -1 && IsEmpireLetter(r.OwnerLetter)) {
       EmpireRecord& owner = g.rec.Empire(static_cast<char>(r.OwnerLetter));
@@ -70,17 +68,17 @@ void PayInvestments(Game& g) {
             static_cast<int16_t>(r.OwnerId)));
       }
     }
-    // Marked settled with the next save, found by its contents.
+    // Marked settled with the next commit, found by its contents.
     InvestmentRecord settled = r;
     settled.DueTime = 0;
     const auto after = EncodeInvestment(settled);
-    g.AfterSave.ReplaceFirst(kInvestFile, kInvestmentRecordSize, before, after);
+    g.Pending.ReplaceFirst(kInvestFile, kInvestmentRecordSize, before, after);
   }
   AppendReports(g, reports);
 }
 
 void CompactInvestments(Game& g) {
-  auto image = ReadPendingFile(g.File(kInvestFile));
+  auto image = ReadPendingFile(g, kInvestFile);
   if (!image) return;
   std::vector<InvestmentRecord> kept;
   for (const auto& r : DecodeInvestmentFile(*image)) {
@@ -89,7 +87,7 @@ void CompactInvestments(Game& g) {
   // A file with nothing to drop or mend is left as it is.
   std::vector<uint8_t> bytes = EncodeRecords(kept);
   if (bytes == *image) return;
-  ReplacePendingFile(g.File(kInvestFile), g.File(kScratchFile), bytes);
+  PutPendingFile(g, kInvestFile, std::move(bytes));
 }
 
 void VoidInvestments(Game& g, int32_t empire_id) {
@@ -98,7 +96,7 @@ void VoidInvestments(Game& g, int32_t empire_id) {
 
 void VoidInvestments(Game& g, std::span<const int32_t> empire_ids) {
   if (empire_ids.empty()) return;
-  auto image = ReadPendingFile(g.File(kInvestFile));
+  auto image = ReadPendingFile(g, kInvestFile);
   if (!image) return;
   const std::unordered_set<int32_t> removed(empire_ids.begin(), empire_ids.end());
   auto records = DecodeInvestmentFile(*image);

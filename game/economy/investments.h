@@ -3,13 +3,11 @@
 // due time set to 0) by the first visit after it falls due, and dropped from
 // the file by the next daily maintenance.
 //
-// The coins of an investment and of a payback live in EMPIRES.CT, which is
-// written only when the record files are saved. So that the two files never
-// disagree, the bank and the payback do not change INVEST.CT themselves: they
-// leave the change in the Game's AfterSave list, and SaveGameFiles carries it
-// out right after the record files are written. When the program ends before
-// that save, the investment is neither filed nor paid for, and a payback is
-// paid again (once) by the next visit.
+// The coins of an investment and of a payback live in EMPIRES.CT. So that
+// the two files never disagree, every change of INVEST.CT goes into the
+// game's pending commit (g.Pending) and reaches the disk with the records.
+// When the program ends before that commit, the investment is neither filed
+// nor paid for, and a payback is paid again (once) by the next visit.
 #pragma once
 
 #include <cstdint>
@@ -26,18 +24,19 @@ struct Game;
 // number; an amount beyond the 32-bit range pays 200000000.
 int32_t InvestmentPayback(int32_t amount, int32_t hours);
 
-// Appends one record at the end of INVEST.CT (created when missing), at once.
+// Appends one record at the end of INVEST.CT (created when missing), at once:
+// for setting a game up, never during play.
 void AppendInvestment(Game& g, const InvestmentRecord& r);
 
-// Files an investment with the next save of the record files, together with
-// the coins it took from the empire in memory.
-void FileInvestmentAtNextSave(Game& g, const InvestmentRecord& r);
+// Files an investment with the next commit, together with the coins it took
+// from the empire in memory.
+void FileInvestment(Game& g, const InvestmentRecord& r);
 
 // Settles every empire's investments that have fallen due by Today: the owner
 // is paid into its Bank (in memory) and told by a report, provided its slot
 // still holds the owner's EmpireId; either way the record is marked settled
-// with the next save of the record files. A record already paid since the
-// last save is not paid again.
+// with the next commit. A record already paid since the last commit is not
+// paid again.
 void PayInvestments(Game& g);
 
 // Daily maintenance: drops settled and void records from INVEST.CT.

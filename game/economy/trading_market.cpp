@@ -5,8 +5,9 @@
 #include <string>
 
 #include "game/context.h"
-#include "game/rules/economy_math.h"
 #include "game/economy/menu_text.h"
+#include "game/files/game_files.h"
+#include "game/rules/economy_math.h"
 #include "game/screens/status.h"
 
 namespace cts {
@@ -98,6 +99,7 @@ void BuyFromSeller(Game& g, char key) {
   seller.MarketStock[i] -= number;
   int32_t* owned = MarketOwnedField(buyer, key);
   AddClamped(*owned, number);
+  CommitAction(g);  // the deal with the seller is on disk before the caller is told
   d.SetColour(14);
   d.WriteNumber(number);
   d.SetColour(7);

@@ -8,6 +8,8 @@
 // itself.
 #pragma once
 
+#include <cerrno>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -15,8 +17,28 @@
 
 namespace cts {
 
+// The end of the program for a game file, with the failure itself, so that
+// the session can tell the caller the cause.
+struct FileFailureExit : ProgramExit {
+  Status failure;
+};
+
+// What the sysop is to do about a failure of the system, by its cause.
+inline std::string AdviceFor(const Status& failure) {
+  switch (failure.system_error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "The disk is full: make room on it.";
+    case EIO:
+      return "The disk failed: check it, and restore the file from a backup if it is damaged.";
+    default:
+      return "";
+  }
+}
+
 [[noreturn]] inline void EndOnFileFailure(const Status& failure, std::string_view advice = {}) {
-  EndOnFailure(failure, advice);
+  const std::string todo = advice.empty() ? AdviceFor(failure) : std::string(advice);
+  throw FileFailureExit{{failure.code, FaultLine(failure, todo)}, failure};
 }
 
 }  // namespace cts

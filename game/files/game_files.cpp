@@ -1,6 +1,7 @@
 #include "game/files/game_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "game/files/saved_together.h"
 #include "game/records/codec.h"
 #include "game/records/commit_journal.h"
-#include "game/records/record_edits.h"
 #include "game/records/record_files.h"
 
 namespace cts {
@@ -104,7 +104,7 @@ void CreatePiratesFile(Game& g) {
   const FileRead read = ReadPiratesFile(path, table);
   if (read.missing()) {
     // A file that is there but cannot be read is not replaced by the defaults.
-    if (!IsNotThere(read.status.code)) EndOnFileFailure(read.status);
+    if (!IsNotThere(read.status)) EndOnFileFailure(read.status);
     for (size_t i = 0; i < table.size(); ++i) {
       InitPirateTeam(table[i]);
       table[i].TeamName = kDefaultPirateTeams[i].Name;
@@ -148,9 +148,10 @@ void ReportMissing(Game& g, std::string_view first, std::string_view second, std
 }  // namespace
 
 void RecoverGameFiles(Game& g) {
-  RecoverRecordFiles(g.dir);
-  // Changes a run that died left half carried out are completed, then a
-  // save cut short after EMPIRES.CT was written is finished.
+  // What an older build left: a set of files it was replacing together.
+  RecoverOlderSave(g.dir);
+  // A commit a run that died left half carried out is completed, then a save
+  // of an older build cut short after EMPIRES.CT was written is finished.
   if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
   RecoverSavedTogether(g);
 }
@@ -181,30 +182,53 @@ void LoadGameFiles(Game& g) {
   if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
 }
 
-void WriteFileAtomicallyOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  if (int err = WriteFileAtomically(path, bytes); err != 0) EndOnFileFailure(Status::Error(err, "cannot write " + path.string()));
+void ReplaceFileOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  if (Status st = ReplaceFile(path, bytes); !st) EndOnFileFailure(st.Within("cannot write " + path.string()));
 }
+
+namespace {
+
+// The one commit: everything pending with the record files as rec holds them.
+Status Commit(Game& g, const GameRecords& rec) {
+  KeepNodeLockForSave(g);
+  // Taken out first: whatever happens below, nothing is carried out twice.
+  FileCommit c;
+  std::swap(c, g.Pending);
+  PutRecordFiles(c, rec);
+  return CarryOutCommit(g.dir, c);
+}
+
+}  // namespace
+
+Status CommitGameFiles(Game& g) { return Commit(g, g.rec); }
 
 void SaveGameFiles(Game& g) {
-  KeepNodeLockForSave(g);
-  // The files saved together with the records are made ready first.
-  PrepareSavedTogether(g);
-  // The pending-file changes that belong with what is written here go into
-  // place together with the record files, all or none. Taken out first:
-  // whatever happens below, nothing is carried out twice.
-  RecordFileEdits edits;
-  std::swap(edits, g.AfterSave);
-  std::vector<FileReplacement> with;
-  if (const Status st = RecordEditImages(g.dir, edits, with); !st) EndOnFileFailure(st);
-  if (Status st = WriteRecordFiles(g.dir, g.rec, std::move(with)); !st) EndOnFileFailure(st);
-  FinishSavedTogether(g);
+  if (Status st = CommitGameFiles(g); !st) EndOnFileFailure(st);
 }
 
-std::string WriteFailureText(const WriteFailure& f) {
-  if (f.SystemError == ENOSPC || f.SystemError == EDQUOT)
+Status CommitTurnSoFar(Game& g) {
+  GameRecords saved = g.rec;
+  EmpireRecord& e = saved.Empire(g.CurrentLetter);
+  // As the end of the turn leaves them, held within their ranges.
+  if (e.Year < INT32_MAX) ++e.Year;
+  if (e.TurnsLeft > INT16_MIN) --e.TurnsLeft;
+  return Commit(g, saved);
+}
+
+void SaveTurnSoFar(Game& g) {
+  if (Status st = CommitTurnSoFar(g); !st) EndOnFileFailure(st);
+}
+
+void CommitAction(Game& g) {
+  if (g.Turn.Playing && g.HasEmpire()) SaveTurnSoFar(g);
+  else SaveGameFiles(g);
+}
+
+std::string WriteFailureText(const Status& f) {
+  if (f.system_error == ENOSPC || f.system_error == EDQUOT)
     return "The game could not be saved: the disk is full.";
-  return "The game could not be saved: the disk could not be written (error " +
-         std::to_string(f.Code) + ").";
+  if (f.system_error == EIO) return "The game could not be saved: the disk failed to write.";
+  return "The game could not be saved: a file could not be written (error " + std::to_string(f.code) + ").";
 }
 
 }  // namespace cts

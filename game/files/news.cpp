@@ -7,20 +7,43 @@
 #include "base/file.h"
 #include "game/files/file_failure.h"
 #include "game/files/game_files.h"
-#include "game/files/pending_file.h"
+#include "game/records/codec.h"
+#include "game/records/commit_journal.h"
 
 namespace cts {
+
+namespace {
+
+constexpr std::string_view kTodayNews = "CTNEWS.TOD";
+constexpr std::string_view kYesterdayNews = "CTNEWS.YES";
+constexpr std::string_view kReportsFile = "REPORTS.CT";
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
 
 // --- news ---
 
 void AddNews(Game& g, std::string_view text) {
-  if (Status st = AppendNewsEntry(g.File("CTNEWS.TOD"), text); !st) EndOnFileFailure(st);
+  g.Pending.Append(kTodayNews, 1, AsBytes(NewsEntry(text)));
 }
 
 void RollNews(Game& g) {
-  const DateTime7 today = ReadClock(g.GetClock());
-  if (Status st = RollNewsFiles(g.File("CTNEWS.TOD"), g.File("CTNEWS.YES"), today); !st)
-    EndOnFileFailure(st);
+  const Result<std::optional<std::vector<uint8_t>>> today = CommitView(g.dir, g.Pending, kTodayNews);
+  if (!today) EndOnFileFailure(today.status());
+  if (!*today) {
+    const Result<std::optional<std::vector<uint8_t>>> yesterday = CommitView(g.dir, g.Pending, kYesterdayNews);
+    if (!yesterday) EndOnFileFailure(yesterday.status());
+    if (*yesterday) g.Pending.Remove(g.File(kYesterdayNews), **yesterday);
+    return;
+  }
+  // Yesterday's file goes, today's becomes yesterday's and a new one starts,
+  // all in the next commit.
+  const std::string header = NewsHeaderLine(ReadClock(g.GetClock())) + "\r\n\r\n\r\n";
+  g.Pending.Put(std::string(kYesterdayNews), std::move(**today));
+  g.Pending.Put(std::string(kTodayNews), std::vector<uint8_t>(header.begin(), header.end()));
 }
 
 // --- reports ---
@@ -39,22 +62,21 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
   AppendReport(g, OneLineReport(g, text, recipient_id));
 }
 
-void AddReportAtNextSave(Game& g, std::string_view text, int16_t recipient_id) {
-  g.AfterSave.Append("REPORTS.CT", kReportRecordSize, EncodeReportRecord(OneLineReport(g, text, recipient_id)));
-}
-
 void AppendReports(Game& g, std::span<const ReportRecord> records) {
-  if (Status st = AppendReportRecords(g.File("REPORTS.CT"), records); !st) EndOnFileFailure(st);
+  if (records.empty()) return;
+  g.Pending.Append(kReportsFile, kReportRecordSize, EncodeRecords(std::vector<ReportRecord>(records.begin(), records.end())));
 }
 
 void AppendReport(Game& g, const ReportRecord& r) {
   // After the last whole record: a part-written record left by a crash is
   // overwritten rather than shifting every later record.
-  if (Status st = AppendReportRecord(g.File("REPORTS.CT"), r); !st) EndOnFileFailure(st);
+  g.Pending.Append(kReportsFile, kReportRecordSize, EncodeReportRecord(r));
 }
 
 void ShowReports(Game& g) {
   if (!g.HasEmpire()) return;
+  // What came before (a payback's report among it) is on disk to be shown.
+  if (!g.Pending.Empty()) SaveGameFiles(g);
   const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize);
   const Result<size_t> count = file.Count();  // a missing file holds none
   if (!count) EndOnFileFailure(count.status());
@@ -111,15 +133,15 @@ bool ReportStillDeliverable(const Game& g, const ReportRecord& r) {
 }
 
 void CompactReports(Game& g) {
-  const auto path = g.File("REPORTS.CT");
-  const auto bytes = ReadPendingFile(path);
-  if (!bytes) return;
-  std::vector<ReportRecord> records = DecodeRecords<ReportRecord>(*bytes, kReportRecordSize);
+  const Result<std::optional<std::vector<uint8_t>>> bytes = CommitView(g.dir, g.Pending, kReportsFile);
+  if (!bytes) EndOnFileFailure(bytes.status());
+  if (!*bytes) return;
+  std::vector<ReportRecord> records = DecodeRecords<ReportRecord>(**bytes, kReportRecordSize);
   std::erase_if(records, [&](const ReportRecord& r) { return !ReportStillDeliverable(g, r); });
   // Written back sound: a damaged length byte is clamped as it was read.
-  const std::vector<uint8_t> kept = EncodeRecords(records);
-  if (kept == *bytes) return;  // nothing to drop or mend
-  ReplacePendingFile(path, g.File("REPORTS.PAK"), kept);
+  std::vector<uint8_t> kept = EncodeRecords(records);
+  if (kept == **bytes) return;  // nothing to drop or mend
+  g.Pending.Put(std::string(kReportsFile), std::move(kept));
 }
 
 }  // namespace cts

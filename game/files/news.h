@@ -17,6 +17,8 @@
 namespace cts {
 
 // --- news ---
+// Every change below goes into g.Pending and reaches the disk with the next
+// commit, together with the records it tells of.
 // Appends one entry (the text, a line end and an empty line) to CTNEWS.TOD,
 // creating the file, without a header, when it is missing.
 void AddNews(Game& g, std::string_view text);
@@ -30,14 +32,12 @@ void ClearReport(Game& g, ReportRecord& r);
 // Queues a one-line report; text longer than 120 characters is cut. The
 // recipient's EmpireId is given narrowed to 16 bits and stored widened.
 void AddReport(Game& g, std::string_view text, int16_t recipient_id);
-// The same report queued for the next save of the record files, for one
-// that tells of changes only that save makes lasting.
-void AddReportAtNextSave(Game& g, std::string_view text, int16_t recipient_id);
-// Appends a whole record to REPORTS.CT (created when missing).
+// Appends a whole record to REPORTS.CT (created when missing), after its
+// last whole record.
 void AppendReport(Game& g, const ReportRecord& r);
 // The record AddReport appends, for a caller that queues many at once.
 ReportRecord OneLineReport(Game& g, std::string_view text, int16_t recipient_id);
-// Appends the records in order, opening REPORTS.CT once.
+// Appends the records in order.
 void AppendReports(Game& g, std::span<const ReportRecord> records);
 // Shows every report for the current empire, in file order, and empties each
 // in place (no other record is written); pauses whenever 22 lines have been
@@ -48,7 +48,7 @@ void ShowReports(Game& g);
 bool ReportStillDeliverable(const Game& g, const ReportRecord& r);
 // Daily maintenance: REPORTS.CT loses its empty records and those addressed
 // to an id no slot holds any more (and a torn record at its end); the file
-// is replaced whole, through REPORTS.PAK, and only when something goes.
+// is replaced whole, and only when something goes.
 void CompactReports(Game& g);
 
 }  // namespace cts

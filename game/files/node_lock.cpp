@@ -31,7 +31,7 @@ namespace {
 
 std::string FirstLineOf(const char* path) {
   std::string bytes;
-  if (ReadWholeFile(path, bytes, nullptr, 4096) != ReadStatus::Ok) return {};
+  if (ReadWholeFile(path, bytes, 4096) != ReadStatus::Ok) return {};
   bytes = bytes.substr(0, bytes.find('\n'));
   // Only what a boot id is made of: the line goes into a file others read.
   bytes.erase(std::remove_if(bytes.begin(), bytes.end(),
@@ -59,7 +59,7 @@ std::string PidNamespace() {
 uint64_t StartTicks(int64_t pid) {
   std::string stat;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  if (ReadWholeFile(path, stat, nullptr, 4096) != ReadStatus::Ok) return 0;
+  if (ReadWholeFile(path, stat, 4096) != ReadStatus::Ok) return 0;
   // The name in brackets may hold blanks and brackets; the fields after the
   // last ')' are plain. starttime is the 22nd field, the 20th after it.
   const size_t close = stat.rfind(')');
@@ -133,17 +133,18 @@ struct SeenLock {
 // fails after the file was opened ends it with the run-time error.
 std::optional<SeenLock> ReadLock(Game& g) {
   const std::filesystem::path lock = g.File(kNodeLockName);
-  std::string bytes;
-  int error = 0;
-  switch (ReadWholeFile(lock, bytes, &error)) {
+  std::vector<uint8_t> bytes;
+  Status why;
+  switch (ReadWholeFile(lock, bytes, why)) {
     case ReadStatus::Missing:
       return std::nullopt;
     case ReadStatus::Failed:
-      EndOnFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + lock.string()));
+      EndOnFailure(why);
     case ReadStatus::Ok:
       break;
   }
-  TextFileReader in(bytes);
+  const std::string text(bytes.begin(), bytes.end());
+  TextFileReader in(text);
   const TextNumber<double> started = in.ReadReal();
   if (!started.ok())
     EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),
@@ -183,8 +184,7 @@ std::string LockText(const Game& g, double day_number) {
 
 [[noreturn]] void EndOnLockFailure(Game& g, int system_error) {
   const std::filesystem::path lock = g.File(kNodeLockName);
-  EndOnFailure(Status::Error(FileErrorCode(system_error, true),
-                             "cannot write " + lock.string() + ": " + std::strerror(system_error)));
+  EndOnFailure(SystemFailure(system_error, true, "cannot write " + lock.string()));
 }
 
 // Puts `text` in place as INUSE.FLG, whole or not at all: it is written
@@ -399,10 +399,8 @@ namespace {
 // writes a lock of its own); the sysop deleted it. The run still holds the
 // game and writes its lock again.
 bool NodeLockDeleted(Game& g) {
-  std::string bytes;
-  int error = 0;
-  return ReadWholeFile(g.File(kNodeLockName), bytes, &error) == ReadStatus::Missing &&
-         IsNotThere(error);
+  const Result<std::vector<uint8_t>> bytes = ReadFileBytes(g.File(kNodeLockName));
+  return !bytes && IsNotThere(bytes.status());
 }
 
 }  // namespace

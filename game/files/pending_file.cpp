@@ -1,51 +1,34 @@
 #include "game/files/pending_file.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "base/file.h"
+#include "game/context.h"
 #include "game/files/file_failure.h"
 
 namespace cts {
 
-namespace {
-
-// Why a file that is there could not be opened, in words.
-std::string WhyNotOpened(const std::filesystem::path& file, int error) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is not a plain file";
-  if (error == kErrAccessDenied) return "there is no permission to read it";
-  return "it cannot be opened";
-}
-
-}  // namespace
-
 std::optional<std::vector<uint8_t>> ReadPendingFile(const std::filesystem::path& file) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  switch (ReadWholeFile(file, bytes, &error)) {
-    case ReadStatus::Ok: return bytes;
-    case ReadStatus::Missing:
-      if (IsNotThere(error)) return std::nullopt;
-      // There, but not to be read: never taken for an empty file (which the
-      // next rewrite would put in its place).
-      EndOnFileFailure(Status::Error(error != 0 ? error : kErrAccessDenied,
-                                     "cannot read " + file.string() + ": " + WhyNotOpened(file, error)));
-    case ReadStatus::Failed: break;
-  }
-  EndOnFileFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + file.string()));
+  Result<std::vector<uint8_t>> bytes = ReadFileBytes(file);
+  if (bytes) return std::move(*bytes);
+  // There, but not to be read: never taken for an empty file (which the
+  // next rewrite would put in its place).
+  if (!IsNotThere(bytes.status())) EndOnFileFailure(bytes.status());
+  return std::nullopt;
 }
 
-void ReplacePendingFile(const std::filesystem::path& file, const std::filesystem::path& scratch,
-                        std::span<const uint8_t> bytes) {
-  if (int err = WriteFileAtomically(file, bytes, scratch); err != 0)
-    EndOnFileFailure(Status::Error(err, "cannot write " + file.string()));
+std::optional<std::vector<uint8_t>> ReadPendingFile(Game& g, std::string_view name) {
+  Result<std::optional<std::vector<uint8_t>>> view = CommitView(g.dir, g.Pending, name);
+  if (!view) EndOnFileFailure(view.status());
+  return std::move(*view);
 }
 
-void AppendPendingRecord(const std::filesystem::path& file, size_t record_size,
-                         std::span<const uint8_t> record) {
-  if (const Status st = RecordFile(file, record_size).Append(record); !st) EndOnFileFailure(st);
+void PutPendingFile(Game& g, std::string_view name, std::vector<uint8_t> bytes) {
+  g.Pending.Put(std::string(name), std::move(bytes));
+}
+
+void AppendPendingRecord(Game& g, std::string_view name, size_t record_size, std::span<const uint8_t> record) {
+  g.Pending.Append(name, record_size, record);
 }
 
 }  // namespace cts

@@ -8,7 +8,10 @@
 #include "game/files/game_files.h"
 #include "game/files/pending_file.h"
 #include "game/records/codec.h"
-#include "platform/exit.h"
+#include "game/files/file_failure.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cts {
 
@@ -40,44 +43,15 @@ bool PlainName(std::string_view name) {
   });
 }
 
-std::string ScratchOf(std::string_view name) {
-  const size_t dot = name.find('.');
-  return std::string(name.substr(0, dot)) + ".PAK";
-}
-
 void PutInPlace(Game& g, const std::string& name, std::span<const uint8_t> image) {
-  ReplacePendingFile(g.File(name), g.File(ScratchOf(name)), image);
+  ReplaceFileOrEnd(g.File(name), image);
 }
 
 void DeleteJournal(Game& g) {
-  if (int err = DeleteFileIfExists(g.File(kJournal))) EndProgram(err);
+  if (Status st = DeleteFileIfExists(g.File(kJournal)); !st) EndOnFileFailure(st);
 }
 
 }  // namespace
-
-std::optional<std::vector<uint8_t>> FileSavedTogether(Game& g, std::string_view name) {
-  const auto it = g.SavedTogether.find(std::string(name));
-  if (it != g.SavedTogether.end()) return it->second;
-  return ReadPendingFile(g.File(name));
-}
-
-void KeepSavedTogether(Game& g, std::string_view name, std::vector<uint8_t> image) {
-  g.SavedTogether[std::string(name)] = std::move(image);
-}
-
-void PrepareSavedTogether(Game& g) {
-  if (g.SavedTogether.empty()) return;
-  JournalFiles files(g.SavedTogether.begin(), g.SavedTogether.end());
-  WriteFileAtomicallyOrEnd(g.File(kJournal), EncodeJournal(EncodeEmpireTable(g.rec.Empires), files));
-}
-
-void FinishSavedTogether(Game& g) {
-  if (g.SavedTogether.empty()) return;
-  std::map<std::string, std::vector<uint8_t>> files;
-  files.swap(g.SavedTogether);
-  for (const auto& [name, image] : files) PutInPlace(g, name, image);
-  DeleteJournal(g);
-}
 
 std::vector<uint8_t> EncodeJournal(std::span<const uint8_t> empires_image, const JournalFiles& files) {
   ByteWriter w;
@@ -128,6 +102,45 @@ void RecoverSavedTogether(Game& g) {
     for (const auto& [name, image] : *files) PutInPlace(g, name, image);
   }
   DeleteJournal(g);
+}
+
+void RecoverOlderSave(const std::filesystem::path& dir) {
+  const auto beside = [](std::filesystem::path p, const char* ext) { return p.replace_extension(ext); };
+  const std::filesystem::path first = dir / "EMPIRES.CT";
+  const std::filesystem::path first_backup = beside(first, ".$$B");
+  const bool unfinished = FileExists(first_backup);
+  std::error_code ec;
+  std::vector<std::filesystem::path> backups;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.path().extension() == ".$$B") backups.push_back(entry.path());
+  if (backups.empty()) return;
+  // The first file last: until its backup goes, the set stays unfinished.
+  std::sort(backups.begin(), backups.end(), [&](const auto& a, const auto& b) {
+    const bool a_first = a == first_backup, b_first = b == first_backup;
+    return a_first != b_first ? b_first : a < b;
+  });
+  for (const auto& backup : backups) {
+    const std::filesystem::path path = beside(backup, ".CT");
+    ::unlink(beside(path, ".$$$").c_str());
+    struct stat now {}, old {};
+    const bool is_there = ::stat(path.c_str(), &now) == 0;
+    if (!unfinished || ::stat(backup.c_str(), &old) != 0) {
+      ::unlink(backup.c_str());
+      continue;
+    }
+    const bool replaced = !is_there || now.st_ino != old.st_ino || now.st_dev != old.st_dev;
+    if (!replaced) {
+      ::unlink(backup.c_str());
+      if (old.st_size == 0) ::unlink(path.c_str());  // made empty for the set: as good as none
+    } else if (old.st_size == 0) {
+      // The set made this file: it had none before.
+      ::unlink(path.c_str());
+      ::unlink(backup.c_str());
+    } else {
+      ::rename(backup.c_str(), path.c_str());  // the old contents back
+    }
+  }
+  SyncDirectoryOf(first);
 }
 
 }  // namespace cts

@@ -11,7 +11,7 @@ void LoadExtraSettings(Game& g) {
   const FileRead read = ReadExtraSettingsFile(g.File(kExtraSettingsFile), s);
   if (read.missing()) {
     // A store that is there but cannot be read is not replaced by the defaults.
-    if (!IsNotThere(read.status.code)) EndOnFileFailure(read.status);
+    if (!IsNotThere(read.status)) EndOnFileFailure(read.status);
     g.extra = ExtraSettings{};
     SaveExtraSettings(g);
     return;

@@ -40,16 +40,9 @@ int64_t TotalStrength(const AttackPartyRecord& p) {
 
 // The whole records of a file of parties; none when it is missing.
 Status ReadPartyFile(Game& g, std::string_view name, std::vector<uint8_t>& bytes) {
-  int err = 0;
-  const std::string failed = std::string(name) + " could not be read";
-  switch (RecordFile(g.File(name), kAttackPartyRecordSize).ReadAll(bytes, &err)) {
-    case ReadStatus::Ok: return Status::Ok();
-    case ReadStatus::Missing:
-      bytes.clear();
-      return IsNotThere(err) ? Status::Ok() : Status::Error(err, failed);
-    case ReadStatus::Failed: return Status::Error(err, failed);
-  }
-  return Status::Ok();
+  Result<std::vector<uint8_t>> all = RecordFile(g.File(name), kAttackPartyRecordSize).ReadAll();
+  bytes = all ? std::move(*all) : std::vector<uint8_t>{};
+  return all || IsNotThere(all.status()) ? Status::Ok() : all.status();
 }
 
 // SENDATCK.CT.
@@ -330,7 +323,7 @@ PlanetaryStatus LaunchDueParties(Game& g) {
 
 PlanetaryStatus CompactParties(Game& g) {
   const RecordFile file(g.File(kPartiesFile), kAttackPartyRecordSize);
-  const Status st = file.Compact(g.File("SENDATCK.PAK"), [](std::span<const uint8_t> rec) {
+  const Status st = file.Compact([](std::span<const uint8_t> rec) {
     AttackPartyRecord p;
     DecodeRecord(rec, p);
     return p.Kind > 0;
@@ -338,7 +331,7 @@ PlanetaryStatus CompactParties(Game& g) {
   if (!st) return PlanetaryStatus::End(st.code, st.reason);
   const double oldest = std::trunc(g.Today) - kSentPartyKeepDays;
   const RecordFile sent(g.File(kSentPartiesFile), kAttackPartyRecordSize);
-  const Status kept = sent.Compact(g.File("SENTATCK.PAK"), [oldest](std::span<const uint8_t> rec) {
+  const Status kept = sent.Compact([oldest](std::span<const uint8_t> rec) {
     AttackPartyRecord p;
     DecodeRecord(rec, p);
     return p.DepartureDay >= oldest;

@@ -151,7 +151,7 @@ NetmailMessage ComposeNetmail(Game& g, const fs::path& file, int kingdom, int nu
 SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
   const NetmailMessage m = ComposeNetmail(g, file, kingdom, NextMessageNumber(g.planet.Settings.Netmail));
   if (!m.Refusal.empty()) return Refused(m.Refusal);
-  if (int err = WriteFileAtomically(m.Path, m.Bytes); err != 0)
+  if (int err = ReplaceFile(m.Path, m.Bytes).code; err != 0)
     return Refused("The netmail message " + m.Path.string() + " could not be written (error " +
                    IntToText(err) + ")");
   SendOutcome o;
@@ -245,9 +245,7 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
   // anyone holds it).
   const fs::path mine = fs::path(base).concat(".b" + std::to_string(::getpid()));
   const std::string pid_text = std::to_string(::getpid()) + "\n";
-  if (int err = WriteFileAtomically(mine, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(pid_text.data()),
-                                                                   pid_text.size()));
-      err != 0)
+  if (int err = ReplaceFile(mine, pid_text).code; err != 0)
     return Refused("Not sent: " + path + ": the busy flag " + busy.string() + " cannot be made (error " +
                    IntToText(err) + ")");
   bool held = false;
@@ -284,7 +282,7 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
       if (line == path) listed = true;
     }
   }
-  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n");
+  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n").code;
   ::unlink(busy.c_str());
   if (err != 0)
     return Refused("Not sent: " + path + ": the flow file " + flow.string() +
@@ -311,10 +309,10 @@ SendOutcome SendCopyByFlowFile(Game& g, const fs::path& file, int kingdom) {
   const fs::path folder = NewSpoolFolder(g);
   if (folder.empty()) return Refused("Not sent: " + MailPath(file) + ": no folder could be made in " + SpoolDir(g).string());
   const fs::path copy = folder / file.filename();
-  std::vector<uint8_t> bytes;
-  int err = 0;
+  Result<std::vector<uint8_t>> bytes = ReadFileBytes(file);
+  int err = bytes.code();
   std::error_code ec;
-  if (ReadWholeFile(file, bytes, &err) != ReadStatus::Ok || (err = WriteFileAtomically(copy, bytes)) != 0) {
+  if (!bytes || (err = ReplaceFile(copy, *bytes).code) != 0) {
     fs::remove_all(folder, ec);
     return Refused("Not sent: " + MailPath(file) + ": the copy for the mailer could not be made (error " +
                    IntToText(err) + ")");
@@ -367,6 +365,35 @@ int64_t UnixSeconds(const DateTime7& d) {
 namespace {
 
 constexpr std::string_view kHandOverNote = "HANDOVER.TXT";
+
+// A scratch file of a replace (ScratchPath: the name, ".$" and the process
+// id of its writer); the writer's process id, or 0 for another name.
+long ScratchWriter(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  if (ext.size() < 3 || ext.compare(0, 2, ".$") != 0) return 0;
+  long pid = 0;
+  for (size_t i = 2; i < ext.size(); ++i) {
+    if (ext[i] < '0' || ext[i] > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (ext[i] - '0');
+  }
+  return pid;
+}
+
+bool IsScratchOfAnyone(const fs::path& p) { return ScratchWriter(p) != 0; }
+
+// The scratch messages (n.msg's scratch files) of a program killed while it
+// wrote them: nothing names them, and the tosser never reads them.
+void RemoveScratchOfTheGone(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const long pid = ScratchWriter(it->path());
+    if (pid == 0 || it->path().stem().extension() != ".msg") continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code e;
+      fs::remove(it->path(), e);
+    }
+  }
+}
 
 bool IsScratchMessage(const fs::path& p) {
   const std::string name = p.filename().string();
@@ -518,6 +545,7 @@ bool MessagesWaitForTosser(Game& g) {
 
 void TidySpool(Game& g) {
   const bool by_netmail = g.planet.Settings.FlowOutbound.empty();
+  if (by_netmail && !g.planet.Settings.Netmail.empty()) RemoveScratchOfTheGone(g.planet.Settings.Netmail);
   // The folders a message waiting in the netmail directory still names.
   std::set<std::string> named;
   std::error_code ec;
@@ -534,7 +562,7 @@ void TidySpool(Game& g) {
     if (!it->is_directory(e)) continue;
     bool waiting = false;
     for (const auto& f : fs::directory_iterator(it->path(), e))
-      if (f.path().extension() != ".$$$") waiting = true;  // a commit's scratch copy counts for nothing
+      if (!IsScratchOfAnyone(f.path())) waiting = true;  // a commit's scratch copy counts for nothing
     if (waiting && fs::exists(it->path() / std::string(kHandOverNote), e)) continue;
     if (waiting && (!by_netmail || named.count(MailPath(it->path())))) continue;
     fs::remove_all(it->path(), e);

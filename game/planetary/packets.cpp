@@ -53,18 +53,9 @@ namespace {
 // The whole file into bytes, or no bytes when it is not there; the run-time
 // error when it is there but cannot be read.
 int ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
-  int err = 0;
-  switch (ReadWholeFile(path, bytes, &err)) {
-    case ReadStatus::Missing:
-      if (!IsNotThere(err)) return err;
-      bytes.clear();
-      return 0;
-    case ReadStatus::Failed:
-      return err;
-    case ReadStatus::Ok:
-      break;
-  }
-  return 0;
+  Result<std::vector<uint8_t>> read = ReadFileBytes(path);
+  bytes = read ? std::move(*read) : std::vector<uint8_t>{};
+  return read || IsNotThere(read.status()) ? 0 : read.code();
 }
 
 constexpr std::string_view kQueueFile = "CTS.LOC";
@@ -256,12 +247,12 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
     else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
       reason = "it is not a valid node list";
     if (reason.empty()) {
-      if (int err = WriteFileAtomically(g.File("CTNODES.DAT"), bytes); err != 0) {
+      if (int err = ReplaceFile(g.File("CTNODES.DAT"), bytes).code; err != 0) {
         report.Outcome = PlanetaryStatus::End(err, "CTNODES.DAT could not be written");
         return;
       }
       // Taken: the next list that arrives must find the name free.
-      if (DeleteFileIfExists(file) != 0)
+      if (!DeleteFileIfExists(file))
         report.Problems.push_back("The received node list " + file.string() + " could not be deleted");
       continue;
     }
@@ -343,7 +334,7 @@ int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
     const auto encoded = EncodePacketEntry(e);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  return WriteFileAtomically(path, bytes);
+  return ReplaceFile(path, bytes).code;
 }
 
 int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
@@ -356,45 +347,12 @@ int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entr
   return AppendInCommit(g, commit, std::string(kQueueFile), add);
 }
 
-void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
-  commit.Put("EMPIRES.CT", EncodeEmpireTable(rec.Empires));
-  commit.Put("GAMEDATA.CT", EncodeGameDataFile(rec.Data));
-  commit.Put("PIRATES.CT", EncodePirateTable(rec.Pirates));
-}
-
-namespace {
-
-// The current empire's turn counters as the end of the turn leaves them.
-void CountTurnAsPlayed(EmpireRecord& e) {
-  AddClamped(e.Year, 1);
-  AddClamped(e.TurnsLeft, -1);
-}
-
-}  // namespace
-
-void SaveTurnSoFar(Game& g) {
-  EmpireRecord& e = g.CurrentEmpire();
-  const int32_t year = e.Year;
-  const int16_t turns = e.TurnsLeft;
-  // Put back however the save ends (a test may go on after a stop).
-  struct Restore {
-    EmpireRecord& e;
-    int32_t year;
-    int16_t turns;
-    ~Restore() {
-      e.Year = year;
-      e.TurnsLeft = turns;
-    }
-  } restore{e, year, turns};
-  CountTurnAsPlayed(e);
-  SaveGameFiles(g);
-}
-
 PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit) {
-  GameRecords saved = g.rec;
-  CountTurnAsPlayed(saved.Empire(g.CurrentLetter));
-  PutRecordFiles(commit, saved);
-  return CommitWhileHolding(g, commit);
+  // One commit: everything pending, the action's own changes and the records
+  // with the turn counted as played.
+  g.Pending.Merge(std::move(commit));
+  if (Status st = CommitTurnSoFar(g); !st) return PlanetaryStatus::End(st.code, st.reason);
+  return {};
 }
 
 int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
@@ -684,12 +642,13 @@ PlanetaryReport ProcessInbound(Game& g) {
   const int64_t forgotten = UnixSeconds(Now(g)) - kTakenKeptSeconds;
   std::erase_if(left.Taken, [&](const TakenLine& t) { return t.When < forgotten; });
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
-    std::vector<uint8_t> bytes;
-    int err = 0;
     std::string reason;
     PacketScan scan;
-    const ReadStatus read = ReadWholeFile(file, bytes, &err);
-    if (read == ReadStatus::Missing && IsNotThere(err)) continue;  // gone since the directory was read
+    Result<std::vector<uint8_t>> contents = ReadFileBytes(file);
+    if (!contents && IsNotThere(contents.status())) continue;  // gone since the directory was read
+    const int err = contents.code();
+    const ReadStatus read = contents ? ReadStatus::Ok : ReadStatus::Failed;
+    std::vector<uint8_t> bytes = contents ? std::move(*contents) : std::vector<uint8_t>{};
     int16_t sender = 0;
     const uint64_t hash = read == ReadStatus::Ok ? ContentHash(bytes) : 0;
     if (read != ReadStatus::Ok) {
@@ -758,12 +717,12 @@ PlanetaryReport SplitQueue(Game& g) {
     return report;
   }
   std::vector<uint8_t> queue;
-  int err = 0;
-  switch (ReadWholeFile(g.File(kQueueFile), queue, &err)) {
+  Status why;
+  switch (ReadWholeFile(g.File(kQueueFile), queue, why)) {
     case ReadStatus::Missing:
       return report;  // nothing queued, nothing touched
     case ReadStatus::Failed:
-      report.Outcome = PlanetaryStatus::End(err, "CTS.LOC could not be read");
+      report.Outcome = PlanetaryStatus::End(why.code, "CTS.LOC could not be read");
       return report;
     case ReadStatus::Ok:
       break;

@@ -65,19 +65,10 @@ int QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
 // Puts CTS.LOC with the entries added into the commit (after what the commit
 // already gives it). 0 or the run-time error of reading it.
 int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries);
-// Puts the three record files as rec holds them into the commit.
-void PutRecordFiles(FileCommit& commit, const GameRecords& rec);
-// A save in the middle of a turn, before a player's action against another
-// kingdom: what the turn has changed so far (its income and score among it)
-// reaches the disk, so there the turn counts as played. The current empire's
-// Year and TurnsLeft are saved as the end of the turn will leave them: a
-// caller who hangs up now does not get the turn back, and the end of the
-// turn writes the same values again. In memory the turn stays in play.
-void SaveTurnSoFar(Game& g);
-// What a player's action against another kingdom changes, with the record
-// files as they stand in memory and the turn counted as played (as
-// SaveTurnSoFar writes it), carried out together (the node lock is checked
-// first, as for every save).
+// What a player's action against another kingdom changes, with everything
+// pending, the record files as they stand in memory and the turn counted as
+// played, as one commit (CommitTurnSoFar, game/files/game_files.h; the node
+// lock is checked first, as for every save).
 PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit);
 // Carries the commit out while the node lock is still this run's (a lock
 // another node took over ends the program before anything is written).

@@ -19,12 +19,12 @@ std::filesystem::path PlanetPath(const Game& g) { return g.File("PLANET.CTS"); }
 }  // namespace
 
 PlanetaryStatus ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
-  int err = 0;
-  switch (ReadWholeFile(PlanetPath(g), bytes, &err)) {
+  Status why;
+  switch (ReadWholeFile(PlanetPath(g), bytes, why)) {
     case ReadStatus::Missing:
       return PlanetaryStatus::End(0, std::string(kPlanetFileMissing));
     case ReadStatus::Failed:
-      return PlanetaryStatus::End(err, "PLANET.CTS could not be read");
+      return PlanetaryStatus::End(why.code, "PLANET.CTS could not be read");
     case ReadStatus::Ok:
       break;
   }
@@ -60,7 +60,7 @@ PlanetaryStatus WritePlanet(Game& g, const PlanetRecord& record) {
   const auto encoded = EncodeRecord(record);
   std::copy(encoded.begin(), encoded.end(),
             bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
-  if (int err = WriteFileAtomically(PlanetPath(g), bytes); err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
+  if (int err = ReplaceFile(PlanetPath(g), bytes).code; err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
   return {};
 }
 
@@ -101,7 +101,7 @@ PlanetRecord EmptyPlanetRecord(int kingdom) {
   return r;
 }
 
-int ResetPlanets(Game& g) { return WriteFileAtomically(PlanetPath(g), EncodePlanetFile({})); }
+int ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({})).code; }
 
 PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now) {
   PlanetRecord r;

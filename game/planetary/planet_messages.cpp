@@ -110,8 +110,9 @@ void ReadPlanetMessages(Game& g) {
   Door& d = g.door;
   if (!g.HasEmpire()) return;
   const RecordFile file(g.File(kPlanetMessageFile), kPlanetMessageSize);
-  std::vector<uint8_t> image;
-  if (file.ReadAll(image) != ReadStatus::Ok) return;
+  Result<std::vector<uint8_t>> all = file.ReadAll();
+  if (!all) return;
+  std::vector<uint8_t> image = std::move(*all);
   std::vector<PlanetRecord> planets;
   if (!ReadAllPlanets(g, planets)) planets.clear();  // senders then show as unknown
   const char me = g.CurrentLetter;
@@ -148,8 +149,9 @@ void ReadPlanetMessages(Game& g) {
     if (choice != 'I') {
       // Put back in its place in the file as it is now (messages that arrived
       // meanwhile stay).
-      std::vector<uint8_t> now;
-      if (file.ReadAll(now) == ReadStatus::Ok && now.size() >= (n + 1) * kPlanetMessageSize) {
+      Result<std::vector<uint8_t>> read = file.ReadAll();
+      std::vector<uint8_t> now = read ? std::move(*read) : std::vector<uint8_t>{};
+      if (read && now.size() >= (n + 1) * kPlanetMessageSize) {
         PlanetMessageBody current;
         DecodeRecord(std::span<const uint8_t>(now).subspan(n * kPlanetMessageSize, kPlanetMessageSize), current);
         current.Message.Recipients[mine] = -1;
@@ -164,7 +166,7 @@ void ReadPlanetMessages(Game& g) {
 
 Status CompactPlanetMessages(Game& g) {
   const RecordFile file(g.File(kPlanetMessageFile), kPlanetMessageSize);
-  return file.Compact(g.File("MESSAGEF.PAK"), [&](std::span<const uint8_t> rec) {
+  return file.Compact([&](std::span<const uint8_t> rec) {
     PlanetMessageBody b;
     DecodeRecord(rec, b);
     return !NoValidRecipient(b.Message, g.rec);

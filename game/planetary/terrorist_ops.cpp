@@ -34,19 +34,10 @@ void QueueResult(PacketContext& ctx, const TerroristResultBody& res) {
 }  // namespace
 
 Status ReadSentOps(Game& g, std::vector<TerroristOpBody>& out) {
-  std::vector<uint8_t> bytes;
-  int err = 0;
-  switch (RecordFile(g.File(kSentOpsFile), kTerroristOpSize).ReadAll(bytes, &err)) {
-    case ReadStatus::Ok:
-      break;
-    case ReadStatus::Missing:
-      bytes.clear();
-      if (IsNotThere(err)) break;
-      [[fallthrough]];
-    case ReadStatus::Failed:
-      return Status::Error(err, std::string(kSentOpsFile) + " could not be read");
-  }
-  out = DecodeRecords<TerroristOpBody>(bytes, kTerroristOpSize);
+  Result<std::vector<uint8_t>> bytes = RecordFile(g.File(kSentOpsFile), kTerroristOpSize).ReadAll();
+  if (!bytes && !IsNotThere(bytes.status()))
+    return Status::Error(bytes.code(), std::string(kSentOpsFile) + " could not be read: " + bytes.reason());
+  out = bytes ? DecodeRecords<TerroristOpBody>(*bytes, kTerroristOpSize) : std::vector<TerroristOpBody>{};
   return Status::Ok();
 }
 

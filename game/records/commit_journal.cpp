@@ -1,5 +1,10 @@
 #include "game/records/commit_journal.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "base/file.h"
@@ -11,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMagic = "CTSCOMMIT1";
+constexpr std::string_view kFirstMagic = "CTSCOMMIT1";
+constexpr std::string_view kMagic = "CTSCOMMIT2";
 
 void PutText(ByteWriter& w, std::string_view s) {
   w.U32(static_cast<uint32_t>(s.size()));
@@ -23,29 +29,57 @@ void PutU64(ByteWriter& w, uint64_t v) {
   w.U32(static_cast<uint32_t>(v >> 32));
 }
 
-}  // namespace
-
-std::vector<uint8_t> EncodeCommitJournal(const FileCommit& c) {
-  ByteWriter w;
-  PutText(w, kMagic);
-  w.U32(static_cast<uint32_t>(c.Writes.size()));
-  for (const auto& wr : c.Writes) {
+void PutWrites(ByteWriter& w, const std::vector<FileCommit::Write>& writes) {
+  w.U32(static_cast<uint32_t>(writes.size()));
+  for (const auto& wr : writes) {
     PutText(w, wr.Name);
     w.U32(static_cast<uint32_t>(wr.Bytes.size()));
     w.Bytes(wr.Bytes);
   }
-  w.U32(static_cast<uint32_t>(c.Removals.size()));
-  for (const auto& r : c.Removals) {
+}
+
+void PutRemovals(ByteWriter& w, const std::vector<FileCommit::Removal>& removals) {
+  w.U32(static_cast<uint32_t>(removals.size()));
+  for (const auto& r : removals) {
     PutText(w, r.Path.string());
     PutU64(w, r.Size);
     PutU64(w, r.Hash);
   }
+}
+
+std::vector<uint8_t> Sealed(ByteWriter& w) {
   std::vector<uint8_t> bytes = w.Take();
   ByteWriter tail;
   PutU64(tail, ContentHash(bytes));
   const auto t = tail.Take();
   bytes.insert(bytes.end(), t.begin(), t.end());
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeCommitJournal(const CommitJournal& j) {
+  ByteWriter w;
+  PutText(w, kMagic);
+  PutU64(w, static_cast<uint64_t>(j.WriterPid));
+  PutWrites(w, j.Writes);
+  w.U32(static_cast<uint32_t>(j.Tails.size()));
+  for (const auto& t : j.Tails) {
+    PutText(w, t.Name);
+    PutU64(w, t.Offset);
+    w.U32(static_cast<uint32_t>(t.Bytes.size()));
+    w.Bytes(t.Bytes);
+  }
+  PutRemovals(w, j.Removals);
+  return Sealed(w);
+}
+
+std::vector<uint8_t> EncodeFirstCommitJournal(const CommitJournal& j) {
+  ByteWriter w;
+  PutText(w, kFirstMagic);
+  PutWrites(w, j.Writes);
+  PutRemovals(w, j.Removals);
+  return Sealed(w);
 }
 
 namespace {
@@ -73,63 +107,137 @@ std::string GetText(ByteReader& r) {
   return std::string(v.begin(), v.end());
 }
 
-}  // namespace
-
-bool DecodeCommitJournal(std::span<const uint8_t> bytes, FileCommit& out) {
-  out = FileCommit{};
-  FileCommit c;
-  if (bytes.size() < 8) return false;
-  const std::span<const uint8_t> body = bytes.first(bytes.size() - 8);
-  ByteReader tail(bytes.last(8));
-  if (GetU64(tail) != ContentHash(body)) return false;
-  ByteReader r(body);
-  if (GetText(r) != kMagic) return false;
+void GetWrites(ByteReader& r, std::vector<FileCommit::Write>& out) {
   const uint32_t writes = r.U32();
   for (uint32_t i = 0; i < writes && r.Ok(); ++i) {
     FileCommit::Write w;
     w.Name = GetText(r);
     w.Bytes = GetBytes(r, r.U32());
-    c.Writes.push_back(std::move(w));
+    out.push_back(std::move(w));
   }
+}
+
+void GetRemovals(ByteReader& r, std::vector<FileCommit::Removal>& out) {
   const uint32_t removals = r.U32();
   for (uint32_t i = 0; i < removals && r.Ok(); ++i) {
     FileCommit::Removal m;
     m.Path = GetText(r);
     m.Size = GetU64(r);
     m.Hash = GetU64(r);
-    c.Removals.push_back(std::move(m));
+    out.push_back(std::move(m));
   }
-  if (!r.Ok() || r.Position() != body.size()) return false;
-  out = std::move(c);
-  return true;
+}
+
+}  // namespace
+
+std::optional<CommitJournal> DecodeCommitJournal(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8) return std::nullopt;
+  const std::span<const uint8_t> body = bytes.first(bytes.size() - 8);
+  ByteReader tail(bytes.last(8));
+  if (GetU64(tail) != ContentHash(body)) return std::nullopt;
+  ByteReader r(body);
+  const std::string magic = GetText(r);
+  CommitJournal j;
+  if (magic == kMagic) {
+    j.WriterPid = static_cast<int64_t>(GetU64(r));
+    GetWrites(r, j.Writes);
+    const uint32_t tails = r.U32();
+    for (uint32_t i = 0; i < tails && r.Ok(); ++i) {
+      CommitJournal::Tail t;
+      t.Name = GetText(r);
+      t.Offset = GetU64(r);
+      t.Bytes = GetBytes(r, r.U32());
+      j.Tails.push_back(std::move(t));
+    }
+    GetRemovals(r, j.Removals);
+  } else if (magic == kFirstMagic) {
+    GetWrites(r, j.Writes);
+    GetRemovals(r, j.Removals);
+  } else {
+    return std::nullopt;
+  }
+  if (!r.Ok() || r.Position() != body.size()) return std::nullopt;
+  return j;
 }
 
 namespace {
 
-Status Apply(const fs::path& dir, const FileCommit& c) {
-  for (const auto& w : c.Writes)
-    if (Status st = ReplaceFile(dir / w.Name, w.Bytes); !st) return st;
-  for (const auto& m : c.Removals) {
-    std::vector<uint8_t> now;
-    int err = 0;
-    switch (ReadWholeFile(m.Path, now, &err)) {
-      case ReadStatus::Missing:
-        if (IsNotThere(err)) continue;  // gone already
-        return Status::Error(err, "cannot read " + m.Path.string());
-      case ReadStatus::Failed:
-        return Status::Error(err, "cannot read " + m.Path.string());
-      case ReadStatus::Ok:
-        break;
-    }
-    if (now.size() != m.Size || ContentHash(now) != m.Hash) continue;  // not the file taken
-    if ((err = DeleteFileIfExists(m.Path)) != 0) return Status::Error(err, "cannot delete " + m.Path.string());
+fs::path PathOf(const fs::path& dir, std::string_view name) { return dir / std::string(name); }
+
+Status Apply(const fs::path& dir, const CommitJournal& j) {
+  for (const auto& w : j.Writes) {
+    const fs::path path = PathOf(dir, w.Name);
+    CTS_TRY(ReplaceFile(path, w.Bytes).Within("cannot write " + path.string()));
   }
+  for (const auto& t : j.Tails) CTS_TRY(WriteFileTail(PathOf(dir, t.Name), t.Offset, t.Bytes));
+  for (const auto& m : j.Removals) {
+    Result<std::vector<uint8_t>> now = ReadFileBytes(m.Path);
+    if (!now) {
+      if (IsNotThere(now.status())) continue;  // gone already
+      return now.status();
+    }
+    if (now->size() != m.Size || ContentHash(*now) != m.Hash) continue;  // not the file taken
+    CTS_TRY(DeleteFileIfExists(m.Path));
+  }
+  for (const auto& t : j.Tails) SyncDirectoryOf(PathOf(dir, t.Name));
   return Status::Ok();
+}
+
+// A file of the commit the sysop made read-only stops the commit before
+// anything is written: none of it is carried out.
+Status RefuseReadOnly(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return Status::Error(kErrAccessDenied, "cannot write " + path.string() + ": the file is read-only", EACCES);
+  return Status::Ok();
+}
+
+// The size of a file the commit appends to; 0 when it is not there yet.
+Result<uint64_t> SizeOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return uint64_t{0};
+    return SystemFailure(errno, false, "cannot read " + path.string());
+  }
+  if (!S_ISREG(st.st_mode))
+    return Status::Error(kErrAccessDenied, "cannot write " + path.string() + ": it is not a plain file");
+  return static_cast<uint64_t>(st.st_size);
+}
+
+// What the commit does to each file, worked out from the files as they are.
+Result<CommitJournal> WorkOut(const fs::path& dir, const FileCommit& c) {
+  CommitJournal j;
+  j.WriterPid = static_cast<int64_t>(::getpid());
+  j.Writes = c.Writes;
+  for (const auto& f : c.Edits.Files()) {
+    auto image = std::find_if(j.Writes.begin(), j.Writes.end(), [&](const auto& w) { return w.Name == f.file; });
+    if (image != j.Writes.end()) {
+      ApplyRecordEdits(image->Bytes, f);
+      continue;
+    }
+    const fs::path path = PathOf(dir, f.file);
+    if (f.Replacements() == 0) {
+      // Only appended to: the new records go after the last whole one.
+      const Result<uint64_t> size = SizeOf(path);
+      if (!size) return size.status();
+      j.Tails.push_back({f.file, *size / f.record_size * f.record_size, f.appends});
+      continue;
+    }
+    Result<std::vector<uint8_t>> now = ReadFileBytes(path);
+    if (!now && !IsNotThere(now.status())) return now.status();
+    std::vector<uint8_t> bytes = now ? std::move(*now) : std::vector<uint8_t>{};
+    if (ApplyRecordEdits(bytes, f)) j.Writes.push_back({f.file, std::move(bytes)});
+  }
+  j.Removals = c.Removals;
+  for (const auto& w : j.Writes) CTS_TRY(RefuseReadOnly(PathOf(dir, w.Name)));
+  for (const auto& t : j.Tails) CTS_TRY(RefuseReadOnly(PathOf(dir, t.Name)));
+  return j;
 }
 
 }  // namespace
 
 void FileCommit::Put(std::string name, std::vector<uint8_t> bytes) {
+  Edits.Drop(name);
   for (auto& w : Writes)
     if (w.Name == name) {
       w.Bytes = std::move(bytes);
@@ -144,8 +252,25 @@ const std::vector<uint8_t>* FileCommit::Pending(std::string_view name) const {
   return nullptr;
 }
 
+void FileCommit::Append(std::string_view name, size_t record_size, std::span<const uint8_t> bytes) {
+  Edits.Append(name, record_size, bytes);
+}
+
+void FileCommit::ReplaceFirst(std::string_view name, size_t record_size, std::span<const uint8_t> match,
+                              std::span<const uint8_t> record) {
+  // A record this commit appends is not on disk yet: it is changed where it waits.
+  if (Edits.ReplaceAppended(name, record_size, match, record)) return;
+  Edits.ReplaceFirst(name, record_size, match, record);
+}
+
 void FileCommit::Remove(const fs::path& path, const std::vector<uint8_t>& contents) {
   Removals.push_back({path, contents.size(), ContentHash(contents)});
+}
+
+void FileCommit::Merge(FileCommit later) {
+  for (auto& w : later.Writes) Put(std::move(w.Name), std::move(w.Bytes));
+  Edits.Merge(later.Edits);
+  for (auto& m : later.Removals) Removals.push_back(std::move(m));
 }
 
 uint64_t ContentHash(std::span<const uint8_t> bytes) {
@@ -157,38 +282,53 @@ uint64_t ContentHash(std::span<const uint8_t> bytes) {
   return h;
 }
 
+Result<std::optional<std::vector<uint8_t>>> CommitView(const fs::path& dir, const FileCommit& commit,
+                                                       std::string_view name) {
+  std::optional<std::vector<uint8_t>> image;
+  if (const auto* pending = commit.Pending(name)) {
+    image = *pending;
+  } else {
+    Result<std::vector<uint8_t>> now = ReadFileBytes(PathOf(dir, name));
+    if (now) image = std::move(*now);
+    else if (!IsNotThere(now.status())) return now.status();
+  }
+  if (const auto* edits = commit.Edits.Of(name)) {
+    if (!image) image.emplace();
+    ApplyRecordEdits(*image, *edits);
+  }
+  return image;
+}
+
 Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
   if (commit.Empty()) return Status::Ok();
-  const fs::path journal = dir / std::string(kCommitJournalFile);
-  if (Status st = ReplaceFile(journal, EncodeCommitJournal(commit)); !st) return st;
-  if (Status st = Apply(dir, commit); !st) return st;
-  if (int err = DeleteFileIfExists(journal); err != 0) return Status::Error(err, "cannot delete " + journal.string());
-  return Status::Ok();
+  Result<CommitJournal> journal = WorkOut(dir, commit);
+  if (!journal) return journal.status();
+  const fs::path path = PathOf(dir, kCommitJournalFile);
+  // Written in its place and synced: a journal cut short by a crash fails
+  // its check and is thrown away, as nothing of it was carried out yet.
+  if (Status st = WriteFileTail(path, 0, EncodeCommitJournal(*journal)); !st) {
+    ::unlink(path.c_str());  // nothing of it was carried out: the commit is not made
+    return st;
+  }
+  SyncDirectoryOf(path);
+  CTS_TRY(Apply(dir, *journal));
+  return DeleteFileIfExists(path);
 }
 
 Status FinishInterruptedCommit(const fs::path& dir) {
-  const fs::path journal = dir / std::string(kCommitJournalFile);
-  std::vector<uint8_t> bytes;
-  int err = 0;
-  switch (ReadWholeFile(journal, bytes, &err)) {
-    case ReadStatus::Missing:
-      if (IsNotThere(err)) return Status::Ok();
-      return Status::Error(err, "cannot read " + journal.string());
-    case ReadStatus::Failed:
-      return Status::Error(err, "cannot read " + journal.string());
-    case ReadStatus::Ok:
-      break;
+  const fs::path path = PathOf(dir, kCommitJournalFile);
+  Result<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+  if (!bytes) return IsNotThere(bytes.status()) ? Status::Ok() : bytes.status();
+  const std::optional<CommitJournal> journal = DecodeCommitJournal(*bytes);
+  // Not whole: the run died while writing it, before it changed anything.
+  if (!journal) return DeleteFileIfExists(path);
+  // The scratch files the dead writer left beside the files it named.
+  if (journal->WriterPid > 0) {
+    const auto pid = static_cast<long>(journal->WriterPid);
+    for (const auto& w : journal->Writes) ::unlink(ScratchPath(PathOf(dir, w.Name), pid).c_str());
   }
-  FileCommit commit;
-  if (!DecodeCommitJournal(bytes, commit)) {
-    std::error_code ec;
-    fs::rename(journal, dir / "COMMIT.BAD", ec);
-    if (ec) return Status::Error(kErrDiskWrite, "cannot set aside " + journal.string() + ": " + ec.message());
-    return Status::Ok();
-  }
-  if (Status st = Apply(dir, commit); !st) return st;
-  if ((err = DeleteFileIfExists(journal)) != 0) return Status::Error(err, "cannot delete " + journal.string());
-  return Status::Ok();
+  CTS_TRY(Apply(dir, *journal));
+  return DeleteFileIfExists(path);
 }
 
 }  // namespace cts

@@ -1,18 +1,32 @@
-// A set of file changes that reach the disk together or not at all, as far as
-// anyone reading the files can tell: the new contents of every file and the
-// files to remove are first written into one journal file (put in place
-// whole), then carried out, then the journal goes. A run that dies on the way
-// leaves the journal; the next load of the game files carries it out again
-// before anything is read, so nothing is lost and nothing is done twice.
+// The one way the game's files change: a commit gathers every change of one
+// step of the game (the record files, the pending files, the news lines, the
+// reports, the packets handed over to the mail software) and puts them on
+// disk all or none, as far as anyone reading the files can tell.
+//
+// Carrying a commit out first works out what it does to each file: a whole
+// new image, or bytes that go at the end of a file (a news line, a report),
+// at the offset the file has now. All of that is written into one journal,
+// COMMIT.JNL, sealed by a hash of its contents and synced; then each change
+// is made (a new
+// image through a scratch file of this process, renamed over the old file;
+// an end written at its offset and the file cut there), then the journal
+// goes. Every change is such that making it twice leaves the same file. A
+// run that dies on the way leaves the journal; whoever next holds the game
+// (the node lock, a job's lock) carries it out again before reading
+// anything (FinishInterruptedCommit), so nothing is lost and nothing is done
+// twice. The recovery touches only the files its journal names, and the
+// scratch files of the process that wrote it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
+#include "game/records/record_edits.h"
 
 namespace cts {
 
@@ -20,7 +34,7 @@ inline constexpr std::string_view kCommitJournalFile = "COMMIT.JNL";
 
 struct FileCommit {
   struct Write {
-    std::string Name;  // in the game directory
+    std::string Name;  // in the game directory, or a full path (a packet for the mail software)
     std::vector<uint8_t> Bytes;
   };
   // A file removed once the rest is in place, but only while it still holds
@@ -31,31 +45,67 @@ struct FileCommit {
     uint64_t Hash = 0;
   };
   std::vector<Write> Writes;
+  // Records replaced and appended, on top of the file's image in Writes or,
+  // when there is none, the file as it is when the commit is carried out.
+  RecordFileEdits Edits;
   std::vector<Removal> Removals;
 
-  // The new contents of a file (a later one replaces an earlier one).
+  // The new contents of a file (a later one replaces an earlier one, and
+  // what Edits had queued for the file: the image is taken to hold it).
   void Put(std::string name, std::vector<uint8_t> bytes);
-  // The contents this commit gives the file so far; false when it gives none.
+  // The whole image this commit gives the file so far; nullptr when it gives none.
   const std::vector<uint8_t>* Pending(std::string_view name) const;
+  // bytes (whole records of record_size) after the file's last whole record.
+  void Append(std::string_view name, size_t record_size, std::span<const uint8_t> bytes);
+  // The first record of the file with match's bytes becomes record (one
+  // this commit appends, when there is one: the file does not hold it yet).
+  void ReplaceFirst(std::string_view name, size_t record_size, std::span<const uint8_t> match,
+                    std::span<const uint8_t> record);
   void Remove(const std::filesystem::path& path, const std::vector<uint8_t>& contents);
-  bool Empty() const { return Writes.empty() && Removals.empty(); }
+  // Takes later's changes in after these (its images replace these).
+  void Merge(FileCommit later);
+  bool Empty() const { return Writes.empty() && Edits.Empty() && Removals.empty(); }
 };
 
 uint64_t ContentHash(std::span<const uint8_t> bytes);
 
-// COMMIT.JNL: "CTSCOMMIT1", the writes (name, size, bytes) and the removals
-// (path, size, hash), each count, length and number little-endian, and the
-// hash of all that at the end.
-std::vector<uint8_t> EncodeCommitJournal(const FileCommit& commit);
-// The commit of a whole journal; false (and an empty commit) for anything
-// else: cut short, changed anywhere, or with bytes after its end.
-bool DecodeCommitJournal(std::span<const uint8_t> bytes, FileCommit& out);
+// The file as the commit would leave it: its image in the commit, or the
+// file on disk, with the commit's record edits made; nothing when there is
+// neither and the commit adds nothing.
+Result<std::optional<std::vector<uint8_t>>> CommitView(const std::filesystem::path& dir, const FileCommit& commit,
+                                                       std::string_view name);
 
 // Journal, carry out, remove the journal.
 Status CarryOutCommit(const std::filesystem::path& dir, const FileCommit& commit);
 // Carries out a journal left by a run that died; nothing when there is none.
-// A journal that is not whole (it never is, as it is put in place whole) is
-// set aside as COMMIT.BAD.
+// A journal that is not whole was cut short while it was written, before
+// anything of it was carried out: it is deleted. A journal of an older build
+// (its first form, of whole images and removals) is carried out the same way.
 Status FinishInterruptedCommit(const std::filesystem::path& dir);
+
+// What a journal holds: the changes worked out for each file.
+struct CommitJournal {
+  struct Tail {
+    std::string Name;
+    uint64_t Offset = 0;
+    std::vector<uint8_t> Bytes;
+  };
+  int64_t WriterPid = 0;  // whose scratch files a recovery removes
+  std::vector<FileCommit::Write> Writes;
+  std::vector<Tail> Tails;
+  std::vector<FileCommit::Removal> Removals;
+};
+
+// COMMIT.JNL: "CTSCOMMIT2", the writer's process id, the writes (name, size,
+// bytes), the ends (name, offset, size, bytes) and the removals (path, size,
+// hash), each count, length and number little-endian, and the hash of all
+// that at the end.
+std::vector<uint8_t> EncodeCommitJournal(const CommitJournal& journal);
+// The journal of whole bytes; nothing for anything else: cut short, changed
+// anywhere, or with bytes after its end.
+std::optional<CommitJournal> DecodeCommitJournal(std::span<const uint8_t> bytes);
+// The first form ("CTSCOMMIT1": the writes and the removals), as an older
+// build left it.
+std::vector<uint8_t> EncodeFirstCommitJournal(const CommitJournal& journal);
 
 }  // namespace cts

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "base/file.h"
 
 namespace cts {
 
@@ -28,7 +27,7 @@ RecordFileEdits::OfFile& RecordFileEdits::File(std::string_view file, size_t rec
 }
 
 void RecordFileEdits::Append(std::string_view file, size_t record_size, std::span<const uint8_t> record) {
-  assert(record.size() == record_size);
+  assert(record_size != 0 && record.size() % record_size == 0);
   OfFile& f = File(file, record_size);
   f.appends.insert(f.appends.end(), record.begin(), record.end());
 }
@@ -42,23 +41,6 @@ void RecordFileEdits::ReplaceFirst(std::string_view file, size_t record_size, st
   const size_t take = std::min(record.size(), record_size);
   f.replaced.insert(f.replaced.end(), record.begin(), record.begin() + static_cast<ptrdiff_t>(take));
   f.replaced.insert(f.replaced.end(), match.begin() + static_cast<ptrdiff_t>(take), match.end());
-}
-
-QueuedMatches::QueuedMatches(const RecordFileEdits& edits, std::string_view file) {
-  const auto* queued = edits.Of(file);
-  if (!queued) return;
-  for (size_t i = 0; i < queued->Replacements(); ++i) {
-    const auto match = queued->Match(i);
-    ++left_[std::string(match.begin(), match.end())];
-  }
-}
-
-bool QueuedMatches::Take(std::span<const uint8_t> record) {
-  if (left_.empty()) return false;
-  const auto it = left_.find(std::string(record.begin(), record.end()));
-  if (it == left_.end() || it->second == 0) return false;
-  --it->second;
-  return true;
 }
 
 namespace {
@@ -206,41 +188,48 @@ bool ApplyReplacements(std::vector<uint8_t>& image, const RecordFileEdits::OfFil
   return changed;
 }
 
-// The whole records of f's file with its replacements made (none when the
-// file is not there); *changed says whether any record changed.
-Status ReplacedImage(const std::filesystem::path& dir, const RecordFileEdits::OfFile& f,
-                     std::vector<uint8_t>& image, bool* changed) {
-  const RecordFile records(dir / f.file, f.record_size);
-  int error = 0;
-  *changed = false;
-  switch (records.ReadAll(image, &error)) {
-    case ReadStatus::Ok: break;
-    case ReadStatus::Missing:
-      if (!IsNotThere(error)) return Status::Error(error, "cannot read " + (dir / f.file).string());
-      image.clear();
-      return Status::Ok();
-    case ReadStatus::Failed:
-      return Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + (dir / f.file).string());
-  }
-  *changed = ApplyReplacements(image, f);
-  return Status::Ok();
-}
-
 }  // namespace
 
-Status RecordEditImages(const std::filesystem::path& dir, const RecordFileEdits& edits,
-                        std::vector<FileReplacement>& out) {
-  for (const auto& f : edits.Files()) {
-    std::vector<uint8_t> image;
-    bool changed = false;
-    if (Status st = ReplacedImage(dir, f, image, &changed); !st) return st;
-    if (!f.appends.empty()) {
-      image.insert(image.end(), f.appends.begin(), f.appends.end());
-      changed = true;
-    }
-    if (changed) out.push_back({dir / f.file, std::move(image)});
+bool ApplyRecordEdits(std::vector<uint8_t>& image, const RecordFileEdits::OfFile& f) {
+  if (f.record_size == 0) return false;
+  const size_t whole = image.size() / f.record_size * f.record_size;
+  bool changed = whole != image.size() && !f.appends.empty();
+  if (changed) image.resize(whole);  // a torn record at the end is overwritten
+  if (ApplyReplacements(image, f)) changed = true;
+  if (!f.appends.empty()) {
+    image.insert(image.end(), f.appends.begin(), f.appends.end());
+    changed = true;
   }
-  return Status::Ok();
+  return changed;
+}
+
+bool RecordFileEdits::ReplaceAppended(std::string_view file, size_t record_size, std::span<const uint8_t> match,
+                                      std::span<const uint8_t> record) {
+  if (match.size() != record_size || record_size == 0) return false;
+  for (auto& f : files_) {
+    if (f.file != file || f.record_size != record_size) continue;
+    for (size_t at = 0; at + record_size <= f.appends.size(); at += record_size) {
+      if (!std::equal(match.begin(), match.end(), f.appends.begin() + static_cast<ptrdiff_t>(at))) continue;
+      const size_t take = std::min(record.size(), record_size);
+      std::copy(record.begin(), record.begin() + static_cast<ptrdiff_t>(take),
+                f.appends.begin() + static_cast<ptrdiff_t>(at));
+      return true;
+    }
+  }
+  return false;
+}
+
+void RecordFileEdits::Drop(std::string_view file) {
+  std::erase_if(files_, [&](const OfFile& f) { return f.file == file; });
+}
+
+void RecordFileEdits::Merge(const RecordFileEdits& later) {
+  for (const OfFile& l : later.files_) {
+    OfFile& f = File(l.file, l.record_size);
+    f.matches.insert(f.matches.end(), l.matches.begin(), l.matches.end());
+    f.replaced.insert(f.replaced.end(), l.replaced.begin(), l.replaced.end());
+    f.appends.insert(f.appends.end(), l.appends.begin(), l.appends.end());
+  }
 }
 
 }  // namespace cts

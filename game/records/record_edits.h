@@ -1,8 +1,8 @@
-// Changes to files of fixed-size records that must wait for the next save of
-// the record files (EMPIRES.CT, GAMEDATA.CT, PIRATES.CT): a record that goes
-// with coins held in memory is written only once those coins are, so that the
-// files never disagree. Whoever makes such a change queues it here; the save
-// carries the list out and knows nothing of what the records mean.
+// Changes to files of fixed-size records, queued in a commit (commit_journal)
+// until it reaches the disk together with the record files (EMPIRES.CT,
+// GAMEDATA.CT, PIRATES.CT): a record that goes with coins held in memory is
+// written only once those coins are, so that the files never disagree. The
+// commit carries the list out and knows nothing of what the records mean.
 //
 // A day's first save can carry a hundred thousand of them, so the queue keeps
 // each file's changes in a few flat buffers, not a heap block per change.
@@ -10,15 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "base/file.h"
-#include "base/result.h"
 
 namespace cts {
 
@@ -51,41 +47,31 @@ class RecordFileEdits {
   // What is queued for file; nullptr when nothing is.
   const OfFile* Of(std::string_view file) const;
 
-  // record: record_size bytes.
+  // record: whole records of record_size bytes (one or more).
   void Append(std::string_view file, size_t record_size, std::span<const uint8_t> record);
   // The first record with the bytes of match becomes record; a match that is
   // not record_size bytes long matches no record and is not kept. A shorter
   // record leaves the rest of the matched record as it was.
   void ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
                     std::span<const uint8_t> record);
+  // The first record appended to file with match's bytes becomes record,
+  // where there is one; true when there was.
+  bool ReplaceAppended(std::string_view file, size_t record_size, std::span<const uint8_t> match,
+                       std::span<const uint8_t> record);
+  // Forgets what is queued for file.
+  void Drop(std::string_view file);
+  // Queues later's changes after these.
+  void Merge(const RecordFileEdits& later);
 
  private:
   OfFile& File(std::string_view file, size_t record_size);
   std::vector<OfFile> files_;
 };
 
-// What the queued replacements of one file look for, counted by contents:
-// records still on disk as they were, which a reader of the file must take
-// as already replaced. Take uses one of them up.
-class QueuedMatches {
- public:
-  QueuedMatches(const RecordFileEdits& edits, std::string_view file);
-  // True, using one up, when a queued replacement looks for these bytes.
-  bool Take(std::span<const uint8_t> record);
-
- private:
-  std::unordered_map<std::string, int> left_;
-};
-
-// The edits as the new contents of each file they change, without writing
-// anything: for a save that puts them in place together with the record
-// files. Each file's image is its whole records with its replacements made
-// (matched by contents in file order: each replacement takes the first record
-// with its bytes that no earlier one took; a file that is not there takes
-// none), then its appends in the order queued. Files come in the order of
-// their first change; a file the edits leave as it is is not in the list. A
-// file that is there but cannot be read stops it, with the reason.
-Status RecordEditImages(const std::filesystem::path& dir, const RecordFileEdits& edits,
-                        std::vector<FileReplacement>& out);
+// Makes f's changes to the image of its file: a torn record at its end goes
+// when records are appended, each replacement takes the first record with
+// its bytes that no earlier one took (matched by contents in file order),
+// then the appends follow in the order queued. True when the image changed.
+bool ApplyRecordEdits(std::vector<uint8_t>& image, const RecordFileEdits::OfFile& f);
 
 }  // namespace cts

@@ -10,6 +10,7 @@
 
 #include "base/file.h"
 #include "base/result.h"
+#include "game/records/commit_journal.h"
 #include "game/records/records.h"
 
 namespace cts {
@@ -34,14 +35,8 @@ FileRead ReadPiratesFile(const std::filesystem::path& path, PirateTable& out);
 Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d);
 Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t);
 Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t);
-// EMPIRES.CT, GAMEDATA.CT and PIRATES.CT in the directory, in that order,
-// and the files of `with` after them (record files of the directory, .CT),
-// all put in place together or none (ReplaceFilesTogether).
-Status WriteRecordFiles(const std::filesystem::path& dir, const GameRecords& rec,
-                        std::vector<FileReplacement> with = {});
-// Undoes a WriteRecordFiles that a crash cut short (RecoverFilesTogether):
-// run before the record files are read.
-void RecoverRecordFiles(const std::filesystem::path& dir);
+// Puts the three record files as rec holds them into the commit.
+void PutRecordFiles(FileCommit& commit, const GameRecords& rec);
 
 // Appends text as one line (ended by CR LF) to a log file, created when missing.
 Status AppendLogLine(const std::filesystem::path& path, std::string_view text);

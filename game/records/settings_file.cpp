@@ -52,27 +52,17 @@ std::string FormatExtraSettings(const ExtraSettings& s) {
 }
 
 FileRead ReadExtraSettingsFile(const std::filesystem::path& path, ExtraSettings& out) {
-  std::vector<uint8_t> bytes;
-  int err = 0;
-  switch (ReadWholeFile(path, bytes, &err)) {
-    case ReadStatus::Missing:
-      return {ReadStatus::Missing, Status::Error(err, "cannot open " + path.string())};
-    case ReadStatus::Failed:
-      return {ReadStatus::Failed, Status::Error(err, "cannot read " + path.string())};
-    case ReadStatus::Ok:
-      break;
-  }
+  const Result<std::string> bytes = ReadFileText(path);
+  if (!bytes) return {bytes.code() == kErrDiskRead ? ReadStatus::Failed : ReadStatus::Missing, bytes.status()};
   ExtraSettings s;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text(*bytes);
   if (Status parsed = ParseExtraSettings(text, s); !parsed) return {ReadStatus::Failed, std::move(parsed), true};
   out = s;
   return {};
 }
 
 Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s) {
-  const Status st = ReplaceFile(path, FormatExtraSettings(s));
-  if (st.ok()) return st;
-  return Status::Error(st.code, "cannot write " + path.string() + ": " + st.reason);
+  return ReplaceFile(path, FormatExtraSettings(s)).Within("cannot write " + path.string());
 }
 
 }  // namespace cts

@@ -26,17 +26,10 @@ constexpr uint16_t kHighestPort = 4;
 // The file's bytes, or nothing when it cannot be opened; a read that fails
 // after the file was opened ends the program with the run-time error.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  switch (ReadWholeFile(path, bytes, &error)) {
-    case ReadStatus::Missing:
-      return std::nullopt;
-    case ReadStatus::Failed:
-      EndOnFailure(Status::Error(error != 0 ? error : kErrDiskRead, "cannot read " + path.string()));
-    case ReadStatus::Ok:
-      break;
-  }
-  return std::string(bytes.begin(), bytes.end());
+  Result<std::string> bytes = ReadFileText(path);
+  if (bytes) return std::move(*bytes);
+  if (bytes.code() != kErrDiskRead) return std::nullopt;
+  EndOnFailure(bytes.status());
 }
 
 // A sentence for the sysop before the door is open towards the caller.

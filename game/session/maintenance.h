@@ -13,7 +13,7 @@ struct Game;
 void EnterGame(Game& g);
 
 // The maintenance steps, in their order. Saves nothing itself: the changes
-// reach the record files with the next save of the call.
+// reach the disk with the next commit of the call, all together.
 void RunDailyMaintenance(Game& g);
 
 // Frees the slots of empires that stayed away too long, are dead or have no

@@ -1,10 +1,12 @@
 #include "game/session/program_entry.h"
 
+#include <cerrno>
 #include <string>
 
 #include "game/context.h"
 #include "base/file.h"
 #include "game/session/editor.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/session/reset.h"
 #include "game/session/status.h"
@@ -112,28 +114,33 @@ void ReportFatalError(Game& g, const ProgramExit& e) {
   c.Write("\r\n");
   c.Present();
   // Where the log cannot be written either, the screen has said it.
-  AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
+  (void)AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
 }
 
 namespace {
 
 void RunGameProgramSteps(Game& g);
 
+void TellWriteFailure(Game& g, const Status& failure) {
+  if (failure.code != kErrDiskWrite && failure.system_error != ENOSPC && failure.system_error != EDQUOT) return;
+  g.door.NewLine();
+  g.door.WriteLine(WriteFailureText(failure));
+  g.platform.console.Present();
+}
+
 }  // namespace
 
 void RunGameProgram(Game& g) {
-  ForgetWriteFailure();
   try {
     RunGameProgramSteps(g);
-  } catch (const ProgramExit& e) {
+  } catch (const FileFailureExit& e) {
     // A game file that could not be written ends the program with its
-    // run-time error; the sysop and the caller are told why in one line.
-    const WriteFailure f = LastWriteFailure();
-    if (e.code != 0 && e.code == f.Code) {
-      g.door.NewLine();
-      g.door.WriteLine(WriteFailureText(f));
-      g.platform.console.Present();
-    }
+    // run-time error and the failure itself; the sysop and the caller are
+    // told why in one line.
+    TellWriteFailure(g, e.failure);
+    throw;
+  } catch (const ProgramExit& e) {
+    TellWriteFailure(g, Status::Error(e.code, e.fault));
     throw;
   }
 }

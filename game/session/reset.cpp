@@ -55,19 +55,18 @@ void ResetGame(Game& g) {
   door.Write("Erasing old data files...");
   door.NewLine();
   for (const char* name : kResetEraseList)
-    if (int err = DeleteFileIfExists(g.File(name)); err != 0)
-      EndOnFileFailure(Status::Error(err, "cannot delete " + g.File(name).string()));
+    if (Status st = DeleteFileIfExists(g.File(name)); !st) EndOnFileFailure(st);
   // Changes of the old game a killed run left to be completed must not be
   // carried out over the new one.
-  if (int err = DeleteFileIfExists(g.File(kCommitJournalFile)); err != 0)
-    EndOnFileFailure(Status::Error(err, "cannot delete " + g.File(kCommitJournalFile).string()));
+  if (Status st = DeleteFileIfExists(g.File(kCommitJournalFile)); !st) EndOnFileFailure(st);
+  g.Pending = FileCommit{};
 
   door.Write("Initializing New Data Files...");
   // Every setting starts from 0: the new slots get Year 0 and TurnsLeft 0,
   // and joining initialises a slot again with the real settings.
   g.rec = GameRecords{};
   for (auto& e : g.rec.Empires) InitEmpireRecord(g, e);
-  WriteFileAtomicallyOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
+  ReplaceFileOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
 
   GameData& d = g.rec.Data;
   d.MarketFood = 1000000;
@@ -138,7 +137,7 @@ void ResetGame(Game& g) {
 
   d.StartDate = start;
   d.MarketLand = d.LandAtStart;
-  WriteFileAtomicallyOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(d));
+  ReplaceFileOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(d));
 
   CreatePiratesFile(g);
 }

@@ -63,7 +63,7 @@ void Abdicate(Game& g, LandFloor* floor) {
   e.MountainRegions = 0;
   // The land market must not keep the spending menu's top-up of this visit.
   if (floor != nullptr) SettleLandFloor(g.rec.Data, *floor);
-  SaveGameFiles(g);
+  CommitAction(g);
   d.WriteLine("End of Game...Please return!");
   EndProgram(0);
 }

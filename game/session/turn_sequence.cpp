@@ -68,6 +68,7 @@ void BeforeTheTurns(Game& g) {
 void PlayOneTurn(Game& g) {
   EmpireRecord& e = g.CurrentEmpire();
   ClearTurnValues(g);
+  g.Turn.Playing = true;  // from here a finished action commits the turn as played
   AddClamped(e.Score, 213);
   IncomePhase(g);
   ShowStatus(g, g.CurrentLetter, true);
@@ -85,6 +86,7 @@ void PlayOneTurn(Game& g) {
   EndOfTurnStatistics(g);
   AddClamped(e.Year, 1);
   AddClamped(e.TurnsLeft, -1);
+  g.Turn.Playing = false;
   SaveGameFiles(g);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/rules/economy_math.h"
 #include "game/economy/regions.h"
@@ -140,6 +141,24 @@ void RegularAttack(Game& g) {
   const AttackOutcome o =
       SettleBattle(g.rec, g.CurrentLetter, target, sent, help, battle, g.Rng(), ansi);
 
+  // The battle, its news and the reports it sends are on disk, with the turn
+  // so far counted as played, before the caller sees any of it.
+  const auto enemy_id = static_cast<int16_t>(enemy.EmpireId);
+  if (o.Won && o.Crushed) {
+    AddNews(g, e.EmpireName + " has crushed the puny empire of " + enemy.EmpireName);
+  } else if (o.Won) {
+    AddNews(g, e.EmpireName + " defeated the defenses of " + enemy.EmpireName);
+    AddReport(g, BattleReport(e.EmpireName, " attacked and defeated you."), enemy_id);
+  } else {
+    AddNews(g, e.EmpireName + " attempted to overcome " + enemy.EmpireName + " unsuccessfully");
+    AddReport(g, BattleReport(e.EmpireName, " attacked you but lost."), enemy_id);
+  }
+  for (const AllyLoss& ally : o.Allies) {
+    AddReport(g, AllyReport(ally.Soldiers, ally.Tanks, enemy.EmpireName, e.EmpireName),
+              static_cast<int16_t>(g.rec.Empire(ally.Letter).EmpireId));
+  }
+  CommitAction(g);
+
   d.NewLine();
   d.SetColour(7);
   d.Write("You ");
@@ -159,34 +178,24 @@ void RegularAttack(Game& g) {
               d.HighlightNumber(o.DefenderTanksLost) + " Tanks.");
   d.NewLine();
 
-  const auto enemy_id = static_cast<int16_t>(enemy.EmpireId);
   if (o.Won) {
     if (o.Crushed) {
       if (ansi) d.ShowRawFile(g.File("CTCRUSH.DSP"));
-      AddNews(g, e.EmpireName + " has crushed the puny empire of " + enemy.EmpireName);
       d.WriteLine("You have crushed the enemy completely!  You captured all " +
                   d.HighlightNumber(o.RegionsTaken) + " Regions!");
       d.WriteLine("You also get all the remains of his military...");
     } else {
       if (o.ShowPicture) d.ShowRawFile(g.File("CTWIN.DSP"));
-      AddNews(g, e.EmpireName + " defeated the defenses of " + enemy.EmpireName);
       d.WriteLine("You won the battle!  You captured " + d.HighlightNumber(o.RegionsTaken) +
                   " Regions!");
-      AddReport(g, BattleReport(e.EmpireName, " attacked and defeated you."), enemy_id);
     }
     d.NewLine();
     AssignNewRegions(g);
   } else {
     if (o.ShowPicture) d.ShowRawFile(g.File("CTLOSE.DSP"));
-    AddNews(g, e.EmpireName + " attempted to overcome " + enemy.EmpireName + " unsuccessfully");
     d.WriteLine("You lost the battle!");
-    AddReport(g, BattleReport(e.EmpireName, " attacked you but lost."), enemy_id);
   }
 
-  for (const AllyLoss& ally : o.Allies) {
-    AddReport(g, AllyReport(ally.Soldiers, ally.Tanks, enemy.EmpireName, e.EmpireName),
-              static_cast<int16_t>(g.rec.Empire(ally.Letter).EmpireId));
-  }
   d.SetColour(7);
 }
 

@@ -1,6 +1,7 @@
 #include "game/warfare/pirates.h"
 
 #include "game/context.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/rules/economy_math.h"
 #include "game/economy/regions.h"
@@ -166,6 +167,7 @@ void PirateRaid(Game& g) {
   AddNews(g, e.EmpireName + (wins ? " successfully raided " : " attempted to raid ") +
                  team.TeamName);
   const RaidOutcome o = SettleRaid(e, team, sent, g.Rng());
+  CommitAction(g);  // the raid and its news, before the caller is told
   if (!o.Won) {
     d.WriteLine("You could not successfully raid " + name + ".");
     return;

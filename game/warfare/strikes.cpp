@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/context.h"
+#include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/rules/economy_math.h"
 #include "game/screens/status.h"
@@ -63,27 +64,20 @@ const char* PictureOf(Weapon w) {
 
 std::string Colour(uint8_t c) { return TextColour(c); }
 
-// The civilians a chemical or biological strike killed, told to the
-// striker, and the famine it spreads, told to the victim.
-void TellFamine(Game& g, const EmpireRecord& striker, int16_t target_id, int32_t civilians,
-                std::string_view warfare) {
-  Door& d = g.door;
-  d.WriteLine("In addition, " + d.HighlightNumber(civilians) + " million civilians were killed!");
+// The famine a chemical or biological strike spreads, told to the victim.
+void ReportFamine(Game& g, const EmpireRecord& striker, int16_t target_id, std::string_view warfare) {
   AddReport(g,
             Colour(11) + striker.EmpireName + Colour(7) + " Used " + std::string(warfare) +
                 " warfare against your empire!  Famine spreads in your empire!",
             target_id);
 }
 
-// What the strike did, told to the striker, the victim and the news.
-void TellStrike(Game& g, Weapon w, const EmpireRecord& striker, const EmpireRecord& target,
-                const StrikeOutcome& o) {
-  Door& d = g.door;
+// What the strike did, told to the victim and the news.
+void ReportStrike(Game& g, Weapon w, const EmpireRecord& striker, const EmpireRecord& target,
+                  const StrikeOutcome& o) {
   const auto target_id = static_cast<int16_t>(target.EmpireId);
   switch (w) {
     case Weapon::Nuclear:
-      d.WriteLine("Nuclear Assault made!  " + d.HighlightNumber(o.RegionsDestroyed) +
-                  " regions were rendered useless!");
       AddReport(g,
                 Colour(11) + striker.EmpireName + Colour(7) + " nuked your empire!  " + Colour(11) +
                     std::to_string(o.RegionsDestroyed) + " regions were trashed!",
@@ -93,18 +87,34 @@ void TellStrike(Game& g, Weapon w, const EmpireRecord& striker, const EmpireReco
                      " regions!");
       break;
     case Weapon::Chemical:
+      ReportFamine(g, striker, target_id, "chemical");
+      AddNews(g, striker.EmpireName + " hit " + target.EmpireName + " with chemical weapons!");
+      break;
+    case Weapon::Biological:
+      ReportFamine(g, striker, target_id, "biological");
+      AddNews(g, striker.EmpireName + " hit " + target.EmpireName + " with biological attacks!");
+      break;
+  }
+}
+
+// What the strike did, told to the striker.
+void TellStrike(Game& g, Weapon w, const StrikeOutcome& o) {
+  Door& d = g.door;
+  switch (w) {
+    case Weapon::Nuclear:
+      d.WriteLine("Nuclear Assault made!  " + d.HighlightNumber(o.RegionsDestroyed) +
+                  " regions were rendered useless!");
+      return;
+    case Weapon::Chemical:
       d.WriteLine("Chemical Assault made!  " + d.HighlightNumber(o.RegionsDestroyed) +
                   " regions were rendered useless!");
-      TellFamine(g, striker, target_id, o.CiviliansKilled, "chemical");
-      AddNews(g, striker.EmpireName + " hit " + target.EmpireName + " with chemical weapons!");
       break;
     case Weapon::Biological:
       d.WriteLine("Biological Strike made!  " + d.HighlightNumber(o.SoldiersKilled) +
                   " soldiers were killed!");
-      TellFamine(g, striker, target_id, o.CiviliansKilled, "biological");
-      AddNews(g, striker.EmpireName + " hit " + target.EmpireName + " with biological attacks!");
       break;
   }
+  d.WriteLine("In addition, " + d.HighlightNumber(o.CiviliansKilled) + " million civilians were killed!");
 }
 
 void Strike(Game& g, Weapon w) {
@@ -127,7 +137,10 @@ void Strike(Game& g, Weapon w) {
   if (g.door_settings.AnsiEnabled && g.Rng().Random(5) == 0) d.ShowRawFile(g.File(PictureOf(w)));
   g.Turn.AttackMade = true;
   const StrikeOutcome o = StrikeEffect(w, striker, target, g.Rng());
-  TellStrike(g, w, striker, target, o);
+  // On disk, news and report with it, before the striker is told.
+  ReportStrike(g, w, striker, target, o);
+  CommitAction(g);
+  TellStrike(g, w, o);
 }
 
 }  // namespace

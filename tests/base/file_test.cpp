@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdint>
@@ -48,12 +51,15 @@ TEST(ReadWholeFile, OnlyARegularFileIsRead) {
   };
   for (const Case& c : cases) {
     std::string out = "old";
-    int error = 0;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadWholeFile(dir / c.name, out, &error), c.status) << c.name;
+    EXPECT_EQ(ReadWholeFile(dir / c.name, out), c.status) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(out, c.bytes) << c.name;
+    const Result<std::string> text = ReadFileText(dir / c.name);
+    EXPECT_EQ(text.code(), c.error) << c.name;
+    if (!text) {
+      EXPECT_NE(text.reason().find(c.name), std::string::npos) << text.reason();
+    }
   }
 }
 
@@ -61,7 +67,7 @@ TEST(ReadWholeFile, StopsAtTheLimit) {
   ScratchDir dir("cts_file");
   Put(dir / "BIG", std::string(10000, 'x'));
   std::string out;
-  ASSERT_EQ(ReadWholeFile(dir / "BIG", out, nullptr, 9000), ReadStatus::Ok);
+  ASSERT_EQ(ReadWholeFile(dir / "BIG", out, 9000), ReadStatus::Ok);
   EXPECT_EQ(out.size(), 9000u);
 }
 
@@ -70,7 +76,7 @@ TEST(ReplaceFile, PutsTheNewBytesInPlaceOrLeavesTheOldFile) {
   Put(dir / "DATA.CT", "old");
   ASSERT_TRUE(ReplaceFile(dir / "DATA.CT", std::string_view("new")).ok());
   EXPECT_EQ(Get(dir / "DATA.CT"), "new");
-  EXPECT_FALSE(std::filesystem::exists(dir / "DATA.$$$"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(dir / "DATA.CT")));
 
   const Status st = ReplaceFile(dir / "NOWHERE" / "DATA.CT", std::string_view("x"));
   EXPECT_EQ(st.code, kErrFileNotFound);
@@ -96,22 +102,21 @@ TEST(RecordFile, CountsReadsAndWritesWholeRecords) {
   EXPECT_EQ(*second, Bytes("BBB"));
   EXPECT_EQ(file.ReadAt(3).code(), kErrDiskRead);  // beyond the last record
 
-  std::vector<uint8_t> all;
-  ASSERT_EQ(file.ReadAll(all), ReadStatus::Ok);
-  EXPECT_EQ(all, Bytes("aaaBBBddd"));
+  const Result<std::vector<uint8_t>> all = file.ReadAll();
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(*all, Bytes("aaaBBBddd"));
 }
 
 TEST(RecordFile, CompactKeepsTheChosenRecordsInOrder) {
   ScratchDir dir("cts_file");
   Put(dir / "REC.CT", "aaabbbcccdd");
   const RecordFile file(dir / "REC.CT", 3);
-  ASSERT_TRUE(file.Compact(dir / "REC.$$$", [](std::span<const uint8_t> r) { return r[0] != 'b'; })
-                  .ok());
+  ASSERT_TRUE(file.Compact([](std::span<const uint8_t> r) { return r[0] != 'b'; }).ok());
   EXPECT_EQ(Get(dir / "REC.CT"), "aaaccc");  // the torn tail goes too
-  EXPECT_FALSE(std::filesystem::exists(dir / "REC.$$$"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(dir / "REC.CT")));
 
   const RecordFile none(dir / "NONE.CT", 3);
-  EXPECT_TRUE(none.Compact(dir / "NONE.$$$", [](std::span<const uint8_t>) { return true; }).ok());
+  EXPECT_TRUE(none.Compact([](std::span<const uint8_t>) { return true; }).ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "NONE.CT"));
 }
 
@@ -121,14 +126,63 @@ TEST(RecordFile, CompactLeavesAFileThatKeepsEveryRecordUnwritten) {
   Put(dir / "REC.CT", "aaabbb");
   const RecordFile file(dir / "REC.CT", 3);
   ArrangeFileFault(FileOp::Write, 1, ENOSPC);  // a write would fail
-  EXPECT_TRUE(file.Compact(dir / "REC.$$$", keep_all).ok());
+  EXPECT_TRUE(file.Compact(keep_all).ok());
   EXPECT_EQ(FileOpsDone(FileOp::Write), 0);
   ClearFileFault();
   EXPECT_EQ(Get(dir / "REC.CT"), "aaabbb");
 
   Put(dir / "REC.CT", "aaabbbc");  // a torn end is still taken off
-  ASSERT_TRUE(file.Compact(dir / "REC.$$$", keep_all).ok());
+  ASSERT_TRUE(file.Compact(keep_all).ok());
   EXPECT_EQ(Get(dir / "REC.CT"), "aaabbb");
+}
+
+// Every failure names the file and the real cause, and carries the system's
+// error number up to whoever tells the sysop.
+TEST(FileFailures, NameTheFileAndTheCause) {
+  ScratchDir dir("cts_file");
+  Put(dir / "DATA.CT", "old");
+  struct Case {
+    int system_error;
+    int code;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {ENOSPC, kErrDiskWrite, "the disk is full"},
+      {EIO, kErrDiskWrite, "the disk failed to write"},
+      {EACCES, kErrAccessDenied, "there is no permission to write it"},
+  };
+  for (const FileOp op : {FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+    for (const Case& c : cases) {
+      ArrangeFileFault(op, 1, c.system_error);
+      const Status st = ReplaceFile(dir / "DATA.CT", std::string_view("new"));
+      ClearFileFault();
+      EXPECT_EQ(st.code, c.code) << c.cause;
+      EXPECT_EQ(st.system_error, c.system_error) << c.cause;
+      EXPECT_EQ(st.reason.rfind(c.cause, 0), 0u) << st.reason;  // the cause alone: the caller names the file
+      EXPECT_EQ(Get(dir / "DATA.CT"), "old") << st.reason;
+      EXPECT_FALSE(std::filesystem::exists(ScratchPath(dir / "DATA.CT"))) << st.reason;
+    }
+  }
+  // The other operations name the file themselves.
+  ArrangeFileFault(FileOp::Write, 1, EIO);
+  const Status appended = AppendToFile(dir / "DATA.CT", std::string_view("more"));
+  ClearFileFault();
+  EXPECT_EQ(appended.system_error, EIO);
+  EXPECT_NE(appended.reason.find("DATA.CT: the disk failed to write"), std::string::npos) << appended.reason;
+  EXPECT_EQ(Get(dir / "DATA.CT"), "old");
+  const Result<std::vector<uint8_t>> missing = ReadFileBytes(dir / "GONE.CT");
+  EXPECT_TRUE(IsNotThere(missing.status()));
+  EXPECT_NE(missing.reason().find("GONE.CT: the file is not there"), std::string::npos) << missing.reason();
+  const Result<std::vector<uint8_t>> no_dir = ReadFileBytes(dir / "NODIR" / "X.CT");
+  EXPECT_NE(no_dir.reason().find("X.CT: the file is not there"), std::string::npos) << no_dir.reason();
+}
+
+// Two processes never share a scratch name: each carries its process id.
+TEST(ScratchPath, IsThisProcesssOwn) {
+  const std::filesystem::path p = "/games/EMPIRES.CT";
+  EXPECT_EQ(ScratchPath(p, 123), "/games/EMPIRES.CT.$123");
+  EXPECT_NE(ScratchPath(p, 123), ScratchPath(p, 124));
+  EXPECT_EQ(ScratchPath(p), ScratchPath(p, static_cast<long>(::getpid())));
 }
 
 TEST(RecordFile, ReportsWhyItFailed) {

@@ -3,8 +3,11 @@
 // to the messages someone can still read.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "game/diplomacy/messages.h"
 #include "game/diplomacy/trade_deals.h"
+#include "game/files/game_files.h"
 #include "game/records/codec.h"
 #include "tests/diplomacy_messages/messages_fixture.h"
 
@@ -76,12 +79,13 @@ TEST_F(CompactMessagesTest, TheMaintenanceDropsWhatNoCurrentEmpireCanRead) {
   WriteBytes("MESSAGES.CT", bytes);
 
   CompactMessages(g);
+  SaveGameFiles(g);
   const auto m = Messages();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].Lines[0], "D has not read it");
   EXPECT_EQ(m[1].Lines[0], "game news");
   EXPECT_EQ(ReadBytes("MESSAGES.CT").size(), 2 * kMessageRecordSize);
-  EXPECT_FALSE(Exists("MESSAGES.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("MESSAGES.CT"))));
   Sent();
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/file.h"
+#include "tests/hardening/file_walk.h"
+
+#include "base/file.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/session/system_menu.h"
 #include "game/files/game_files.h"
@@ -102,7 +105,11 @@ TEST_F(TradingTest, ADealSentTakesTheOfferAtOnceAndReachesTheFileWithTheSave) {
   EXPECT_NE(s.find("[6]Coins                            300\r\n"), std::string::npos);
   EXPECT_NE(s.find("Trade Deal sent to Brigadoon\r\n"), std::string::npos);
   EXPECT_EQ(a.Soldiers, 500);
-  EXPECT_FALSE(Exists("TRADE.CT"));  // not before the save
+  // On disk at once, with the goods it took.
+  EXPECT_EQ(DealsOnDisk().size(), 1u);
+  EmpireTable saved;
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes("EMPIRES.CT"), saved));
+  EXPECT_EQ(saved[LetterSlot('A')].Soldiers, 500);
 
   SaveGameFiles(g);
   const auto deals = DealsOnDisk();
@@ -113,7 +120,7 @@ TEST_F(TradingTest, ADealSentTakesTheOfferAtOnceAndReachesTheFileWithTheSave) {
   EXPECT_EQ(deals[0].Demanded[At(ItemCoins)], 300);
   EXPECT_EQ(deals[0].SentDay, RoundToReal6(g.Today));
   EXPECT_FALSE(Exists("SAVE.NEW"));
-  EXPECT_FALSE(Exists("TRADE.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("TRADE.CT"))));
 }
 
 TEST_F(TradingTest, NoRelationsTooFewCarriersOrTooMuchSendsNothing) {
@@ -194,8 +201,7 @@ TEST_F(ReceivingTest, CoinsShortAreTakenFromTheBank) {
   EXPECT_EQ(b.Bank, 300);
   EXPECT_EQ(b.Soldiers, 1500);
   EXPECT_EQ(g.rec.Empire('A').Coins, 300);
-  EXPECT_FALSE(Exists("REPORTS.CT"));  // A is told with the save that pays it
-  SaveGameFiles(g);
+  // A is told at once, by the commit that pays it.
   EXPECT_EQ(ReportsFor(ReportsOnDisk(), 1),
             std::vector<std::string>{"\x0B" "Brigadoon\x07 accepted your trade deal."});
 }
@@ -334,37 +340,20 @@ TEST_F(TradeFileTest, ARemovedEmpiresDealsAreCancelledAndTheFileCompacted) {
 }
 
 TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
-  // Where the program is ended while the turn that sent a deal is saved.
-  enum class EndsAfter { Nothing, Journal, EmpiresFile, Everything };
-  for (EndsAfter end :
-       {EndsAfter::Nothing, EndsAfter::Journal, EndsAfter::EmpiresFile, EndsAfter::Everything}) {
-    SCOPED_TRACE(static_cast<int>(end));
+  // A deal sent is committed at once, with the goods it took: a program
+  // killed at any point of that commit leaves the deal and the goods
+  // together, or neither, once the next caller has recovered.
+  const auto prepare = [&] {
     std::filesystem::remove(File("TRADE.CT"));
     EmpireRecord& a = g.rec.Empire('A');
     a.Soldiers = 2000;
     a.Carriers = 2;
     a.Relation[LetterSlot('B')] = RelationTradeAgreement;
     SaveGameFiles(g);  // the state before the turn
-
     Type("yB" "1" "1500\r" "\r" "\r" "y" "\r" "n");
-    RunTrading(g);
-    const auto empires = EncodeEmpireTable(g.rec.Empires);
-    switch (end) {
-      case EndsAfter::Nothing: break;
-      case EndsAfter::Journal: PrepareSavedTogether(g); break;
-      case EndsAfter::EmpiresFile:
-        PrepareSavedTogether(g);
-        ASSERT_EQ(WriteFileAtomically(File("EMPIRES.CT"), empires), 0);
-        break;
-      case EndsAfter::Everything: SaveGameFiles(g); break;
-    }
-    g.SavedTogether.clear();  // the program ended: what it held in memory is gone
-
-    // Another caller's start reads the files before its node lock is
-    // claimed, and leaves what a save in progress may still need alone.
+  };
+  const auto check = [&](bool may_be_unsent) {
     LoadGameFiles(g);
-    const bool journal_left = end == EndsAfter::Journal || end == EndsAfter::EmpiresFile;
-    EXPECT_EQ(Exists("SAVE.NEW"), journal_left);
     RecoverGameFiles(g);  // the next caller, its node lock held
     LoadGameFiles(g);
     Sent();
@@ -377,9 +366,28 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
       }
     }
     EXPECT_EQ(soldiers, 2000);
-    const bool sent = end == EndsAfter::EmpiresFile || end == EndsAfter::Everything;
-    EXPECT_EQ(deals_open, sent ? 1 : 0);
-    EXPECT_FALSE(Exists("SAVE.NEW"));
+    if (!may_be_unsent) {
+      EXPECT_EQ(deals_open, 1);
+    }
+    EXPECT_LE(deals_open, 1);
+    EXPECT_FALSE(Exists("COMMIT.JNL"));
+  };
+  prepare();
+  ClearFileFault();
+  RunTrading(g);
+  int counts[3];
+  for (FileOp op : test::kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+  g.Pending = FileCommit{};  // ended right after: nothing else is saved
+  check(false);
+  for (FileOp op : test::kWalkedOps) {
+    for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
+      SCOPED_TRACE(std::string(test::OpName(op)) + " " + std::to_string(nth));
+      prepare();
+      EXPECT_TRUE(test::KilledAt(op, nth, [&] { RunTrading(g); }));
+      while (keys.Left() > 0) (void)g.door.GetKey();  // what the caller typed on goes unread
+      g.Pending = FileCommit{};  // what it held in memory is gone
+      check(true);
+    }
   }
 }
 
@@ -405,7 +413,7 @@ TEST_F(SavedTogetherTest, AJournalNamingAPathOutsideTheGameIsNotCarriedOut) {
   WriteBytes("SAVE.NEW", EncodeJournal(empires, {{"../ESCAPE.CT", {1, 2, 3}}}));
   ASSERT_FALSE(DecodeJournal(ReadBytes("SAVE.NEW"), empires));
   ASSERT_TRUE(DecodeJournal(EncodeJournal(empires, {{"ESCAPE.CT", {1, 2, 3}}}), empires));
-  g.SavedTogether.clear();
+  g.Pending = FileCommit{};
 
   RecoverGameFiles(g);
   LoadGameFiles(g);

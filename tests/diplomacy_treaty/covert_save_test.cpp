@@ -28,8 +28,7 @@ class CovertSave : public DiploTest {
 
   // What a new start of the program has: nothing in memory but the files.
   void NextStart() {
-    g.SavedTogether.clear();
-    g.AfterSave = {};
+    g.Pending = FileCommit{};
     RecoverGameFiles(g);
     LoadGameFiles(g);
   }
@@ -61,7 +60,7 @@ TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
   Settle();
   ClearFileFault();
   SaveGameFiles(g);
-  int counts[4];
+  int counts[3];
   for (FileOp op_kind : kWalkedOps) counts[static_cast<int>(op_kind)] = FileOpsDone(op_kind);
   NextStart();
   EXPECT_TRUE(CovertOps().empty());
@@ -106,7 +105,7 @@ TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
       ++walked;
     }
   }
-  // The records, REPORTS.CT, COVERT.CT and SAVE.NEW are all written.
+  // The journal, the records, REPORTS.CT and COVERT.CT are all written.
   EXPECT_GE(walked, 4 * 3);
 }
 
@@ -115,7 +114,7 @@ TEST_F(CovertSave, AnOperationFiledWhileTheMaintenancesCopyWaitsIsKept) {
   WriteCovertOps({Op(1, 'A', 2, 'B', CovertStirRevolts)});
   Settle();
   const CovertOpRecord later = Op(3, 'C', 1, 'A', CovertDemoralize);
-  FileCovertOpAtNextSave(g, later);
+  FileCovertOp(g, later);
   SaveGameFiles(g);
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{later}));
 }

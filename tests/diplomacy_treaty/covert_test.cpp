@@ -2,6 +2,8 @@
 // success roll, the settling of filed operations and the bribery alarm.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "game/files/game_files.h"
 #include "game/session/system_menu.h"
 #include "game/session/maintenance.h"
@@ -44,7 +46,7 @@ TEST_F(Covert, WithoutAgentsTheMenuIsNeverShown) {
   EXPECT_EQ(Sent(), "");
 }
 
-TEST_F(Covert, TheLastAgentSentOutEndsTheMenuAndIsFiledWithTheSave) {
+TEST_F(Covert, TheLastAgentSentOutEndsTheMenuAndIsFiledAtOnce) {
   Me().Agents = 1;
   Me().Coins = 1000000;
   keys.Push("2B");
@@ -58,8 +60,13 @@ TEST_F(Covert, TheLastAgentSentOutEndsTheMenuAndIsFiledWithTheSave) {
   EXPECT_EQ(Me().Agents, 0);
   EXPECT_EQ(Me().Coins, 900000);
   EXPECT_EQ(Me().CovertTriedThisTurn[1], 1);
-  // Filed with the save that keeps the coins and the agent it took.
-  EXPECT_FALSE(Exists("COVERT.CT"));
+  // Filed at once, with the coins and the agent it took; later saves do not
+  // file it again.
+  EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{Op(1, 'A', 2, 'B', CovertStirRevolts)}));
+  EmpireTable saved;
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes("EMPIRES.CT"), saved));
+  EXPECT_EQ(saved[LetterSlot('A')].Coins, 900000);
+  EXPECT_EQ(saved[LetterSlot('A')].Agents, 0);
   SaveGameFiles(g);
   SaveGameFiles(g);
   EXPECT_EQ(CovertOps(), (std::vector<CovertOpRecord>{Op(1, 'A', 2, 'B', CovertStirRevolts)}));
@@ -312,7 +319,7 @@ TEST_F(Covert, TheMaintenanceSettlesQueuesTheReportsAndCompactsToNothing) {
   SaveGameFiles(g);
   EXPECT_TRUE(Exists("COVERT.CT"));
   EXPECT_TRUE(CovertOps().empty());
-  EXPECT_FALSE(Exists("COVERT.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("COVERT.CT"))));
   EXPECT_EQ(Reports().size(), 2u);
 
   // Compaction alone keeps the filed records only.

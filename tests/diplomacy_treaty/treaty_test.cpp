@@ -2,6 +2,8 @@
 // addressee's next visit, the relations list and the maintenance's upkeep.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "game/files/game_files.h"
 #include "game/session/maintenance.h"
 #include "game/screens/status.h"
@@ -77,13 +79,16 @@ TEST_F(Treaty, AnAnswerSetsBothCodesAndReportsToTheSenderWithTheSave) {
                           (c.Key == 'Y' ? "Yes" : "No") + "\r\n");
     EXPECT_EQ(Rel('A', 'B'), c.Relation);
     EXPECT_EQ(Rel('B', 'A'), c.Relation);
-    // Nothing on disk changes before the save that keeps the relations.
-    EXPECT_EQ(Treaties()[0].TreatyKind, RelationTradeAgreement);
-    EXPECT_FALSE(Exists("REPORTS.CT"));
+    // The answer is on disk at once, with the relations it keeps and its report.
+    EXPECT_TRUE(g.Pending.Empty());
+    EXPECT_EQ(Treaties(), (std::vector<TreatyRecord>{TreatyRecord{}}));
+    EXPECT_EQ(Reports(), (std::vector<std::pair<int32_t, std::string>>{{1, c.Report}}));
+    EmpireTable saved;
+    ASSERT_TRUE(DecodeEmpireTable(ReadBytes("EMPIRES.CT"), saved));
+    EXPECT_EQ(saved[LetterSlot('A')].Relation[LetterSlot('B')], c.Relation);
     SaveGameFiles(g);
     EXPECT_EQ(Treaties(), (std::vector<TreatyRecord>{TreatyRecord{}}));
     EXPECT_EQ(Reports(), (std::vector<std::pair<int32_t, std::string>>{{1, c.Report}}));
-    EXPECT_TRUE(g.AfterSave.Empty());
   }
 }
 
@@ -157,6 +162,7 @@ TEST_F(Treaty, AProposalToAnEmpireRemovedBeforeItsOwnerReturnsIsNeverAnsweredAnd
   SetRel('C', 'B', RelationSoldierAlliance);
   E('B').LastPlayDay = g.Today - 30;  // stayed away: the maintenance removes Bravo
   RemoveInactiveEmpires(g);
+  SaveGameFiles(g);  // the maintenance's commit
   EXPECT_EQ(E('B').EmpireId, -1);
   EXPECT_EQ(Rel('A', 'B'), RelationNone);
   EXPECT_EQ(Rel('C', 'B'), RelationNone);
@@ -171,8 +177,9 @@ TEST_F(Treaty, AProposalToAnEmpireRemovedBeforeItsOwnerReturnsIsNeverAnsweredAnd
   EXPECT_EQ(Treaties(), (std::vector<TreatyRecord>{to_bravo, TreatyRecord{}, to_cairn}));
 
   CompactTreaties(g);
+  SaveGameFiles(g);
   EXPECT_EQ(Treaties(), (std::vector<TreatyRecord>{to_cairn}));
-  EXPECT_FALSE(Exists("TREATY.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("TREATY.CT"))));
 }
 
 TEST_F(Treaty, TheRelationsOfAnotherEmpireListEveryOtherFoundedEmpire) {

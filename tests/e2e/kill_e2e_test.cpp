@@ -1,17 +1,24 @@
 // A caller's visit killed outright (SIGKILL) at random moments, again and
 // again on the same game: after every kill each record file must have its
-// size and load, and at the end the game must still play.
+// size and load, and at the end the game must still play. A caller who
+// attacks in every turn, killed at random moments: the battle's news line,
+// the defender's report and the turn it used are on disk together or not
+// at all, after every kill.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <atomic>
 #include <vector>
 
 #include "base/doorfile.h"
 #include "game/records/codec.h"
+#include "game/records/commit_journal.h"
 #include "game/records/fields.h"
 #include "game/records/report_record.h"
 #include "game/files/game_files.h"
@@ -128,6 +135,91 @@ TEST(KillE2e, EveryRecordFileSurvivesAVisitKilledAtRandomMoments) {
   EXPECT_EQ(empires[0].EmpireName, "Avalon");
   EXPECT_EQ(empires[0].EmpireId, 1) << "the empire was never lost and founded again";
   EXPECT_TRUE(empires[1].PlayerName.empty()) << "no second empire founded by the kills";
+}
+
+// How often text comes in the file (0 when it is not there).
+size_t Occurrences(const fs::path& file, std::string_view text) {
+  if (!fs::exists(file)) return 0;
+  const std::string all = ReadText(file);
+  size_t n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(KillE2e, ABattleItsNewsAndItsReportAndItsTurnReachTheDiskTogether) {
+  TempDir game("killwar");
+  std::string screen;
+  // Every default of the reset, but no protection: new empires may be attacked at once.
+  const std::string reset = std::string(5, '\r') + "0\r" + std::string(40, '\r');
+  ASSERT_EQ(RunToEnd({"CTS", {"RESET"}, game.Path(), reset}, &screen), 0) << screen;
+  const auto visit = [&](std::string_view caller, std::string_view empire, bool attack,
+                         std::function<void(Running&)> during) {
+    CallerModem modem;
+    WriteDoorFile(game.Path(), caller);
+    Running cts(ModemCall(game.Path(), modem));
+    std::string upper(caller);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const PlainTurn turn(upper, empire,
+                         attack ? TurnChoices{.attack = "R",
+                                              .more = {{"RETURN to Abort] ", "A"},
+                                                       {"Send how many Soldiers? ", "0\r"},
+                                                       {"Send how many Jets? ", "0\r"},
+                                                       {"Send how many Tanks? ", "0\r"}}}
+                                : TurnChoices{});
+    const std::string_view play[] = {"1", "0"};
+    const std::string_view leave[] = {"0"};
+    std::thread caller_side([&] {
+      const std::span<const std::string_view> menu = attack ? std::span<const std::string_view>(play)
+                                                            : std::span<const std::string_view>(leave);
+      AnswerPrompts(cts, modem, turn.Answers(), menu, Seconds(60));
+    });
+    during(cts);
+    caller_side.join();
+    return cts.Wait(Seconds(20));
+  };
+  // The defender founds Aland and leaves; the attacker founds Bland and plays
+  // one turn, to measure a visit.
+  ASSERT_EQ(visit("Alice Defender", "Aland", false, [](Running&) {}), 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(visit("Bob Attacker", "Bland", true, [](Running&) {}), 0);
+  const auto visit_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+
+  const std::string news = "Bland attempted to overcome Aland unsuccessfully\r\n\r\n";
+  const std::string report = "Bland\x07 attacked you but lost.";
+  const auto check = [&](const std::string& where) {
+    ASSERT_EQ(CheckFiles(game.Path()), "") << where;
+    const EmpireTable empires = ReadEmpires(game.Path());
+    ASSERT_EQ(empires[1].EmpireName, "Bland") << where;
+    // Every battle fought is one turn used, one line of news and one report
+    // for the defender, all or none of them.
+    const int32_t battles = empires[1].Year;
+    EXPECT_EQ(Occurrences(game / "CTNEWS.TOD", news), static_cast<size_t>(battles)) << where;
+    size_t told = 0;
+    for (const ReportRecord& r : DecodeRecords<ReportRecord>(ReadBytes(game / "REPORTS.CT"), kReportRecordSize))
+      if (r.RecipientId == empires[0].EmpireId && r.ReportLines[0].find(report) != std::string::npos) ++told;
+    EXPECT_EQ(told, static_cast<size_t>(battles)) << where;
+  };
+  check("after the first battle");
+
+  std::mt19937 rng(20270104);
+  std::uniform_int_distribution<long> moment(0, visit_us + visit_us / 4);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  int kills = 0;
+  for (; kills < 30 && std::chrono::steady_clock::now() < give_up; ++kills) {
+    EmpireTable empires = ReadEmpires(game.Path());
+    empires[1].TurnsLeft = 5;  // turns enough for every visit of the day
+    WriteEmpires(game.Path(), empires);
+    visit("Bob Attacker", "Bland", true, [&](Running& cts) {
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+      cts.Signal(SIGKILL);
+    });
+    // The next holder of the game finishes what the kill cut short before
+    // the files are looked at.
+    ASSERT_TRUE(FinishInterruptedCommit(game.Path()).ok());
+    ASSERT_NO_FATAL_FAILURE(check("after kill " + std::to_string(kills + 1)));
+  }
+  EXPECT_GE(kills, 10) << "too few kills in the time";
 }
 
 }  // namespace

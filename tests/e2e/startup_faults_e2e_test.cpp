@@ -37,7 +37,7 @@ TEST(StartupFaultsE2eTest, EachShowsItsLineAndKeepsItsExitCode) {
   const StartupFault cases[] = {
       {"an unwritable game directory",
        [](const fs::path& dir) { ::chmod(dir.c_str(), 0555); }, 5,
-       "cannot write ./INUSE.FLG: Permission denied (run-time error 5).  Check that the game "
+       "cannot write ./INUSE.FLG: there is no permission to write it (run-time error 5).  Check that the game "
        "directory and its files may be read and written.",
        "", true},
       {"an empty EMPIRES.CT", [](const fs::path& dir) { WriteText(dir / "EMPIRES.CT", ""); }, 100,

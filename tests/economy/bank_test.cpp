@@ -1,6 +1,8 @@
 // The bank menu and the investments file.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "econ_dialogue.h"
 #include "tests/economy/investment_dialogue.h"
 #include "game/files/game_files.h"
@@ -153,7 +155,8 @@ TEST_F(Bank, InvestFor24And240Hours) {
                      "Investment made.\r\n"),
             std::string::npos);
   EXPECT_EQ(Me().Coins, 3000);
-  EXPECT_FALSE(Exists("INVEST.CT"));  // filed with the next save of the records
+  // Filed at once, with the coins it took; a later save files nothing more.
+  EXPECT_EQ(DecodeInvestmentFile(ReadBytes("INVEST.CT")).size(), 2u);
   SaveGameFiles(g);
   const auto records = DecodeInvestmentFile(ReadBytes("INVEST.CT"));
   ASSERT_EQ(ReadBytes("INVEST.CT").size(), 38u);
@@ -268,19 +271,21 @@ TEST_F(Investments, MissingFileIsNoInvestments) {
 TEST_F(Investments, CompactionWritesTheFileOnlyWhenItDropsOrMendsSomething) {
   AppendInvestment(g, Record(1, 'A', 900, 12000.25));
   AppendInvestment(g, Record(1, 'A', 700, 12001.0));
-  const int writes = FileOpsDone(FileOp::Write);
   CompactInvestments(g);
-  EXPECT_EQ(FileOpsDone(FileOp::Write), writes) << "nothing to drop, yet the file was written";
+  EXPECT_EQ(g.Pending.Pending("INVEST.CT"), nullptr) << "nothing to drop, yet the file is rewritten";
   ASSERT_EQ(OnDisk().size(), 2u);
 
   AppendInvestment(g, Record(1, 'A', 500, 0));  // settled
   CompactInvestments(g);
+  ASSERT_NE(g.Pending.Pending("INVEST.CT"), nullptr);
+  SaveGameFiles(g);
   ASSERT_EQ(OnDisk().size(), 2u);
   EXPECT_EQ(OnDisk()[1].Payback, 700);
 
   // A torn record at the end goes, though no whole one is dropped.
-  AppendToFile(g.File("INVEST.CT"), std::string("\x01\x02\x03"));
+  ASSERT_TRUE(AppendToFile(g.File("INVEST.CT"), std::string("\x01\x02\x03")));
   CompactInvestments(g);
+  SaveGameFiles(g);
   EXPECT_EQ(ReadBytes("INVEST.CT").size(), 2 * kInvestmentRecordSize);
 }
 
@@ -321,6 +326,7 @@ TEST_F(Investments, PaybackIsPaidOnceOverTwoVisits) {
 TEST_F(Investments, TheReportNamesThePayback) {
   AppendInvestment(g, Record(1, 'A', 1168, 11999.0));
   PayInvestments(g);
+  SaveGameFiles(g);
   const auto bytes = ReadBytes("REPORTS.CT");
   ASSERT_EQ(bytes.size(), 1220u);
   EXPECT_EQ(bytes[0], 1);  // RecipientId 1
@@ -348,6 +354,7 @@ TEST_F(Investments, VoidAndCompact) {
   AppendInvestment(g, Record(1, 'A', 30, 0.0));  // settled
   AppendInvestment(g, Record(2, 'B', 40, 12006.0));
   VoidInvestments(g, 2);
+  SaveGameFiles(g);
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 4u);
   const auto void_bytes = EncodeInvestment(InvestmentRecord::Void());
@@ -357,11 +364,12 @@ TEST_F(Investments, VoidAndCompact) {
   EXPECT_EQ(records[0].Payback, 10);
 
   CompactInvestments(g);
+  SaveGameFiles(g);
   records = OnDisk();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Payback, 10);
   EXPECT_EQ(ReadBytes("INVEST.CT").size(), 19u);
-  EXPECT_FALSE(Exists("INVEST.PAK"));
+  EXPECT_FALSE(std::filesystem::exists(ScratchPath(File("INVEST.CT"))));
 
   // A voided empire's payback never reaches anybody.
   g.Today = 13000.0;
@@ -379,6 +387,7 @@ TEST_F(Investments, SeveralRemovedEmpiresAreVoidedTogether) {
   AppendInvestment(g, Record(2, 'B', 40, 12006.0));
   const int32_t removed[] = {3, 2, 9};  // 9 has nothing filed
   VoidInvestments(g, removed);
+  SaveGameFiles(g);
   const auto records = OnDisk();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].OwnerId, -1);
@@ -396,6 +405,7 @@ TEST_F(Investments, PaybacksReportedInFileOrderEachOnce) {
   AppendInvestment(g, Record(3, 'C', 500, 11999.0));  // the same bytes again: paid twice
   AppendInvestment(g, Record(7, 'A', 99, 11999.0));   // slot reused: no report
   PayInvestments(g);
+  SaveGameFiles(g);
   const auto bytes = ReadBytes("REPORTS.CT");
   ASSERT_EQ(bytes.size(), 3u * 1220u);
   EXPECT_EQ(bytes[0], 3);

@@ -37,27 +37,28 @@ class InvestSave : public InvestmentDialogue {
   }
 };
 
-TEST_F(InvestSave, AnInvestmentCutOffBeforeTheSaveIsNeitherFiledNorPaidFor) {
+TEST_F(InvestSave, AnInvestmentToldAsMadeIsFiledWithItsCoinsThoughTheCallerLeaves) {
   Me().Coins = 5000;
   SaveGameFiles(g);  // the records as the call found them
   keys.Push("I1000\r24\rY");  // then the caller stops typing at the bank's menu
   EXPECT_EQ(ExitCodeOf([&] { RunBank(g); }), 1);
   EXPECT_NE(Sent().find("Investment made."), std::string::npos);
 
-  EXPECT_FALSE(Exists("INVEST.CT"));
-  EXPECT_EQ(SavedEmpire().Coins, 5000);
+  ASSERT_EQ(OnDisk().size(), 1u);
+  EXPECT_EQ(OnDisk()[0].Amount, 1000);
+  EXPECT_EQ(SavedEmpire().Coins, 4000);
   auto next = NextVisit();
-  EXPECT_EQ(next->CurrentEmpire().Coins, 5000);
-  PayInvestments(*next);  // and nothing was left to pay back later
-  EXPECT_EQ(next->CurrentEmpire().Bank, 0);
+  EXPECT_EQ(next->CurrentEmpire().Coins, 4000);
+  next->Today += 2;
+  PayInvestments(*next);  // paid back once, when it falls due
+  EXPECT_EQ(next->CurrentEmpire().Bank, OnDisk()[0].Payback);
 }
 
 TEST_F(InvestSave, TheSaveFilesTheInvestmentWithItsCoinsOnce) {
   Me().Coins = 5000;
   keys.Push("I1000\r24\rYI300\r48\rYQ");
   RunBank(g);
-  EXPECT_FALSE(Exists("INVEST.CT"));
-  SaveGameFiles(g);
+  // Each on disk at once, with the coins it took.
   EXPECT_EQ(SavedEmpire().Coins, 3700);
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 2u);
@@ -70,10 +71,10 @@ TEST_F(InvestSave, TheSaveFilesTheInvestmentWithItsCoinsOnce) {
   // Later saves do not file them again.
   SaveGameFiles(g);
   EXPECT_EQ(OnDisk().size(), 2u);
-  EXPECT_TRUE(g.AfterSave.Empty());
+  EXPECT_TRUE(g.Pending.Empty());
 }
 
-TEST_F(InvestSave, TheTurnsSaveKeepsOnlyTheFinishedTurnsInvestment) {
+TEST_F(InvestSave, EachInvestmentIsOnDiskWithItsTurnCountedAsPlayed) {
   Me().Coins = 50000;
   Me().TurnsLeft = 4;  // not the first visit: no lottery, no tax refund
   SaveGameFiles(g);
@@ -86,13 +87,17 @@ TEST_F(InvestSave, TheTurnsSaveKeepsOnlyTheFinishedTurnsInvestment) {
       "I2000\r24\rY");   // another investment, then the caller is gone
   EXPECT_EQ(ExitCodeOf([&] { PlayTurns(g); }), 1);
 
+  // The second investment was made and shown: it is on disk, and its turn
+  // counts as played (a caller who hangs up does not get it back).
   const EmpireRecord saved = SavedEmpire();
-  EXPECT_EQ(saved.TurnsLeft, 3);  // the first turn's save
+  EXPECT_EQ(saved.TurnsLeft, 2);
+  EXPECT_EQ(saved.Coins, g.rec.Empire('A').Coins);
   auto records = OnDisk();
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].Amount, 1000);
   EXPECT_EQ(records[0].OwnerId, 1);
-  EXPECT_FALSE(g.AfterSave.Empty());  // the second one died with the program
+  EXPECT_EQ(records[1].Amount, 2000);
+  EXPECT_TRUE(g.Pending.Empty());
 }
 
 TEST_F(InvestSave, APaybackCutOffBeforeTheSaveIsPaidOnceByTheNextVisit) {
@@ -145,7 +150,7 @@ TEST_F(InvestSave, APaybackSavedIsSettledOncePaidOnceOverTwoVisits) {
   EXPECT_EQ(next->rec.Empire('C').Bank, 500);
 }
 
-TEST_F(InvestSave, TheTimeLimitBeforeTheFirstTurnPaysOnceAndKeepsItDue) {
+TEST_F(InvestSave, TheTimeLimitBeforeTheFirstTurnPaysOnceAndSettlesIt) {
   TakeToday(g);
   g.door_settings.CheckTimeSwitch = true;
   g.door_settings.MinutesLeft = 60;
@@ -161,8 +166,10 @@ TEST_F(InvestSave, TheTimeLimitBeforeTheFirstTurnPaysOnceAndKeepsItDue) {
   }
   EXPECT_EQ(Me().Bank, 1168);
   EXPECT_EQ(Me().TurnsLeft, 4);
-  // The caller quits: nothing was saved, and the payback is still due.
-  EXPECT_NE(OnDisk()[0].DueTime, 0.0);
+  // The caller quits: the payback, shown in the reports, is on disk settled
+  // with the coins it paid, and is not paid again.
+  EXPECT_EQ(OnDisk()[0].DueTime, 0.0);
+  EXPECT_EQ(SavedEmpire().Bank, 1168);
   auto next = NextVisit();
   PayInvestments(*next);
   EXPECT_EQ(next->CurrentEmpire().Bank, 1168);
@@ -175,11 +182,15 @@ TEST_F(InvestSave, TheSettledRecordIsFoundByItsContents) {
   AppendInvestment(g, Record(2, 'B', 40, 11999.0));
   SaveGameFiles(g);
   PayInvestments(g);
-  // Before the save another run rewrites the file: the settled record is
+  // Before the commit another run rewrites the file: the settled record is
   // dropped, B's investment voided, a new one appended.
-  CompactInvestments(g);
-  VoidInvestments(g, 2);
-  AppendInvestment(g, Record(1, 'A', 77, 12003.0));
+  {
+    auto other = NextVisit();
+    CompactInvestments(*other);
+    VoidInvestments(*other, 2);
+    SaveGameFiles(*other);
+    AppendInvestment(*other, Record(1, 'A', 77, 12003.0));
+  }
   SaveGameFiles(g);
   auto records = OnDisk();
   ASSERT_EQ(records.size(), 3u);

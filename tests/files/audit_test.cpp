@@ -93,6 +93,7 @@ TEST_F(DamagedFilesTest, AReportLineWithADamagedLengthShowsAtMost120Characters) 
   EXPECT_EQ(after[kReportRecordSize + 4], 255);
   game_.rec.Empire('B').EmpireId = 9;
   CompactReports(game_);
+  SaveGameFiles(game_);
   const auto compacted = ReadBytes(Path("REPORTS.CT"));
   ASSERT_EQ(compacted.size(), kReportRecordSize);
   EXPECT_EQ(compacted[4], 120);

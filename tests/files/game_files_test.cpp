@@ -157,7 +157,7 @@ TEST_F(GameFilesTest, SaveWritesWhatLoadReads) {
   EXPECT_EQ(game_.rec.Empire('Y').LastPlayDay, 1625.5);
   EXPECT_EQ(game_.rec.Data.RoyalTreasury, 777);
   EXPECT_EQ(game_.rec.Pirates[3].TeamColour, 2);
-  EXPECT_FALSE(FileExists(Path("EMPIRES.$$$")));
+  EXPECT_FALSE(FileExists(ScratchPath(Path("EMPIRES.CT"))));
 }
 
 // Lowers the file-size limit for the test's own process, as a full disk would
@@ -193,15 +193,15 @@ TEST_F(GameFilesTest, FailedSaveLeavesTheOldFileWhole) {
   }
   EXPECT_EQ(code, 101);
   EXPECT_EQ(ReadBytes(Path("EMPIRES.CT")), before);
-  EXPECT_FALSE(FileExists(Path("EMPIRES.$$$")));
+  EXPECT_FALSE(FileExists(ScratchPath(Path("EMPIRES.CT"))));
 }
 
 TEST_F(GameFilesTest, AtomicWriteCannotPutItsTemporaryFileInPlace) {
   // Something of the temporary name that cannot be opened as a file.
   WriteText(Path("REPORTS.CT"), "old");
-  std::filesystem::create_directory(Path("REPORTS.$$$"));
+  std::filesystem::create_directory(ScratchPath(Path("REPORTS.CT")));
   const std::vector<uint8_t> bytes{1, 2, 3};
-  EXPECT_NE(WriteFileAtomically(Path("REPORTS.CT"), bytes), 0);
+  EXPECT_FALSE(ReplaceFile(Path("REPORTS.CT"), bytes).ok());
   EXPECT_EQ(ReadText(Path("REPORTS.CT")), "old");
 }
 
@@ -226,13 +226,13 @@ TEST_F(GameFilesTest, AWriteProtectedFileIsHonouredAndPermissionsAreKept) {
   const ProgramExit end = ExitOf([&] { SaveGameFiles(game_); });
   EXPECT_EQ(end.code, kErrAccessDenied);
   EXPECT_EQ(end.fault.rfind("cannot write ", 0), 0u) << end.fault;
-  EXPECT_NE(end.fault.find("EMPIRES.CT: Permission denied (run-time error 5)."), std::string::npos)
+  EXPECT_NE(end.fault.find("EMPIRES.CT: the file is read-only (run-time error 5)."), std::string::npos)
       << end.fault;
   EXPECT_EQ(ReadBytes(Path("EMPIRES.CT")), before);
   EXPECT_EQ(std::filesystem::status(Path("EMPIRES.CT")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                 std::filesystem::perms::others_read);
-  EXPECT_FALSE(FileExists(Path("EMPIRES.$$$")));
+  EXPECT_FALSE(FileExists(ScratchPath(Path("EMPIRES.CT"))));
 
   std::filesystem::permissions(Path("EMPIRES.CT"), std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::owner_write |

@@ -12,7 +12,14 @@
 namespace cts::test {
 namespace {
 
-class NewsTest : public GameDirTest {};
+// The news and the reports reach the disk with the next commit.
+class NewsTest : public GameDirTest {
+ protected:
+  void Commit() {
+    ASSERT_TRUE(CarryOutCommit(dir_, game_.Pending).ok());
+    game_.Pending = FileCommit{};
+  }
+};
 
 const std::string kHeader =
     "Cinder Thrones Supreme v0.0601\xE2: News File         6-15-1994\r\n\r\n\r\n";
@@ -25,6 +32,8 @@ TEST_F(NewsTest, HeaderBytes) {
 TEST_F(NewsTest, FirstAddNewsCreatesAFileWithoutHeader) {
   AddNews(game_, "The Empire of Ashland was attacked!");
   AddNews(game_, "Second line");
+  EXPECT_FALSE(FileExists(Path("CTNEWS.TOD")));  // not before the commit
+  Commit();
   EXPECT_EQ(ReadText(Path("CTNEWS.TOD")),
             "The Empire of Ashland was attacked!\r\n\r\nSecond line\r\n\r\n");
 }
@@ -33,16 +42,20 @@ TEST_F(NewsTest, RollMovesTodayToYesterdayAndStartsWithTheHeader) {
   WriteText(Path("CTNEWS.YES"), "day before\r\n\r\n");
   AddNews(game_, "Something happened");
   RollNews(game_);
+  Commit();
   EXPECT_EQ(ReadText(Path("CTNEWS.YES")), "Something happened\r\n\r\n");
   EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), kHeader);
   AddNews(game_, "Next day");
+  Commit();
   EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), kHeader + "Next day\r\n\r\n");
 }
 
 TEST_F(NewsTest, TwoQuietDaysLeaveOnlyTheHeaderInYesterday) {
   AddNews(game_, "Old");
   RollNews(game_);
+  Commit();
   RollNews(game_);
+  Commit();
   EXPECT_EQ(ReadText(Path("CTNEWS.YES")), kHeader);
   EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), kHeader);
 }
@@ -50,11 +63,12 @@ TEST_F(NewsTest, TwoQuietDaysLeaveOnlyTheHeaderInYesterday) {
 TEST_F(NewsTest, RollWithoutTodayOnlyRemovesYesterday) {
   WriteText(Path("CTNEWS.YES"), "old");
   RollNews(game_);
+  Commit();
   EXPECT_FALSE(FileExists(Path("CTNEWS.YES")));
   EXPECT_FALSE(FileExists(Path("CTNEWS.TOD")));
 }
 
-class ReportsTest : public GameDirTest {
+class ReportsTest : public NewsTest {
  protected:
   ReportsTest() {
     game_.Today = 1625.5;
@@ -63,6 +77,7 @@ class ReportsTest : public GameDirTest {
     OpenRemote(false);
   }
   std::vector<ReportRecord> Records() {
+    if (!game_.Pending.Empty()) Commit();
     const auto bytes = ReadBytes(Path("REPORTS.CT"));
     EXPECT_EQ(bytes.size() % kReportRecordSize, 0u);
     std::vector<ReportRecord> out = DecodeRecords<ReportRecord>(bytes, kReportRecordSize);
@@ -193,12 +208,14 @@ TEST_F(ReportsTest, NoFileNoEmpireNothingShown) {
 
 TEST_F(ReportsTest, APartWrittenRecordAtTheEndIsOverwrittenByTheNextAppend) {
   AddReport(game_, "Whole", 7);
+  Commit();
   auto bytes = ReadBytes(Path("REPORTS.CT"));
   bytes.resize(bytes.size() + 100, 0xEE);  // a crash in the middle of an append
   WriteBytes(Path("REPORTS.CT"), bytes);
   ShowReports(game_);  // the part-written tail is passed over
   EXPECT_EQ(Sent(), "\r\nWhole\r\n");
   AddReport(game_, "After", 7);
+  Commit();
   EXPECT_EQ(ReadBytes(Path("REPORTS.CT")).size(), 2 * kReportRecordSize);
   EXPECT_EQ(Records()[1].ReportLines[0], "After");
 }

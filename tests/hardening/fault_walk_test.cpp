@@ -1,7 +1,9 @@
-// Every write, sync, rename and link of a save, a news roll and the daily
-// compactions is made to fail in turn, with a full disk and with a failing
-// one: each failure must leave every file of the game directory exactly as
-// it was, no scratch file behind, and the run-time error with its cause.
+// Every write, sync and rename of the one commit (a save, an action with its
+// news and reports, a news roll, the daily compactions) is made to fail in
+// turn, with a full disk and with a failing one, and is cut short by a crash
+// at each of them: the run-time error comes with its cause, and once the
+// next holder of the game has recovered, the game directory holds exactly
+// the old files or exactly the new ones, with no scratch file behind.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "game/records/codec.h"
 #include "base/file.h"
 #include "tests/hardening/file_walk.h"
+#include "game/files/file_failure.h"
 #include "game/files/game_files.h"
 #include "game/files/news.h"
 #include "game/economy/investments.h"
@@ -29,15 +32,18 @@ class FaultWalkTest : public GameDirTest {
   ~FaultWalkTest() override { ClearFileFault(); }
 
   // Runs step once to count its operations, then once per operation with
-  // that operation failing; each failed run must end the program with the
-  // run-time error and leave the directory as before. Returns how many
-  // failure points were walked.
+  // that operation failing, with a full disk and with a failing one. Each
+  // failed run must end the program with the run-time error and the cause
+  // in words; then the next holder of the game finishes or forgets the
+  // commit before reading anything (RecoverGameFiles), and the directory
+  // must hold exactly the old files or exactly the new ones, with no scratch
+  // file and no journal behind. Returns how many failure points were walked.
   int Walk(const std::function<void()>& step, const std::function<void()>& reset_memory) {
     const DirImage before = Image(dir_);
     ClearFileFault();
     reset_memory();
     step();
-    int counts[4];
+    int counts[3];
     for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
     const DirImage after_success = Image(dir_);
     EXPECT_NE(after_success, before) << "the step changes nothing on the disk";
@@ -48,16 +54,27 @@ class FaultWalkTest : public GameDirTest {
         for (int error : {ENOSPC, EIO}) {
           Restore(dir_, before);
           reset_memory();
-          ForgetWriteFailure();
           ArrangeFileFault(op, nth, error);
-          const int code = ExitCodeOf(step);
+          Status failure;
+          try {
+            step();
+          } catch (const FileFailureExit& e) {
+            failure = e.failure;
+          }
           ClearFileFault();
           const std::string where = std::string(OpName(op)) + " " + std::to_string(nth) +
                                     (error == ENOSPC ? " (disk full)" : " (i/o error)");
-          EXPECT_EQ(code, kErrDiskWrite) << where;
-          EXPECT_EQ(LastWriteFailure().Code, kErrDiskWrite) << where;
-          EXPECT_EQ(LastWriteFailure().SystemError, error) << where;
-          EXPECT_EQ(Differences(Image(dir_), before), "") << where;
+          EXPECT_EQ(failure.code, kErrDiskWrite) << where;
+          EXPECT_EQ(failure.system_error, error) << where;
+          EXPECT_NE(failure.reason.find(error == ENOSPC ? "the disk is full" : "the disk failed to write"),
+                    std::string::npos)
+              << where << ": " << failure.reason;
+          game_.Pending = FileCommit{};  // the program ended
+          RecoverGameFiles(game_);
+          const DirImage now = Image(dir_);
+          EXPECT_TRUE(Differences(now, before).empty() || Differences(now, after_success).empty())
+              << where << ": against the old files " << Differences(now, before) << "against the new ones "
+              << Differences(now, after_success);
           ++walked;
         }
       }
@@ -83,16 +100,16 @@ TEST_F(FaultWalkTest, AFailedSaveKeepsEveryRecordFileAndInvestAsItWas) {
     game_.rec.Empire('B').EmpireId = 2;
     game_.rec.Data.NextEmpireId = 3;
     game_.rec.Pirates[0].Soldiers = 4242;
-    game_.AfterSave = {};
-    FileInvestmentAtNextSave(game_, {1, 'A', 100, 150, 12001.0});
+    game_.Pending = FileCommit{};
+    FileInvestment(game_, {1, 'A', 100, 150, 12001.0});
     InvestmentRecord settled = old_investment;
     settled.DueTime = 0;
     const auto was = EncodeInvestment(old_investment), now = EncodeInvestment(settled);
-    game_.AfterSave.ReplaceFirst("INVEST.CT", kInvestmentRecordSize, was, now);
+    game_.Pending.ReplaceFirst("INVEST.CT", kInvestmentRecordSize, was, now);
   };
   const int walked = Walk([&] { SaveGameFiles(game_); }, reset_memory);
-  // Four files: four writes, syncs and renames and three links at least.
-  EXPECT_GE(walked, 2 * (4 + 4 + 4 + 3));
+  // The journal (written in place) and four files: five writes and syncs, four renames.
+  EXPECT_GE(walked, 2 * (5 + 5 + 4));
 
   // Done whole, the save holds the new state.
   reset_memory();
@@ -108,7 +125,7 @@ TEST_F(FaultWalkTest, AFailedSaveKeepsEveryRecordFileAndInvestAsItWas) {
   ASSERT_EQ(invest.size(), 2u);
   EXPECT_EQ(invest[0].DueTime, 0.0);  // settled
   EXPECT_EQ(invest[1].Amount, 100);
-  EXPECT_TRUE(game_.AfterSave.Empty());
+  EXPECT_TRUE(game_.Pending.Empty());
 }
 
 TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
@@ -120,8 +137,8 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
     game_.rec.Empire('B').PlayerName = "BOB";
     game_.rec.Empire('B').EmpireId = 2;
     game_.rec.Data.NextEmpireId = 3;
-    game_.AfterSave = {};
-    if (with_investment) FileInvestmentAtNextSave(game_, {2, 'B', 100, 150, 12001.0});
+    game_.Pending = FileCommit{};
+    if (with_investment) FileInvestment(game_, {2, 'B', 100, 150, 12001.0});
   };
   // Once with INVEST.CT made by the save, once with it there before.
   for (bool invest_there : {false, true}) {
@@ -130,7 +147,7 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
     ClearFileFault();
     turn(true);
     SaveGameFiles(game_);
-    int counts[4];
+    int counts[3];
     for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
     const DirImage after = Image(dir_);
     for (FileOp op : kWalkedOps) {
@@ -138,16 +155,8 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
         Restore(dir_, before);
         LoadGameFiles(game_);
         turn(true);
-        ArrangeFileFault(op, nth, kCrashHere);
-        bool crashed = false;
-        try {
-          SaveGameFiles(game_);
-        } catch (const SimulatedCrash&) {
-          crashed = true;
-        }
-        ClearFileFault();
         const std::string where = std::string(OpName(op)) + " " + std::to_string(nth);
-        EXPECT_TRUE(crashed) << where;
+        EXPECT_TRUE(KilledAt(op, nth, [&] { SaveGameFiles(game_); })) << where;
         RecoverGameFiles(game_);  // the next program's start
         LoadGameFiles(game_);
         DirImage now = Image(dir_);
@@ -165,17 +174,22 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
 }
 
 TEST_F(FaultWalkTest, AFailedNewsRollKeepsTodaysAndYesterdaysNews) {
+  SaveGameFiles(game_);
   WriteText(Path("CTNEWS.TOD"), "today's news\r\n\r\n");
   WriteText(Path("CTNEWS.YES"), "yesterday's news\r\n\r\n");
-  const int walked = Walk([&] { RollNews(game_); }, [] {});
+  const auto roll = [&] {
+    RollNews(game_);
+    SaveGameFiles(game_);
+  };
+  const int walked = Walk(roll, [&] { game_.Pending = FileCommit{}; });
   EXPECT_GE(walked, 2 * 5);
 
-  RollNews(game_);
+  roll();
   EXPECT_EQ(ReadText(Path("CTNEWS.YES")), "today's news\r\n\r\n");
   EXPECT_EQ(ReadText(Path("CTNEWS.TOD")),
             "Cinder Thrones Supreme v0.0601\xE2: News File         6-15-1994\r\n\r\n\r\n");
-  EXPECT_EQ(fs::directory_iterator(dir_) == fs::directory_iterator(), false);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+  // The record files, the two news files: nothing else.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5);
 }
 
 TEST_F(FaultWalkTest, AFailedCompactionKeepsTheReportsOrTheInvestmentsAsTheyWere) {
@@ -185,44 +199,64 @@ TEST_F(FaultWalkTest, AFailedCompactionKeepsTheReportsOrTheInvestmentsAsTheyWere
   AppendReport(game_, shown);
   AddReport(game_, "for A", 5);
   AddReport(game_, "for a removed empire", 9);
+  SaveGameFiles(game_);
   AppendInvestment(game_, {5, 'A', 10, 20, 0.0});  // settled
   AppendInvestment(game_, {5, 'A', 10, 20, 13000.0});
 
-  EXPECT_GE(Walk([&] { CompactReports(game_); }, [] {}), 2 * 3);
-  EXPECT_GE(Walk([&] { CompactInvestments(game_); }, [] {}), 2 * 3);
+  const auto forget = [&] { game_.Pending = FileCommit{}; };
+  EXPECT_GE(Walk([&] { CompactReports(game_); SaveGameFiles(game_); }, forget), 2 * 3);
+  EXPECT_GE(Walk([&] { CompactInvestments(game_); SaveGameFiles(game_); }, forget), 2 * 3);
 
   CompactReports(game_);
   CompactInvestments(game_);
+  SaveGameFiles(game_);
   EXPECT_EQ(fs::file_size(Path("REPORTS.CT")), kReportRecordSize);
   EXPECT_EQ(fs::file_size(Path("INVEST.CT")), kInvestmentRecordSize);
 }
 
-TEST_F(FaultWalkTest, AFailedAppendTakesThePartWrittenEntryOffAgain) {
+// An action's news line and report go at the end of their files, with the
+// records, in the same commit: a failure on the way, once recovered, leaves
+// all of it or none, and never a part-written entry.
+TEST_F(FaultWalkTest, AnActionsNewsAndReportsReachTheDiskWithItsRecordsOrNotAtAll) {
+  game_.rec.Empire('A').EmpireId = 5;
+  game_.rec.Empire('A').PlayerName = "ADA";
   AddNews(game_, "first");
   AddReport(game_, "first", 5);
-  const DirImage before = Image(dir_);
-  for (const auto& append : std::vector<std::function<void()>>{
-           [&] { AddNews(game_, "second"); },
-           [&] { AddReport(game_, "second", 5); },
-           [&] { AppendInvestment(game_, {5, 'A', 10, 20, 13000.0}); },
-       }) {
-    ArrangeFileFault(FileOp::Write, 1, ENOSPC);
-    const int code = ExitCodeOf(append);
-    ClearFileFault();
-    EXPECT_EQ(code, kErrDiskWrite);
-    const DirImage now = Image(dir_);
-    for (const auto& [name, bytes] : now) {
-      const auto old = before.find(name);
-      EXPECT_EQ(bytes, old == before.end() ? std::vector<uint8_t>{} : old->second) << name;
-    }
-  }
+  SaveGameFiles(game_);
+  WriteBytes(Path("REPORTS.CT"), [&] {
+    auto torn = ReadBytes(Path("REPORTS.CT"));
+    torn.push_back(7);  // a record a crash of an older build cut short
+    return torn;
+  }());
+  const auto action = [&] {
+    game_.Pending = FileCommit{};
+    game_.rec.Empire('A').Coins = 4321;
+  };
+  const int walked = Walk(
+      [&] {
+        AddNews(game_, "second");
+        AddReport(game_, "second", 5);
+        SaveGameFiles(game_);
+      },
+      action);
+  EXPECT_GE(walked, 2 * (6 + 6 + 3));
+
+  action();
+  AddNews(game_, "second");
+  AddReport(game_, "second", 5);
+  SaveGameFiles(game_);
+  EXPECT_EQ(ReadText(Path("CTNEWS.TOD")), "first\r\n\r\nsecond\r\n\r\n");
+  EXPECT_EQ(fs::file_size(Path("REPORTS.CT")), 2 * kReportRecordSize);  // the torn end overwritten
+  EmpireTable empires;
+  ASSERT_TRUE(DecodeEmpireTable(ReadBytes(Path("EMPIRES.CT")), empires));
+  EXPECT_EQ(empires[0].Coins, 4321);
 }
 
 TEST(WriteFailureTextTest, SaysWhyTheGameWasNotSaved) {
-  EXPECT_EQ(WriteFailureText({kErrDiskWrite, ENOSPC}),
+  EXPECT_EQ(WriteFailureText(Status::Error(kErrDiskWrite, "cannot write X", ENOSPC)),
             "The game could not be saved: the disk is full.");
-  EXPECT_EQ(WriteFailureText({kErrDiskWrite, EIO}),
-            "The game could not be saved: the disk could not be written (error 101).");
+  EXPECT_EQ(WriteFailureText(Status::Error(kErrDiskWrite, "cannot write X", EIO)),
+            "The game could not be saved: the disk failed to write.");
 }
 
 }  // namespace

@@ -31,16 +31,31 @@ inline void Restore(const std::filesystem::path& dir, const DirImage& image) {
   for (const auto& [name, bytes] : image) WriteBytes(dir / name, bytes);
 }
 
-inline constexpr FileOp kWalkedOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Link};
+// Every operation the commit makes on the disk (it makes no links).
+inline constexpr FileOp kWalkedOps[] = {FileOp::Write, FileOp::Sync, FileOp::Rename};
 
 inline const char* OpName(FileOp op) {
   switch (op) {
     case FileOp::Write: return "write";
     case FileOp::Sync: return "sync";
     case FileOp::Rename: return "rename";
-    case FileOp::Link: return "link";
   }
   return "?";
+}
+
+// Runs step with the nth operation of kind op killing the program before it
+// runs (SimulatedCrash); true when it did.
+template <class Step>
+bool KilledAt(FileOp op, int nth, Step&& step) {
+  ArrangeFileFault(op, nth, kCrashHere);
+  bool killed = false;
+  try {
+    step();
+  } catch (const SimulatedCrash&) {
+    killed = true;
+  }
+  ClearFileFault();
+  return killed;
 }
 
 // The names of the files that differ between two images ("" when none).

@@ -138,10 +138,7 @@ TEST_F(LongGameTest, FilesFollowTheLiveDataOverHundredsOfDays) {
   // The news holds one day, and nothing but the game's files is left behind.
   for (const auto& entry : fs::directory_iterator(dir_)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.size() > 3 && name.substr(name.size() - 3) != "$$$" &&
-                name.substr(name.size() - 3) != "$$B" && name.substr(name.size() - 3) != "$$N" &&
-                name.substr(name.size() - 3) != "PAK")
-        << name;
+    EXPECT_TRUE(name.find(".$") == std::string::npos && name != "COMMIT.JNL") << name;
   }
   EXPECT_LT(fs::file_size(File("CTNEWS.YES")), 2000u);
 }

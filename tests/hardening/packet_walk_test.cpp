@@ -141,8 +141,7 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
         const DirImage now = Image();
         for (const auto& [name, bytes] : now) {
           if (name == "COMMIT.JNL") {
-            FileCommit commit;
-            EXPECT_TRUE(DecodeCommitJournal(bytes, commit)) << where << ": the journal is not whole";
+            EXPECT_TRUE(DecodeCommitJournal(bytes)) << where << ": the journal is not whole";
             continue;
           }
           if (name == "ERRORS.LOG") continue;

@@ -307,7 +307,7 @@ TEST_F(BatchFiles, AFullDiskLeavesTheOldSetupFileWhole) {
   EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"), before);
   EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.$$$"));
   const std::string shown = ScreenOf(rig_.console);
-  EXPECT_NE(shown.find("SETUP.QH: No space left on"), std::string::npos) << shown;  // the rest wraps
+  EXPECT_NE(shown.find("SETUP.QH: the disk is full"), std::string::npos) << shown;  // the rest wraps
 }
 
 TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
@@ -320,7 +320,7 @@ TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
   EXPECT_TRUE(fs::exists(root_ + "/doors/cts/SETUP.QH"));
   std::string shown = ScreenOf(rig_.console);
   // Longer than the window: it goes on over the next row.
-  const std::string said = "Could not write " + s_.BbsDir + "CTS.BAT: No such file or directory.";
+  const std::string said = "Could not write " + s_.BbsDir + "CTS.BAT: its directory is not there.";
   ASSERT_GT(said.size(), 76u);
   size_t first = shown.find(said.substr(0, 76));
   ASSERT_NE(first, std::string::npos) << shown;
@@ -332,9 +332,9 @@ TEST_F(BatchFiles, AFileThatCannotBeWrittenIsNotReportedAsWritten) {
   rig_.keys.Enter();
   EXPECT_EQ(WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR"), 1);
   shown = ScreenOf(rig_.console);
-  EXPECT_NE(shown.find("Could not write " + s_.GameDir + "SETUP.QH: No"), std::string::npos)
+  EXPECT_NE(shown.find("Could not write " + s_.GameDir + "SETUP.QH: its"), std::string::npos)
       << shown;
-  EXPECT_NE(shown.find("Could not write " + s_.BbsDir + "CTS.BAT: No"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Could not write " + s_.BbsDir + "CTS.BAT: its"), std::string::npos) << shown;
 
   // The Searchlight batch the same way.
   rig_.keys.Enter();

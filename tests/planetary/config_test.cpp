@@ -1,6 +1,8 @@
 // The node list, this board's settings, PLANET.CTS and the netmail message.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include "game/planetary/mail.h"
 #include "game/planetary/planetary_jobs.h"
 #include "game/session/program_entry.h"
@@ -266,7 +268,7 @@ TEST_F(PlanetTest, WritingARecordChangesOnlyItsPlace) {
   EXPECT_EQ(after.substr(0, 3 * 1348), before.substr(0, 3 * 1348));
   EXPECT_EQ(after.substr(4 * 1348), before.substr(4 * 1348));
   EXPECT_EQ(Planet(4).EmpireName(0), "Far Away");
-  EXPECT_FALSE(fs::exists(File("PLANET.$$$")));
+  EXPECT_FALSE(fs::exists(ScratchPath(File("PLANET.CTS"))));
 
   fs::remove(File("PLANET.CTS"));
   PlanetRecord r;

@@ -24,16 +24,16 @@ TEST_F(CrashTest, ARunThatDiesBeforeTheFileIsRemovedIsCompletedOnce) {
   Defenceless(g().rec.Empire('A'), 47);
   SaveGameFiles(g());
   Deliver("007CTS$$.021", StrikeFile());
-  // EMPIRES.CT cannot be put in place (its temporary name is taken): the run
+  // EMPIRES.CT cannot be put in place (its scratch name is taken): the run
   // stops halfway through carrying out what the packet file changes, after
   // the reports, the news and the queue were written.
-  fs::create_directories(File("EMPIRES.$$$") / "in the way");
+  fs::create_directories(ScratchPath(File("EMPIRES.CT")) / "in the way");
   const PlanetaryStatus stop = RunJob(RunPlanetaryJob);
   EXPECT_FALSE(stop);
   EXPECT_TRUE(fs::exists(File("COMMIT.JNL"))) << stop.Message;
   EXPECT_TRUE(fs::exists(Inbound() / "007CTS$$.021"));
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
-  fs::remove_all(File("EMPIRES.$$$"));
+  fs::remove_all(ScratchPath(File("EMPIRES.CT")));
 
   // The next start completes it before anything is read; the file is gone
   // and is not handled again.
@@ -61,11 +61,12 @@ TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
   EXPECT_FALSE(fs::exists(Inbound() / "a"));
   EXPECT_TRUE(fs::exists(Inbound() / "b"));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
-  // A journal that is not whole is set aside, not carried out.
-  WriteFileBytes(File("COMMIT.JNL"), "CTSCOMMIT1 cut short");
+  // A journal that is not whole was cut short before anything of it was
+  // carried out: it goes, and nothing else changes.
+  WriteFileBytes(File("COMMIT.JNL"), "CTSCOMMIT2 cut short");
   ASSERT_TRUE(FinishInterruptedCommit(dir_));
   EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
-  EXPECT_TRUE(fs::exists(File("COMMIT.BAD")));
+  EXPECT_EQ(ReadFileBytes(File("NOTE.TXT")), "hi");
 }
 
 TEST_F(CrashTest, AGroupStrikeIsQueuedAndClearedTogether) {

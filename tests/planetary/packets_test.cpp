@@ -40,6 +40,24 @@ TEST(PacketNamesTest, GameAndKingdomAndDayNameTheFile) {
   EXPECT_EQ(PacketFileName(123, 12, 0), "123CTS$$.120");
 }
 
+// A run killed while it wrote a netmail message leaves that message's
+// scratch file: the next run removes it, but never a live run's.
+TEST_F(PacketTest, TheScratchMessageOfAKilledRunGoesAndALiveRunsStays) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  fs::create_directories(Netmail());
+  const fs::path dead = Netmail() / ("4.msg.$" + std::to_string(child));
+  const fs::path live = Netmail() / ("5.msg.$" + std::to_string(getpid()));
+  WriteFileBytes(dead, "cut short");
+  WriteFileBytes(live, "being written");
+  QueueText(3, "for three");
+  ASSERT_TRUE(SplitOutbound(g()).Outcome);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+}
+
 TEST_F(PacketTest, AQueueForTwoKingdomsGivesTwoFilesEachBeginningWithOurRecon) {
   QueueText(3, "first for three");
   QueueText(12, "for twelve");

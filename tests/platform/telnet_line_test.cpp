@@ -276,13 +276,12 @@ TEST(TelnetOpenTest, ATcpConnectionSendsWithoutDelay) {
   ASSERT_EQ(getsockopt(board, IPPROTO_TCP, TCP_NODELAY, &before, &size), 0);
   EXPECT_EQ(before, 0);  // the system's default, so the check below means something
   ScriptedClock clock;
-  std::string error;
-  auto line = OpenTelnetLine(board, clock, &error);
-  ASSERT_NE(line, nullptr) << error;
+  auto line = OpenTelnetLine(board, clock);
+  ASSERT_TRUE(line) << line.reason();
   int nodelay = 0;
   ASSERT_EQ(getsockopt(board, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
   EXPECT_NE(nodelay, 0);
-  line.reset();  // lets the socket go; the board closes it
+  line->reset();  // lets the socket go; the board closes it
   close(board);
   close(client);
   close(listener);

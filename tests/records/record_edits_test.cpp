@@ -1,5 +1,7 @@
 #include "game/records/record_edits.h"
 
+#include "game/records/commit_journal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,13 +21,19 @@ std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 using test::ReadText;
 using test::WriteText;
 
-// The images the edits give, by file name.
+// The images a commit of the edits gives the files they change, by file name.
 std::map<std::string, std::string> Images(const std::filesystem::path& dir, const RecordFileEdits& edits) {
-  std::vector<FileReplacement> out;
-  const Status st = RecordEditImages(dir, edits, out);
-  EXPECT_TRUE(st.ok()) << st.reason;
+  FileCommit commit;
+  commit.Edits = edits;
   std::map<std::string, std::string> images;
-  for (const auto& f : out) images[f.Path.filename().string()] = std::string(f.Bytes.begin(), f.Bytes.end());
+  for (const auto& f : edits.Files()) {
+    const auto image = CommitView(dir, commit, f.file);
+    EXPECT_TRUE(image.ok()) << image.reason();
+    if (!image.ok() || !*image) continue;
+    const std::string now((*image)->begin(), (*image)->end());
+    // Only the files the edits change.
+    if (!std::filesystem::exists(dir / f.file) ? !now.empty() : ReadText(dir / f.file) != now) images[f.file] = now;
+  }
   return images;
 }
 
@@ -147,8 +155,9 @@ TEST(RecordFileEdits, AFileThatCannotBeReadStopsWithAReason) {
   std::filesystem::create_directory(dir / "X.CT");
   RecordFileEdits edits;
   edits.Append("X.CT", 3, Bytes("xxx"));
-  std::vector<FileReplacement> out;
-  const Status st = RecordEditImages(dir.Path(), edits, out);
+  FileCommit commit;
+  commit.Edits = edits;
+  const Status st = CarryOutCommit(dir.Path(), commit);
   EXPECT_FALSE(st.ok());
   EXPECT_NE(st.code, 0);
   EXPECT_NE(st.reason.find("X.CT"), std::string::npos) << st.reason;

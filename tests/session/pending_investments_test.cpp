@@ -3,6 +3,8 @@
 // maintenance drops what is settled and what belonged to a removed empire.
 #include <gtest/gtest.h>
 
+#include "game/files/game_files.h"
+
 #include <vector>
 
 #include "game/files/news.h"
@@ -45,6 +47,7 @@ TEST_F(PendingInvestmentsTest, MaintenanceDropsSettledRecordsAndThoseOfARemovedE
   ASSERT_EQ(OnDisk().size(), 3u);
 
   RunDailyMaintenance(g());
+  SaveGameFiles(g());  // the maintenance's commit
 
   EXPECT_TRUE(g().rec.Empire('B').PlayerName.empty());
   const std::vector<InvestmentRecord> left = OnDisk();

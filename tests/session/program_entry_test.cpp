@@ -304,8 +304,9 @@ TEST_F(ProgramEntryTest, AFullDiskAtASaveIsToldToTheSysopAndTheCaller) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   const std::string before = empires();
-  // The first write of the program is the save on entering the game.
-  ArrangeFileFault(FileOp::Write, 1, ENOSPC);
+  // The first write of the program is the node lock, the second the journal
+  // of the commit on entering the game.
+  ArrangeFileFault(FileOp::Write, 2, ENOSPC);
   const int code = Run(RunGameProgram);
   ClearFileFault();
   EXPECT_EQ(code, kErrDiskWrite);
@@ -313,7 +314,7 @@ TEST_F(ProgramEntryTest, AFullDiskAtASaveIsToldToTheSysopAndTheCaller) {
   EXPECT_NE(sent_.find(said + "\r\n"), std::string::npos) << sent_;
   EXPECT_TRUE(ScreenShows(said));
   EXPECT_EQ(empires(), before);
-  EXPECT_FALSE(fs::exists(dir_ / "EMPIRES.$$$"));
+  EXPECT_FALSE(fs::exists(ScratchPath(dir_ / "EMPIRES.CT")));
   EXPECT_FALSE(fs::exists(dir_ / "INUSE.FLG"));
 }
 

@@ -55,6 +55,8 @@ TEST_F(TurnTest, EveryTurnAddsScoreAndYearAndIsSavedAtItsEnd) {
 TEST_F(TurnTest, NoTurnsLeftStillShowsWhatHappened) {
   g().CurrentEmpire().TurnsLeft = 0;
   AddReport(g(), "Brigadoon raided your farms!", static_cast<int16_t>(g().CurrentEmpire().EmpireId));
+  ASSERT_TRUE(CarryOutCommit(g().dir, g().Pending).ok());  // told by an earlier visit's commit
+  g().Pending = FileCommit{};
   keys_.Remote("x");  // the pause after the reports
   PlayTurns(g());
   EXPECT_EQ(Sent(),

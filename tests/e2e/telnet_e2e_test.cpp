@@ -498,7 +498,15 @@ TEST_F(TelnetE2eTest, TheTryOutWithSocatServesACallerWithoutABoard) {
   EXPECT_NE(seen.find("Welcome to "), std::string::npos) << seen;
   EXPECT_EQ(seen.find("F10=Chat"), std::string::npos) << "the sysop's screen reached the caller";
   ExpectCp437Boxes(seen);
-  EXPECT_NE(ReadText(game_ / "try-telnet.log").find("F10=Chat"), std::string::npos);
+  // socat's child, the game, may still be ending (its last picture, its
+  // exit handlers) after the connection closed: wait for it, bounded.
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = !fs::exists(game_ / "INUSE.FLG") &&
+            ReadText(game_ / "try-telnet.log").find("F10=Chat") != std::string::npos;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(ended) << "the game did not end, or its picture is not in the log";
   EXPECT_EQ(ReadEmpires(game_.Path())[0].EmpireName, "Tryland");
   EXPECT_EQ(ReadEmpires(game_.Path())[0].PlayerName, "TELNET VISITOR");
 }

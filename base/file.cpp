@@ -112,29 +112,9 @@ ReadStatus ReadInto(const std::filesystem::path& path, Bytes& out, size_t max_by
   return r.code() == kErrDiskRead ? ReadStatus::Failed : ReadStatus::Missing;
 }
 
-// The failure a test arranged, and the operations counted since.
-struct FaultPlan {
-  FileOp Op = FileOp::Write;
-  int Nth = 0;  // 0: none
-  int SystemError = 0;
-  int Done[3] = {0, 0, 0};
-};
-FaultPlan& Plan() {
-  static FaultPlan plan;
-  return plan;
-}
-
-// Counts one operation of kind op; the system error it is to fail with, or
-// 0. A planned crash ends everything here, before the operation.
-int Injected(FileOp op) {
-  FaultPlan& p = Plan();
-  const int done = ++p.Done[static_cast<int>(op)];
-  if (p.Nth > 0 && p.Op == op && done == p.Nth) {
-    if (p.SystemError == kCrashHere) throw SimulatedCrash{};
-    return p.SystemError;
-  }
-  return 0;
-}
+// Counts one operation of kind op on the plan (when there is one); the
+// system error it is to fail with, or 0.
+int Injected(FaultPlan* faults, FileOp op) { return faults ? faults->Count(op) : 0; }
 
 // Writes at offset (or the position); 0 or the system error.
 int WriteRaw(int fd, const uint8_t* data, size_t size, off_t offset) {
@@ -164,7 +144,7 @@ Status RefuseReadOnly(const std::filesystem::path& path) {
 // Writes bytes to a new file at tmp, with the permissions of the file it is
 // to replace (when that is there), and syncs it; on a failure tmp is removed.
 Status WriteSyncedFile(const std::filesystem::path& tmp, std::span<const uint8_t> bytes,
-                       const std::filesystem::path& replacing) {
+                       const std::filesystem::path& replacing, FaultPlan* faults) {
   const std::string doing = Doing("cannot write", replacing);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return SystemFailure(errno, true, doing);
@@ -172,8 +152,8 @@ Status WriteSyncedFile(const std::filesystem::path& tmp, std::span<const uint8_t
   Status st;
   if (::stat(replacing.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
     st = SystemFailure(errno, true, doing);
-  if (st) st = WriteAllAt(fd, bytes, 0, replacing.string());
-  if (st) st = SyncFile(fd, replacing.string());
+  if (st) st = WriteAllAt(fd, bytes, 0, replacing.string(), faults);
+  if (st) st = SyncFile(fd, replacing.string(), faults);
   if (::close(fd) != 0 && st) st = SystemFailure(errno, true, doing);
   if (!st) ::unlink(tmp.c_str());
   return st;
@@ -205,9 +185,9 @@ ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>
   return ReadInto(path, out, kAnySize, &why);
 }
 
-Status WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, std::string_view what) {
+Status WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, std::string_view what, FaultPlan* faults) {
   const std::string doing = "cannot write " + std::string(what);
-  if (int e = Injected(FileOp::Write); e != 0) {
+  if (int e = Injected(faults, FileOp::Write); e != 0) {
     // A disk that fills up takes part of the bytes first.
     (void)WriteRaw(fd, bytes.data(), bytes.size() / 2, offset);
     return SystemFailure(e, true, doing);
@@ -216,25 +196,37 @@ Status WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, std::str
   return Status::Ok();
 }
 
-Status SyncFile(int fd, std::string_view what) {
+Status SyncFile(int fd, std::string_view what, FaultPlan* faults) {
   const std::string doing = "cannot write " + std::string(what);
-  if (int e = Injected(FileOp::Sync); e != 0) return SystemFailure(e, true, doing);
+  if (int e = Injected(faults, FileOp::Sync); e != 0) return SystemFailure(e, true, doing);
   if (::fsync(fd) != 0) return SystemFailure(errno, true, doing);
   return Status::Ok();
 }
 
-Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to, FaultPlan* faults) {
   const std::string doing = Doing("cannot put in place", to);
-  if (int e = Injected(FileOp::Rename); e != 0) return SystemFailure(e, true, doing);
+  if (int e = Injected(faults, FileOp::Rename); e != 0) return SystemFailure(e, true, doing);
   if (::rename(from.c_str(), to.c_str()) != 0) return SystemFailure(errno, true, doing);
   return Status::Ok();
 }
 
-void ArrangeFileFault(FileOp op, int nth, int system_error) {
-  Plan() = FaultPlan{op, nth, system_error, {0, 0, 0}};
+void FaultPlan::Arrange(FileOp op, int nth, int system_error) {
+  *this = FaultPlan{};
+  op_ = op;
+  nth_ = nth;
+  system_error_ = system_error;
 }
-void ClearFileFault() { Plan() = FaultPlan{}; }
-int FileOpsDone(FileOp op) { return Plan().Done[static_cast<int>(op)]; }
+
+void FaultPlan::Clear() { *this = FaultPlan{}; }
+
+int FaultPlan::Count(FileOp op) {
+  const int done = ++done_[static_cast<int>(op)];
+  if (nth_ > 0 && op_ == op && done == nth_) {
+    if (system_error_ == kCrashHere) throw SimulatedCrash{};
+    return system_error_;
+  }
+  return 0;
+}
 
 bool FileExists(const std::filesystem::path& path) {
   struct stat st {};
@@ -264,11 +256,11 @@ void SyncDirectoryOf(const std::filesystem::path& path) {
 namespace {
 
 // The replacement, its failures naming the file.
-Status ReplaceNamingTheFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+Status ReplaceNamingTheFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, FaultPlan* faults) {
   CTS_TRY(RefuseReadOnly(path));
   const std::filesystem::path tmp = ScratchPath(path);
-  CTS_TRY(WriteSyncedFile(tmp, bytes, path));
-  if (Status st = RenameFile(tmp, path); !st) {
+  CTS_TRY(WriteSyncedFile(tmp, bytes, path, faults));
+  if (Status st = RenameFile(tmp, path, faults); !st) {
     ::unlink(tmp.c_str());
     return st;
   }
@@ -278,41 +270,42 @@ Status ReplaceNamingTheFile(const std::filesystem::path& path, std::span<const u
 
 }  // namespace
 
-Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  Status st = ReplaceNamingTheFile(path, bytes);
+Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, FaultPlan* faults) {
+  Status st = ReplaceNamingTheFile(path, bytes, faults);
   // The cause alone: the caller says which file it was writing.
   const std::string named = path.string() + ": ";
   if (const size_t at = st.reason.find(named); at != std::string::npos) st.reason.erase(0, at + named.size());
   return st;
 }
 
-Status ReplaceFile(const std::filesystem::path& path, std::string_view text) {
-  return ReplaceFile(path, AsBytes(text));
+Status ReplaceFile(const std::filesystem::path& path, std::string_view text, FaultPlan* faults) {
+  return ReplaceFile(path, AsBytes(text), faults);
 }
 
-Status AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+Status AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, FaultPlan* faults) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return SystemFailure(errno, true, Doing("cannot write", path));
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0;
-  Status result = WriteAllAt(fd, bytes, -1, path.string());
+  Status result = WriteAllAt(fd, bytes, -1, path.string(), faults);
   // A part-written entry is taken off again: the file stays as it was.
   if (!result && sized) (void)::ftruncate(fd, st.st_size);
   if (::close(fd) != 0 && result) result = SystemFailure(errno, true, Doing("cannot write", path));
   return result;
 }
 
-Status AppendToFile(const std::filesystem::path& path, std::string_view text) {
-  return AppendToFile(path, AsBytes(text));
+Status AppendToFile(const std::filesystem::path& path, std::string_view text, FaultPlan* faults) {
+  return AppendToFile(path, AsBytes(text), faults);
 }
 
-Status WriteFileTail(const std::filesystem::path& path, uint64_t offset, std::span<const uint8_t> bytes) {
+Status WriteFileTail(const std::filesystem::path& path, uint64_t offset, std::span<const uint8_t> bytes,
+                     FaultPlan* faults) {
   const std::string doing = Doing("cannot write", path);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return SystemFailure(errno, true, doing);
-  Status st = WriteAllAt(fd, bytes, static_cast<off_t>(offset), path.string());
+  Status st = WriteAllAt(fd, bytes, static_cast<off_t>(offset), path.string(), faults);
   if (st && ::ftruncate(fd, static_cast<off_t>(offset + bytes.size())) != 0) st = SystemFailure(errno, true, doing);
-  if (st) st = SyncFile(fd, path.string());
+  if (st) st = SyncFile(fd, path.string(), faults);
   if (::close(fd) != 0 && st) st = SystemFailure(errno, true, doing);
   return st;
 }
@@ -369,7 +362,7 @@ Status RecordFile::WriteAt(size_t index, std::span<const uint8_t> record) const 
   const std::string doing = Doing("cannot write", path_);
   int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return SystemFailure(errno, true, doing);
-  Status st = WriteAllAt(fd, record, static_cast<off_t>(index * size_), path_.string());
+  Status st = WriteAllAt(fd, record, static_cast<off_t>(index * size_), path_.string(), faults_);
   if (::close(fd) != 0 && st) st = SystemFailure(errno, true, doing);
   return st;
 }
@@ -386,7 +379,7 @@ Status RecordFile::Append(std::span<const uint8_t> record) const {
   }
   // After the last whole record: a torn record at the end is overwritten.
   const off_t whole = static_cast<off_t>((static_cast<size_t>(st.st_size) / size_) * size_);
-  Status result = WriteAllAt(fd, record, whole, path_.string());
+  Status result = WriteAllAt(fd, record, whole, path_.string(), faults_);
   if (result && ::ftruncate(fd, whole + static_cast<off_t>(record.size())) != 0)
     result = SystemFailure(errno, true, doing);
   // A record the disk took only in part is taken off again.

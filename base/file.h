@@ -22,6 +22,36 @@ namespace cts {
 
 constexpr size_t kAnySize = std::numeric_limits<size_t>::max();
 
+// --- failures on demand, for tests ---
+// A plan of failures for the operations a caller hands it to: the nth
+// write, sync or rename from the plan's start fails with a system error
+// (ENOSPC, EIO, ...), as a full or failing disk would: a write that fails
+// has written the first half of its bytes. With kCrashHere for the error,
+// the nth operation throws SimulatedCrash instead, before it runs: what a
+// program killed at that moment would leave. The counts of operations done
+// start afresh with every Arrange and Clear, so a test can count a run's
+// operations and then walk every one of them. The operations take the plan
+// as a pointer; none (the program's own runs) means nothing ever fails on
+// purpose and nothing is counted.
+enum class FileOp { Write, Sync, Rename };
+constexpr int kCrashHere = -1;
+struct SimulatedCrash {};
+class FaultPlan {
+ public:
+  void Arrange(FileOp op, int nth, int system_error);
+  void Clear();
+  int Done(FileOp op) const { return done_[static_cast<int>(op)]; }
+  // Counts one operation of kind op; the system error it is to fail with,
+  // or 0. A planned crash ends everything here, before the operation.
+  int Count(FileOp op);
+
+ private:
+  FileOp op_ = FileOp::Write;
+  int nth_ = 0;  // 0: none
+  int system_error_ = 0;
+  int done_[3] = {0, 0, 0};
+};
+
 // The whole file, at most max_bytes of it. Only a regular file is read: a
 // directory, a named pipe or a device is refused (kErrAccessDenied), and a
 // pipe with no writer is never waited for. A file that is not there fails
@@ -49,8 +79,8 @@ bool IsNotThere(const Status& failure);
 // it was and the scratch file is removed. A file the sysop made read-only is
 // not replaced; a replaced file keeps its permissions. The reason of a
 // failure is its cause alone ("the disk is full"): the caller names the file.
-Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-Status ReplaceFile(const std::filesystem::path& path, std::string_view text);
+Status ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, FaultPlan* faults = nullptr);
+Status ReplaceFile(const std::filesystem::path& path, std::string_view text, FaultPlan* faults = nullptr);
 // The scratch name this process uses for the file: the name with ".$" and
 // the process id after it, so that no two processes ever share one.
 std::filesystem::path ScratchPath(const std::filesystem::path& path);
@@ -58,12 +88,14 @@ std::filesystem::path ScratchPath(const std::filesystem::path& path, long pid);
 
 // Appends bytes to the file, creating it when missing; a part-written
 // append is taken off again.
-Status AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-Status AppendToFile(const std::filesystem::path& path, std::string_view text);
+Status AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                    FaultPlan* faults = nullptr);
+Status AppendToFile(const std::filesystem::path& path, std::string_view text, FaultPlan* faults = nullptr);
 
 // Writes bytes at offset, cuts the file there (created when missing) and
 // syncs it: the same call again leaves the same file.
-Status WriteFileTail(const std::filesystem::path& path, uint64_t offset, std::span<const uint8_t> bytes);
+Status WriteFileTail(const std::filesystem::path& path, uint64_t offset, std::span<const uint8_t> bytes,
+                     FaultPlan* faults = nullptr);
 
 // Deletes the file when it exists.
 Status DeleteFileIfExists(const std::filesystem::path& path);
@@ -74,9 +106,10 @@ void SyncDirectoryOf(const std::filesystem::path& path);
 // --- the operations every writer of files goes through ---
 // Writes all bytes at offset (pwrite), or at the descriptor's position when
 // offset is -1. The failure names what (the file's name) is written.
-Status WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, std::string_view what);
-Status SyncFile(int fd, std::string_view what);
-Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+Status WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, std::string_view what,
+                  FaultPlan* faults = nullptr);
+Status SyncFile(int fd, std::string_view what, FaultPlan* faults = nullptr);
+Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to, FaultPlan* faults = nullptr);
 
 // The failure of a system call on the file, in words; the reason starts with
 // doing ("cannot write X").
@@ -84,29 +117,14 @@ Status SystemFailure(int system_error, bool writing, std::string_view doing);
 // The run-time error code alone for a failed system call (errno value).
 int FileErrorCode(int errno_value, bool writing);
 
-// --- failures on demand, for tests ---
-// The disk can be made to fail the nth write, sync or rename from now on
-// with a system error (ENOSPC, EIO, ...), as a full or failing disk would: a
-// write that fails has written the first half of its bytes. With kCrashHere
-// for the error, the nth operation throws SimulatedCrash instead, before it
-// runs: what a program killed at that moment would leave. The counts of
-// operations done start afresh with every ArrangeFileFault and
-// ClearFileFault, so a test can count a run's operations and then walk every
-// one of them.
-enum class FileOp { Write, Sync, Rename };
-constexpr int kCrashHere = -1;
-struct SimulatedCrash {};
-void ArrangeFileFault(FileOp op, int nth, int system_error);
-void ClearFileFault();
-int FileOpsDone(FileOp op);
-
 // A file of fixed-size records. A torn record at the end (fewer bytes than a
 // whole record, left by a write cut short) is not counted, is never read and
 // is overwritten by the next Append.
 class RecordFile {
  public:
-  RecordFile(std::filesystem::path path, size_t record_size)
-      : path_(std::move(path)), size_(record_size) {}
+  // Its writes go through faults (none: nothing fails on purpose).
+  RecordFile(std::filesystem::path path, size_t record_size, FaultPlan* faults = nullptr)
+      : path_(std::move(path)), size_(record_size), faults_(faults) {}
 
   const std::filesystem::path& Path() const { return path_; }
   size_t RecordSize() const { return size_; }
@@ -138,12 +156,13 @@ class RecordFile {
       if (keep(rec)) kept.insert(kept.end(), rec.begin(), rec.end());
     }
     if (kept.size() == all->size()) return Status::Ok();
-    return ReplaceFile(path_, kept);
+    return ReplaceFile(path_, kept, faults_);
   }
 
  private:
   std::filesystem::path path_;
   size_t size_;
+  FaultPlan* faults_;
 };
 
 }  // namespace cts

@@ -23,6 +23,7 @@
 
 namespace cts {
 
+class FaultPlan;
 struct LandFloor;
 
 // The platform parts a game runs on.
@@ -40,6 +41,10 @@ struct Game {
   Game& operator=(const Game&) = delete;
 
   Platform platform;
+  // The failures a test arranged for the game's writes, syncs and renames
+  // (base/file.h); none in the program's own runs, where nothing fails on
+  // purpose. Every file call of the game is handed it.
+  FaultPlan* faults = nullptr;
   DoorSettings door_settings;
   Door door;
   std::filesystem::path dir;  // the game directory; file names are relative to it

@@ -73,15 +73,15 @@ void StoreLockedRate(const InstallerState& s) {
 // half-written one (and a failed write leaves the old file); returns "" when
 // it was written, else the sentence the result window shows instead of
 // claiming it was.
-std::string WriteFile(const std::string& path, const std::string& text) {
-  const Status st = ReplaceFile(path, text);
+std::string WriteFile(const std::string& path, const std::string& text, FaultPlan* faults) {
+  const Status st = ReplaceFile(path, text, faults);
   if (st) return "";
   return "Could not write " + path + ": " + st.reason + ".";
 }
 
 // The shell script, which the board runs as a program.
-std::string WriteScript(const std::string& path, const std::string& text) {
-  std::string failure = WriteFile(path, text);
+std::string WriteScript(const std::string& path, const std::string& text, FaultPlan* faults) {
+  std::string failure = WriteFile(path, text, faults);
   if (failure.empty()) ::chmod(path.c_str(), 0755);
   return failure;
 }
@@ -283,10 +283,10 @@ int ShowBatchWritten(kit::Screen& screen, const InstallerState& s,
 int WriteConverterBatch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env,
                         std::string_view converter_command) {
   std::vector<std::string> failures;
-  Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s)));
+  Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s), env.Faults));
   StoreLockedRate(s);
-  Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, converter_command)));
-  Note(failures, WriteScript(ScriptPath(s), ConverterScriptText(s, converter_command)));
+  Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, converter_command), env.Faults));
+  Note(failures, WriteScript(ScriptPath(s), ConverterScriptText(s, converter_command), env.Faults));
   return ShowBatchWritten(screen, s, failures);
 }
 
@@ -314,11 +314,12 @@ int WriteComPortBatch(kit::Screen& screen, const InstallerState& s, const BatchE
 int WriteDoor32Batch(kit::Screen& screen, const InstallerState& s, const BatchEnvironment& env) {
   const std::string door32 = " /DOOR32=" + s.BbsDir + s.DropFileName;
   std::vector<std::string> failures;
-  Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s)));
-  Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, "QHDOOR", door32)));
-  Note(failures, WriteScript(ScriptPath(s), ConverterScriptText(s, "QHDOOR", " " + ShellWord(door32.substr(1)))));
+  Note(failures, WriteFile(s.GameDir + "SETUP.QH", SetupQhText(s), env.Faults));
+  Note(failures, WriteFile(BatchPath(s), ConverterBatchText(s, env, "QHDOOR", door32), env.Faults));
+  Note(failures,
+       WriteScript(ScriptPath(s), ConverterScriptText(s, "QHDOOR", " " + ShellWord(door32.substr(1))), env.Faults));
   const std::string door_script = s.BbsDir + Door32ScriptName(s.GameCode);
-  Note(failures, WriteScript(door_script, Door32ScriptText(s)));
+  Note(failures, WriteScript(door_script, Door32ScriptText(s), env.Faults));
   return ShowBatchWritten(screen, s, failures, {"For a telnet board, door script written to " + door_script + "."});
 }
 
@@ -326,8 +327,8 @@ int WriteCommandLineBatch(kit::Screen& screen, const InstallerState& s,
                           const BatchEnvironment& env) {
   StoreLockedRate(s);
   std::vector<std::string> failures;
-  Note(failures, WriteFile(BatchPath(s), CommandLineBatchText(s, env)));
-  Note(failures, WriteScript(ScriptPath(s), CommandLineScriptText(s)));
+  Note(failures, WriteFile(BatchPath(s), CommandLineBatchText(s, env), env.Faults));
+  Note(failures, WriteScript(ScriptPath(s), CommandLineScriptText(s), env.Faults));
   return ShowBatchWritten(screen, s, failures);
 }
 

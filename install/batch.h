@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "install/kit/kit.h"
 #include "install/state.h"
 
@@ -22,6 +23,7 @@ namespace cts::install {
 struct BatchEnvironment {
   bool FourDos = false;
   int DosVersion = 500;  // major * 100 + minor
+  FaultPlan* Faults = nullptr;  // the failures a test arranged for the writes; none here
 };
 
 // The command interpreter of this system: it understands "@Echo Off", and the

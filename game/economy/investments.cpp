@@ -36,7 +36,7 @@ void Rewrite(Game& g, const std::vector<InvestmentRecord>& records) {
 }  // namespace
 
 void AppendInvestment(Game& g, const InvestmentRecord& r) {
-  if (Status st = RecordFile(g.File(kInvestFile), kInvestmentRecordSize).Append(EncodeInvestment(r)); !st)
+  if (Status st = RecordFile(g.File(kInvestFile), kInvestmentRecordSize, g.faults).Append(EncodeInvestment(r)); !st)
     EndOnFileFailure(st);
 }
 

@@ -23,7 +23,7 @@ void TakeToday(Game& g) { g.Today = DayNumber(ReadClock(g.GetClock())); }
 // --- error log ---
 
 void LogError(Game& g, std::string_view text) {
-  if (Status st = AppendLogLine(g.File("ERRORS.LOG"), text); !st) EndOnFileFailure(st);
+  if (Status st = AppendLogLine(g.File("ERRORS.LOG"), text, g.faults); !st) EndOnFileFailure(st);
 }
 
 namespace {
@@ -126,7 +126,7 @@ void CreatePiratesFile(Game& g) {
     const int32_t b = rng.Random(400);
     t.Coins = 1000000 + static_cast<int32_t>((static_cast<uint32_t>(a) * static_cast<uint32_t>(b)) & 0xFFFF);
   }
-  if (Status st = WritePiratesFile(path, table); !st) EndOnFileFailure(st);
+  if (Status st = WritePiratesFile(path, table, g.faults); !st) EndOnFileFailure(st);
   g.rec.Pirates = table;  // what the file now holds
 }
 
@@ -152,7 +152,7 @@ void RecoverGameFiles(Game& g) {
   RecoverOlderSave(g.dir);
   // A commit a run that died left half carried out is completed, then a save
   // of an older build cut short after EMPIRES.CT was written is finished.
-  if (Status st = FinishInterruptedCommit(g.dir); !st) EndOnFileFailure(st);
+  if (Status st = FinishInterruptedCommit(g.dir, g.faults); !st) EndOnFileFailure(st);
   RecoverSavedTogether(g);
 }
 
@@ -182,8 +182,8 @@ void LoadGameFiles(Game& g) {
   if (!read.ok()) EndOnFileFailure(read.status, read.damaged ? kRestoreOrReset : "");
 }
 
-void ReplaceFileOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  if (Status st = ReplaceFile(path, bytes); !st) EndOnFileFailure(st.Within("cannot write " + path.string()));
+void ReplaceFileOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes, FaultPlan* faults) {
+  if (Status st = ReplaceFile(path, bytes, faults); !st) EndOnFileFailure(st.Within("cannot write " + path.string()));
 }
 
 namespace {
@@ -195,7 +195,7 @@ Status Commit(Game& g, const GameRecords& rec) {
   FileCommit c;
   std::swap(c, g.Pending);
   PutRecordFiles(c, rec);
-  return CarryOutCommit(g.dir, c);
+  return CarryOutCommit(g.dir, c, g.faults);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ extern const std::array<DefaultPirateTeam, kPirateCount> kDefaultPirateTeams;
 void CreatePiratesFile(Game& g);
 
 // ReplaceFile, ending the program with the run-time error on failure.
-void ReplaceFileOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+void ReplaceFileOrEnd(const std::filesystem::path& path, std::span<const uint8_t> bytes, FaultPlan* faults);
 
 // --- loading and committing ---
 // Reads GAMEDATA.CT, EMPIRES.CT and PIRATES.CT into g.rec. A missing

@@ -77,7 +77,7 @@ void ShowReports(Game& g) {
   if (!g.HasEmpire()) return;
   // What came before (a payback's report among it) is on disk to be shown.
   if (!g.Pending.Empty()) SaveGameFiles(g);
-  const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize);
+  const RecordFile file(g.File("REPORTS.CT"), kReportRecordSize, g.faults);
   const Result<size_t> count = file.Count();  // a missing file holds none
   if (!count) EndOnFileFailure(count.status());
   const int32_t me = g.CurrentEmpire().EmpireId;

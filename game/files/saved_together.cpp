@@ -44,7 +44,7 @@ bool PlainName(std::string_view name) {
 }
 
 void PutInPlace(Game& g, const std::string& name, std::span<const uint8_t> image) {
-  ReplaceFileOrEnd(g.File(name), image);
+  ReplaceFileOrEnd(g.File(name), image, g.faults);
 }
 
 void DeleteJournal(Game& g) {

@@ -29,7 +29,7 @@ void LoadExtraSettings(Game& g) {
 }
 
 void SaveExtraSettings(Game& g) {
-  if (Status st = WriteExtraSettingsFile(g.File(kExtraSettingsFile), g.extra); !st) EndOnFileFailure(st);
+  if (Status st = WriteExtraSettingsFile(g.File(kExtraSettingsFile), g.extra, g.faults); !st) EndOnFileFailure(st);
 }
 
 }  // namespace cts

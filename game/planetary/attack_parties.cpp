@@ -322,7 +322,7 @@ PlanetaryStatus LaunchDueParties(Game& g) {
 }
 
 PlanetaryStatus CompactParties(Game& g) {
-  const RecordFile file(g.File(kPartiesFile), kAttackPartyRecordSize);
+  const RecordFile file(g.File(kPartiesFile), kAttackPartyRecordSize, g.faults);
   const Status st = file.Compact([](std::span<const uint8_t> rec) {
     AttackPartyRecord p;
     DecodeRecord(rec, p);
@@ -330,7 +330,7 @@ PlanetaryStatus CompactParties(Game& g) {
   });
   if (!st) return PlanetaryStatus::End(st.code, st.reason);
   const double oldest = std::trunc(g.Today) - kSentPartyKeepDays;
-  const RecordFile sent(g.File(kSentPartiesFile), kAttackPartyRecordSize);
+  const RecordFile sent(g.File(kSentPartiesFile), kAttackPartyRecordSize, g.faults);
   const Status kept = sent.Compact([oldest](std::span<const uint8_t> rec) {
     AttackPartyRecord p;
     DecodeRecord(rec, p);

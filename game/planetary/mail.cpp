@@ -151,7 +151,7 @@ NetmailMessage ComposeNetmail(Game& g, const fs::path& file, int kingdom, int nu
 SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
   const NetmailMessage m = ComposeNetmail(g, file, kingdom, NextMessageNumber(g.planet.Settings.Netmail));
   if (!m.Refusal.empty()) return Refused(m.Refusal);
-  if (int err = ReplaceFile(m.Path, m.Bytes).code; err != 0)
+  if (int err = ReplaceFile(m.Path, m.Bytes, g.faults).code; err != 0)
     return Refused("The netmail message " + m.Path.string() + " could not be written (error " +
                    IntToText(err) + ")");
   SendOutcome o;
@@ -245,7 +245,7 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
   // anyone holds it).
   const fs::path mine = fs::path(base).concat(".b" + std::to_string(::getpid()));
   const std::string pid_text = std::to_string(::getpid()) + "\n";
-  if (int err = ReplaceFile(mine, pid_text).code; err != 0)
+  if (int err = ReplaceFile(mine, pid_text, g.faults).code; err != 0)
     return Refused("Not sent: " + path + ": the busy flag " + busy.string() + " cannot be made (error " +
                    IntToText(err) + ")");
   bool held = false;
@@ -282,7 +282,7 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
       if (line == path) listed = true;
     }
   }
-  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n").code;
+  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n", g.faults).code;
   ::unlink(busy.c_str());
   if (err != 0)
     return Refused("Not sent: " + path + ": the flow file " + flow.string() +
@@ -312,7 +312,7 @@ SendOutcome SendCopyByFlowFile(Game& g, const fs::path& file, int kingdom) {
   Result<std::vector<uint8_t>> bytes = ReadFileBytes(file);
   int err = bytes.code();
   std::error_code ec;
-  if (!bytes || (err = ReplaceFile(copy, *bytes).code) != 0) {
+  if (!bytes || (err = ReplaceFile(copy, *bytes, g.faults).code) != 0) {
     fs::remove_all(folder, ec);
     return Refused("Not sent: " + MailPath(file) + ": the copy for the mailer could not be made (error " +
                    IntToText(err) + ")");

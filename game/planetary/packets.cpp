@@ -44,7 +44,7 @@ const std::array<PacketType, 8> kPacketTypes = {{
 
 PlanetaryStatus CommitWhileHolding(Game& g, const FileCommit& c) {
   KeepNodeLockForSave(g);
-  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStatus::End(st.code, st.reason);
+  if (Status st = CarryOutCommit(g.dir, c, g.faults); !st) return PlanetaryStatus::End(st.code, st.reason);
   return {};
 }
 
@@ -247,7 +247,7 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
     else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
       reason = "it is not a valid node list";
     if (reason.empty()) {
-      if (int err = ReplaceFile(g.File("CTNODES.DAT"), bytes).code; err != 0) {
+      if (int err = ReplaceFile(g.File("CTNODES.DAT"), bytes, g.faults).code; err != 0) {
         report.Outcome = PlanetaryStatus::End(err, "CTNODES.DAT could not be written");
         return;
       }
@@ -334,7 +334,7 @@ int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
     const auto encoded = EncodePacketEntry(e);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  return ReplaceFile(path, bytes).code;
+  return ReplaceFile(path, bytes, g.faults).code;
 }
 
 int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {

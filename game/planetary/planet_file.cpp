@@ -60,7 +60,7 @@ PlanetaryStatus WritePlanet(Game& g, const PlanetRecord& record) {
   const auto encoded = EncodeRecord(record);
   std::copy(encoded.begin(), encoded.end(),
             bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
-  if (int err = ReplaceFile(PlanetPath(g), bytes).code; err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
+  if (int err = ReplaceFile(PlanetPath(g), bytes, g.faults).code; err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
   return {};
 }
 
@@ -101,7 +101,7 @@ PlanetRecord EmptyPlanetRecord(int kingdom) {
   return r;
 }
 
-int ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({})).code; }
+int ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({}), g.faults).code; }
 
 PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now) {
   PlanetRecord r;

@@ -109,7 +109,7 @@ void StoreArrivedMessage(PacketContext& ctx, std::span<const uint8_t> body) {
 void ReadPlanetMessages(Game& g) {
   Door& d = g.door;
   if (!g.HasEmpire()) return;
-  const RecordFile file(g.File(kPlanetMessageFile), kPlanetMessageSize);
+  const RecordFile file(g.File(kPlanetMessageFile), kPlanetMessageSize, g.faults);
   Result<std::vector<uint8_t>> all = file.ReadAll();
   if (!all) return;
   std::vector<uint8_t> image = std::move(*all);
@@ -157,7 +157,7 @@ void ReadPlanetMessages(Game& g) {
         current.Message.Recipients[mine] = -1;
         const auto bytes = EncodeRecord(current);
         std::copy(bytes.begin(), bytes.end(), now.begin() + static_cast<std::ptrdiff_t>(n * kPlanetMessageSize));
-        if (Status st = ReplaceFile(file.Path(), now); !st) EndOnFileFailure(st);
+        if (Status st = ReplaceFile(file.Path(), now, g.faults); !st) EndOnFileFailure(st);
       }
     }
     d.NewLine();
@@ -165,7 +165,7 @@ void ReadPlanetMessages(Game& g) {
 }
 
 Status CompactPlanetMessages(Game& g) {
-  const RecordFile file(g.File(kPlanetMessageFile), kPlanetMessageSize);
+  const RecordFile file(g.File(kPlanetMessageFile), kPlanetMessageSize, g.faults);
   return file.Compact([&](std::span<const uint8_t> rec) {
     PlanetMessageBody b;
     DecodeRecord(rec, b);

@@ -164,12 +164,12 @@ namespace {
 
 fs::path PathOf(const fs::path& dir, std::string_view name) { return dir / std::string(name); }
 
-Status Apply(const fs::path& dir, const CommitJournal& j) {
+Status Apply(const fs::path& dir, const CommitJournal& j, FaultPlan* faults) {
   for (const auto& w : j.Writes) {
     const fs::path path = PathOf(dir, w.Name);
-    CTS_TRY(ReplaceFile(path, w.Bytes).Within("cannot write " + path.string()));
+    CTS_TRY(ReplaceFile(path, w.Bytes, faults).Within("cannot write " + path.string()));
   }
-  for (const auto& t : j.Tails) CTS_TRY(WriteFileTail(PathOf(dir, t.Name), t.Offset, t.Bytes));
+  for (const auto& t : j.Tails) CTS_TRY(WriteFileTail(PathOf(dir, t.Name), t.Offset, t.Bytes, faults));
   for (const auto& m : j.Removals) {
     Result<std::vector<uint8_t>> now = ReadFileBytes(m.Path);
     if (!now) {
@@ -299,23 +299,23 @@ Result<std::optional<std::vector<uint8_t>>> CommitView(const fs::path& dir, cons
   return image;
 }
 
-Status CarryOutCommit(const fs::path& dir, const FileCommit& commit) {
+Status CarryOutCommit(const fs::path& dir, const FileCommit& commit, FaultPlan* faults) {
   if (commit.Empty()) return Status::Ok();
   Result<CommitJournal> journal = WorkOut(dir, commit);
   if (!journal) return journal.status();
   const fs::path path = PathOf(dir, kCommitJournalFile);
   // Written in its place and synced: a journal cut short by a crash fails
   // its check and is thrown away, as nothing of it was carried out yet.
-  if (Status st = WriteFileTail(path, 0, EncodeCommitJournal(*journal)); !st) {
+  if (Status st = WriteFileTail(path, 0, EncodeCommitJournal(*journal), faults); !st) {
     ::unlink(path.c_str());  // nothing of it was carried out: the commit is not made
     return st;
   }
   SyncDirectoryOf(path);
-  CTS_TRY(Apply(dir, *journal));
+  CTS_TRY(Apply(dir, *journal, faults));
   return DeleteFileIfExists(path);
 }
 
-Status FinishInterruptedCommit(const fs::path& dir) {
+Status FinishInterruptedCommit(const fs::path& dir, FaultPlan* faults) {
   const fs::path path = PathOf(dir, kCommitJournalFile);
   Result<std::vector<uint8_t>> bytes = ReadFileBytes(path);
   if (!bytes) return IsNotThere(bytes.status()) ? Status::Ok() : bytes.status();
@@ -327,7 +327,7 @@ Status FinishInterruptedCommit(const fs::path& dir) {
     const auto pid = static_cast<long>(journal->WriterPid);
     for (const auto& w : journal->Writes) ::unlink(ScratchPath(PathOf(dir, w.Name), pid).c_str());
   }
-  CTS_TRY(Apply(dir, *journal));
+  CTS_TRY(Apply(dir, *journal, faults));
   return DeleteFileIfExists(path);
 }
 

@@ -30,6 +30,8 @@
 
 namespace cts {
 
+class FaultPlan;
+
 inline constexpr std::string_view kCommitJournalFile = "COMMIT.JNL";
 
 struct FileCommit {
@@ -75,13 +77,14 @@ uint64_t ContentHash(std::span<const uint8_t> bytes);
 Result<std::optional<std::vector<uint8_t>>> CommitView(const std::filesystem::path& dir, const FileCommit& commit,
                                                        std::string_view name);
 
-// Journal, carry out, remove the journal.
-Status CarryOutCommit(const std::filesystem::path& dir, const FileCommit& commit);
+// Journal, carry out, remove the journal. The writes, syncs and renames go
+// through faults (none: nothing fails on purpose), as do the recovery's.
+Status CarryOutCommit(const std::filesystem::path& dir, const FileCommit& commit, FaultPlan* faults = nullptr);
 // Carries out a journal left by a run that died; nothing when there is none.
 // A journal that is not whole was cut short while it was written, before
 // anything of it was carried out: it is deleted. A journal of an older build
 // (its first form, of whole images and removals) is carried out the same way.
-Status FinishInterruptedCommit(const std::filesystem::path& dir);
+Status FinishInterruptedCommit(const std::filesystem::path& dir, FaultPlan* faults = nullptr);
 
 // What a journal holds: the changes worked out for each file.
 struct CommitJournal {

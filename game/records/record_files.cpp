@@ -38,16 +38,16 @@ FileRead ReadPiratesFile(const std::filesystem::path& path, PirateTable& out) {
   return ReadDecoded(path, out, [](std::span<const uint8_t> b, PirateTable& t) { return DecodePirateTable(b, t); });
 }
 
-Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d) {
-  return ReplaceFile(path, EncodeGameDataFile(d)).Within("cannot write " + path.string());
+Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d, FaultPlan* faults) {
+  return ReplaceFile(path, EncodeGameDataFile(d), faults).Within("cannot write " + path.string());
 }
 
-Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t) {
-  return ReplaceFile(path, EncodeEmpireTable(t)).Within("cannot write " + path.string());
+Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t, FaultPlan* faults) {
+  return ReplaceFile(path, EncodeEmpireTable(t), faults).Within("cannot write " + path.string());
 }
 
-Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t) {
-  return ReplaceFile(path, EncodePirateTable(t)).Within("cannot write " + path.string());
+Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t, FaultPlan* faults) {
+  return ReplaceFile(path, EncodePirateTable(t), faults).Within("cannot write " + path.string());
 }
 
 void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
@@ -56,10 +56,10 @@ void PutRecordFiles(FileCommit& commit, const GameRecords& rec) {
   commit.Put("PIRATES.CT", EncodePirateTable(rec.Pirates));
 }
 
-Status AppendLogLine(const std::filesystem::path& path, std::string_view text) {
+Status AppendLogLine(const std::filesystem::path& path, std::string_view text, FaultPlan* faults) {
   std::string line(text);
   line += "\r\n";
-  return AppendToFile(path, line);
+  return AppendToFile(path, line, faults);
 }
 
 }  // namespace cts

@@ -31,14 +31,15 @@ FileRead ReadGameDataFile(const std::filesystem::path& path, GameData& out);
 FileRead ReadEmpiresFile(const std::filesystem::path& path, EmpireTable& out);
 FileRead ReadPiratesFile(const std::filesystem::path& path, PirateTable& out);
 
-// Each put in place whole (beside the old file, synced, renamed).
-Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d);
-Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t);
-Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t);
+// Each put in place whole (beside the old file, synced, renamed), its file
+// calls going through faults.
+Status WriteGameDataFile(const std::filesystem::path& path, const GameData& d, FaultPlan* faults = nullptr);
+Status WriteEmpiresFile(const std::filesystem::path& path, const EmpireTable& t, FaultPlan* faults = nullptr);
+Status WritePiratesFile(const std::filesystem::path& path, const PirateTable& t, FaultPlan* faults = nullptr);
 // Puts the three record files as rec holds them into the commit.
 void PutRecordFiles(FileCommit& commit, const GameRecords& rec);
 
 // Appends text as one line (ended by CR LF) to a log file, created when missing.
-Status AppendLogLine(const std::filesystem::path& path, std::string_view text);
+Status AppendLogLine(const std::filesystem::path& path, std::string_view text, FaultPlan* faults = nullptr);
 
 }  // namespace cts

@@ -61,8 +61,8 @@ FileRead ReadExtraSettingsFile(const std::filesystem::path& path, ExtraSettings&
   return {};
 }
 
-Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s) {
-  return ReplaceFile(path, FormatExtraSettings(s)).Within("cannot write " + path.string());
+Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s, FaultPlan* faults) {
+  return ReplaceFile(path, FormatExtraSettings(s), faults).Within("cannot write " + path.string());
 }
 
 }  // namespace cts

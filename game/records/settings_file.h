@@ -36,6 +36,7 @@ std::string FormatExtraSettings(const ExtraSettings& s);
 // Reads the file; a damaged one is Failed with the damage's code and, as the
 // reason, the sentence for the sysop.
 FileRead ReadExtraSettingsFile(const std::filesystem::path& path, ExtraSettings& out);
-Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s);
+Status WriteExtraSettingsFile(const std::filesystem::path& path, const ExtraSettings& s,
+                              FaultPlan* faults = nullptr);
 
 }  // namespace cts

@@ -127,7 +127,7 @@ void WriteScoreBulletin(Game& g, const char* file, bool ansi) {
   out.Close();
 
   // Put in place at once: the board may be showing the old one.
-  const Status st = ReplaceFile(g.File(file), bytes);
+  const Status st = ReplaceFile(g.File(file), bytes, g.faults);
   if (!st) EndOnFileFailure(Status::Error(st.code, "cannot write " + g.File(file).string() + ": " + st.reason));
 }
 

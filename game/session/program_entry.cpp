@@ -114,7 +114,7 @@ void ReportFatalError(Game& g, const ProgramExit& e) {
   c.Write("\r\n");
   c.Present();
   // Where the log cannot be written either, the screen has said it.
-  (void)AppendToFile(g.File("ERRORS.LOG"), line + "\r\n");
+  (void)AppendToFile(g.File("ERRORS.LOG"), line + "\r\n", g.faults);
 }
 
 namespace {

@@ -66,7 +66,7 @@ void ResetGame(Game& g) {
   // and joining initialises a slot again with the real settings.
   g.rec = GameRecords{};
   for (auto& e : g.rec.Empires) InitEmpireRecord(g, e);
-  ReplaceFileOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires));
+  ReplaceFileOrEnd(g.File("EMPIRES.CT"), EncodeEmpireTable(g.rec.Empires), g.faults);
 
   GameData& d = g.rec.Data;
   d.MarketFood = 1000000;
@@ -137,7 +137,7 @@ void ResetGame(Game& g) {
 
   d.StartDate = start;
   d.MarketLand = d.LandAtStart;
-  ReplaceFileOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(d));
+  ReplaceFileOrEnd(g.File("GAMEDATA.CT"), EncodeGameDataFile(d), g.faults);
 
   CreatePiratesFile(g);
 }

@@ -124,11 +124,12 @@ TEST(RecordFile, CompactLeavesAFileThatKeepsEveryRecordUnwritten) {
   ScratchDir dir("cts_file");
   const auto keep_all = [](std::span<const uint8_t>) { return true; };
   Put(dir / "REC.CT", "aaabbb");
-  const RecordFile file(dir / "REC.CT", 3);
-  ArrangeFileFault(FileOp::Write, 1, ENOSPC);  // a write would fail
+  FaultPlan faults;
+  const RecordFile file(dir / "REC.CT", 3, &faults);
+  faults.Arrange(FileOp::Write, 1, ENOSPC);  // a write would fail
   EXPECT_TRUE(file.Compact(keep_all).ok());
-  EXPECT_EQ(FileOpsDone(FileOp::Write), 0);
-  ClearFileFault();
+  EXPECT_EQ(faults.Done(FileOp::Write), 0);
+  faults.Clear();
   EXPECT_EQ(Get(dir / "REC.CT"), "aaabbb");
 
   Put(dir / "REC.CT", "aaabbbc");  // a torn end is still taken off
@@ -151,11 +152,12 @@ TEST(FileFailures, NameTheFileAndTheCause) {
       {EIO, kErrDiskWrite, "the disk failed to write"},
       {EACCES, kErrAccessDenied, "there is no permission to write it"},
   };
+  FaultPlan faults;
   for (const FileOp op : {FileOp::Write, FileOp::Sync, FileOp::Rename}) {
     for (const Case& c : cases) {
-      ArrangeFileFault(op, 1, c.system_error);
-      const Status st = ReplaceFile(dir / "DATA.CT", std::string_view("new"));
-      ClearFileFault();
+      faults.Arrange(op, 1, c.system_error);
+      const Status st = ReplaceFile(dir / "DATA.CT", std::string_view("new"), &faults);
+      faults.Clear();
       EXPECT_EQ(st.code, c.code) << c.cause;
       EXPECT_EQ(st.system_error, c.system_error) << c.cause;
       EXPECT_EQ(st.reason.rfind(c.cause, 0), 0u) << st.reason;  // the cause alone: the caller names the file
@@ -164,9 +166,9 @@ TEST(FileFailures, NameTheFileAndTheCause) {
     }
   }
   // The other operations name the file themselves.
-  ArrangeFileFault(FileOp::Write, 1, EIO);
-  const Status appended = AppendToFile(dir / "DATA.CT", std::string_view("more"));
-  ClearFileFault();
+  faults.Arrange(FileOp::Write, 1, EIO);
+  const Status appended = AppendToFile(dir / "DATA.CT", std::string_view("more"), &faults);
+  faults.Clear();
   EXPECT_EQ(appended.system_error, EIO);
   EXPECT_NE(appended.reason.find("DATA.CT: the disk failed to write"), std::string::npos) << appended.reason;
   EXPECT_EQ(Get(dir / "DATA.CT"), "old");
@@ -175,6 +177,37 @@ TEST(FileFailures, NameTheFileAndTheCause) {
   EXPECT_NE(missing.reason().find("GONE.CT: the file is not there"), std::string::npos) << missing.reason();
   const Result<std::vector<uint8_t>> no_dir = ReadFileBytes(dir / "NODIR" / "X.CT");
   EXPECT_NE(no_dir.reason().find("X.CT: the file is not there"), std::string::npos) << no_dir.reason();
+}
+
+// A plan fails and counts only the calls it is handed: a call with none
+// (the program's own runs) or with another plan is untouched, and a crash
+// planned on one plan stops only its own call.
+TEST(FaultPlan, FailsOnlyTheCallsHandedIt) {
+  ScratchDir dir("cts_file");
+  FaultPlan planned;
+  FaultPlan other;
+  planned.Arrange(FileOp::Write, 1, ENOSPC);
+  EXPECT_TRUE(ReplaceFile(dir / "A.CT", std::string_view("a")).ok());
+  EXPECT_TRUE(ReplaceFile(dir / "B.CT", std::string_view("b"), &other).ok());
+  EXPECT_EQ(planned.Done(FileOp::Write), 0);
+  EXPECT_EQ(other.Done(FileOp::Write), 1);
+  EXPECT_EQ(other.Done(FileOp::Sync), 1);
+  EXPECT_EQ(other.Done(FileOp::Rename), 1);
+  const Status failed = ReplaceFile(dir / "A.CT", std::string_view("new"), &planned);
+  EXPECT_EQ(failed.system_error, ENOSPC);
+  EXPECT_EQ(Get(dir / "A.CT"), "a");
+
+  planned.Arrange(FileOp::Sync, 1, kCrashHere);
+  const RecordFile records(dir / "REC.CT", 1, &planned);
+  EXPECT_TRUE(records.Append(std::vector<uint8_t>{'x'}).ok());  // an append does not sync
+  EXPECT_TRUE(WriteFileTail(dir / "TAIL.CT", 0, std::vector<uint8_t>{'t'}).ok());
+  EXPECT_THROW((void)WriteFileTail(dir / "TAIL.CT", 0, std::vector<uint8_t>{'u'}, &planned), SimulatedCrash);
+  EXPECT_EQ(Get(dir / "TAIL.CT"), "u");  // killed before the sync, after the write
+  EXPECT_EQ(planned.Done(FileOp::Write), 2);
+  planned.Clear();
+  EXPECT_EQ(planned.Done(FileOp::Write), 0);
+  EXPECT_TRUE(ReplaceFile(dir / "A.CT", std::string_view("new"), &planned).ok());
+  EXPECT_EQ(Get(dir / "A.CT"), "new");
 }
 
 // Two processes never share a scratch name: each carries its process id.

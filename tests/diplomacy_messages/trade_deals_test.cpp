@@ -373,17 +373,17 @@ TEST_F(TradeFileTest, NoGoodsAreMadeOrLostWhereverTheProgramEnds) {
     EXPECT_FALSE(Exists("COMMIT.JNL"));
   };
   prepare();
-  ClearFileFault();
+  faults.Clear();
   RunTrading(g);
   int counts[3];
-  for (FileOp op : test::kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+  for (FileOp op : test::kWalkedOps) counts[static_cast<int>(op)] = faults.Done(op);
   g.Pending = FileCommit{};  // ended right after: nothing else is saved
   check(false);
   for (FileOp op : test::kWalkedOps) {
     for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
       SCOPED_TRACE(std::string(test::OpName(op)) + " " + std::to_string(nth));
       prepare();
-      EXPECT_TRUE(test::KilledAt(op, nth, [&] { RunTrading(g); }));
+      EXPECT_TRUE(test::KilledAt(faults, op, nth, [&] { RunTrading(g); }));
       while (keys.Left() > 0) (void)g.door.GetKey();  // what the caller typed on goes unread
       g.Pending = FileCommit{};  // what it held in memory is gone
       check(true);

@@ -24,7 +24,6 @@ using test::Restore;
 
 class CovertSave : public DiploTest {
  protected:
-  ~CovertSave() override { ClearFileFault(); }
 
   // What a new start of the program has: nothing in memory but the files.
   void NextStart() {
@@ -58,10 +57,10 @@ TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
 
   // The save whole, to count its operations.
   Settle();
-  ClearFileFault();
+  faults.Clear();
   SaveGameFiles(g);
   int counts[3];
-  for (FileOp op_kind : kWalkedOps) counts[static_cast<int>(op_kind)] = FileOpsDone(op_kind);
+  for (FileOp op_kind : kWalkedOps) counts[static_cast<int>(op_kind)] = faults.Done(op_kind);
   NextStart();
   EXPECT_TRUE(CovertOps().empty());
   EXPECT_EQ(Reports().size(), 2u);
@@ -74,14 +73,14 @@ TEST_F(CovertSave, ACrashAtAnyPointLosesNoOperationAndRepeatsNone) {
       Restore(g.dir, before);
       NextStart();
       Settle();
-      ArrangeFileFault(op_kind, nth, kCrashHere);
+      faults.Arrange(op_kind, nth, kCrashHere);
       bool crashed = false;
       try {
         SaveGameFiles(g);
       } catch (const SimulatedCrash&) {
         crashed = true;
       }
-      ClearFileFault();
+      faults.Clear();
       EXPECT_TRUE(crashed);
       NextStart();
       // All or none.

@@ -131,7 +131,6 @@ const std::vector<Action>& Actions() {
 
 class ActionCommit : public war_test::WarDialogue {
  protected:
-  ~ActionCommit() override { ClearFileFault(); }
 
   // The caller plays the action in a fresh run of the program: the records
   // as the disk holds them, the keys typed, then the line is gone.
@@ -183,17 +182,17 @@ TEST_F(ActionCommit, AKillAtAnyPointOfAnActionsCommitLeavesAllOrNone) {
     a.Setup(g);
     SaveGameFiles(g);
     const DirImage before = Image(g.dir);
-    ClearFileFault();
+    faults.Clear();
     Play(a);
     int counts[3];
-    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = faults.Done(op);
     const DirImage after = Image(g.dir);
     ASSERT_EQ(a.AllThere(g.dir), "") << a.Name;
     for (FileOp op : kWalkedOps) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
         const std::string where = std::string(a.Name) + ", " + OpName(op) + " " + std::to_string(nth);
         Restore(g.dir, before);
-        EXPECT_TRUE(KilledAt(op, nth, [&] { Play(a); })) << where;
+        EXPECT_TRUE(KilledAt(faults, op, nth, [&] { Play(a); })) << where;
         NextStart();
         const DirImage now = Image(g.dir);
         EXPECT_TRUE(Differences(now, before).empty() || Differences(now, after).empty())

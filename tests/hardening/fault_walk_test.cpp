@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 
 class FaultWalkTest : public GameDirTest {
  protected:
-  ~FaultWalkTest() override { ClearFileFault(); }
 
   // Runs step once to count its operations, then once per operation with
   // that operation failing, with a full disk and with a failing one. Each
@@ -40,11 +39,11 @@ class FaultWalkTest : public GameDirTest {
   // file and no journal behind. Returns how many failure points were walked.
   int Walk(const std::function<void()>& step, const std::function<void()>& reset_memory) {
     const DirImage before = Image(dir_);
-    ClearFileFault();
+    faults_.Clear();
     reset_memory();
     step();
     int counts[3];
-    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = faults_.Done(op);
     const DirImage after_success = Image(dir_);
     EXPECT_NE(after_success, before) << "the step changes nothing on the disk";
 
@@ -54,14 +53,14 @@ class FaultWalkTest : public GameDirTest {
         for (int error : {ENOSPC, EIO}) {
           Restore(dir_, before);
           reset_memory();
-          ArrangeFileFault(op, nth, error);
+          faults_.Arrange(op, nth, error);
           Status failure;
           try {
             step();
           } catch (const FileFailureExit& e) {
             failure = e.failure;
           }
-          ClearFileFault();
+          faults_.Clear();
           const std::string where = std::string(OpName(op)) + " " + std::to_string(nth) +
                                     (error == ENOSPC ? " (disk full)" : " (i/o error)");
           EXPECT_EQ(failure.code, kErrDiskWrite) << where;
@@ -144,11 +143,11 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
   for (bool invest_there : {false, true}) {
     if (invest_there) AppendInvestment(game_, {1, 'A', 10, 20, 12000.0});
     const DirImage before = Image(dir_);
-    ClearFileFault();
+    faults_.Clear();
     turn(true);
     SaveGameFiles(game_);
     int counts[3];
-    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = faults_.Done(op);
     const DirImage after = Image(dir_);
     for (FileOp op : kWalkedOps) {
       for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
@@ -156,7 +155,7 @@ TEST_F(FaultWalkTest, ASaveCutShortAtAnyPointIsUndoneByTheNextLoad) {
         LoadGameFiles(game_);
         turn(true);
         const std::string where = std::string(OpName(op)) + " " + std::to_string(nth);
-        EXPECT_TRUE(KilledAt(op, nth, [&] { SaveGameFiles(game_); })) << where;
+        EXPECT_TRUE(KilledAt(faults_, op, nth, [&] { SaveGameFiles(game_); })) << where;
         RecoverGameFiles(game_);  // the next program's start
         LoadGameFiles(game_);
         DirImage now = Image(dir_);

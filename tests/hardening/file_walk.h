@@ -43,18 +43,19 @@ inline const char* OpName(FileOp op) {
   return "?";
 }
 
-// Runs step with the nth operation of kind op killing the program before it
-// runs (SimulatedCrash); true when it did.
+// Runs step with the nth operation of kind op on faults (the plan the
+// game's file calls are handed) killing the program before it runs
+// (SimulatedCrash); true when it did.
 template <class Step>
-bool KilledAt(FileOp op, int nth, Step&& step) {
-  ArrangeFileFault(op, nth, kCrashHere);
+bool KilledAt(FaultPlan& faults, FileOp op, int nth, Step&& step) {
+  faults.Arrange(op, nth, kCrashHere);
   bool killed = false;
   try {
     step();
   } catch (const SimulatedCrash&) {
     killed = true;
   }
-  ClearFileFault();
+  faults.Clear();
   return killed;
 }
 

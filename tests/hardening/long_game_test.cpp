@@ -44,11 +44,11 @@ class LongGameTest : public SessionTest {
       for (int r = 1; r <= 25; ++r) screen += console_.RowText(r) + "|\n";
       FAIL() << player << " could not enter the game (exit code " << e.code << ") on " << clock_.Now().Month << "/" << clock_.Now().Day << ":\n" << screen;
     }
-    ClearFileFault();  // the writes are counted from here
+    faults_.Clear();  // the writes are counted from here
     ShowReports(g());
     const int id = g().CurrentEmpire().EmpireId;
     const size_t mine = static_cast<size_t>(std::count(unshown_.begin(), unshown_.end(), id));
-    EXPECT_EQ(FileOpsDone(FileOp::Write), static_cast<int>(mine))
+    EXPECT_EQ(faults_.Done(FileOp::Write), static_cast<int>(mine))
         << "a visit writes back only the reports it showed";
     std::erase(unshown_, id);
     // Attacks on the two others.

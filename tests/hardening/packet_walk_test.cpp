@@ -38,7 +38,6 @@ bool WholeStep(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 class PacketWalkTest : public OpsTest {
  protected:
-  ~PacketWalkTest() override { ClearFileFault(); }
 
   void SetUp() override {
     OpsTest::SetUp();
@@ -105,11 +104,11 @@ class PacketWalkTest : public OpsTest {
 
 TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacketOnce) {
   const DirImage before = Image();
-  ClearFileFault();
+  faults_.Clear();
   const Outcome clean = Run();
   ASSERT_EQ(clean.Code, 0) << clean.Line;
   int counts[4];
-  for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = FileOpsDone(op);
+  for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = faults_.Done(op);
   DirImage after = Image();
   // What one run does: the invasion taken, the answers queued and sent.
   ASSERT_FALSE(after.count("mail/in/007CTS$$.021"));
@@ -131,9 +130,9 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
         const std::string where = std::string(OpName(op)) + " " + std::to_string(nth) +
                                   (error == ENOSPC ? " (disk full)" : " (i/o error)");
         Restore(before);
-        ArrangeFileFault(op, nth, error);
+        faults_.Arrange(op, nth, error);
         const Outcome failed = Run();
-        ClearFileFault();
+        faults_.Clear();
         ++walked;
         EXPECT_NE(failed.Code, 0) << where << ": the run ended as if all was done";
         EXPECT_FALSE(failed.Line.empty()) << where << ": no reason given";

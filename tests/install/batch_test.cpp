@@ -300,10 +300,12 @@ TEST_F(BatchFiles, AFullDiskLeavesTheOldSetupFileWhole) {
   const std::string before = Read(root_ + "/doors/cts/SETUP.QH");
   ASSERT_FALSE(before.empty());
   s_.DropFileName = "DOOR.SYS";  // a change the full disk keeps out
-  cts::ArrangeFileFault(cts::FileOp::Write, 1, ENOSPC);  // the first file written: SETUP.QH
+  cts::FaultPlan faults;
+  BatchEnvironment env = SystemBatchEnvironment();
+  env.Faults = &faults;
+  faults.Arrange(cts::FileOp::Write, 1, ENOSPC);  // the first file written: SETUP.QH
   rig_.keys.Enter();
-  WriteConverterBatch(rig_.screen, s_, SystemBatchEnvironment(), "QHDOOR");
-  cts::ClearFileFault();
+  WriteConverterBatch(rig_.screen, s_, env, "QHDOOR");
   EXPECT_EQ(Read(root_ + "/doors/cts/SETUP.QH"), before);
   EXPECT_FALSE(fs::exists(root_ + "/doors/cts/SETUP.$$$"));
   const std::string shown = ScreenOf(rig_.console);

@@ -51,6 +51,7 @@ class ProgramEntryTest : public ::testing::Test {
              ("cts_entry_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         game_(Platform{console_, keyboard_, clock_, random_}, dir_) {
+    game_.faults = &faults_;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     game_.door.SetLineOpener([this](const LineSpec&) -> std::unique_ptr<CallerLine> {
@@ -92,6 +93,7 @@ class ProgramEntryTest : public ::testing::Test {
   ScriptedKeyboard keyboard_;
   ScriptedClock clock_{WallTime{2026, 12, 31, 4, 10, 30, 0, 0}};
   ScriptedRandom random_;
+  FaultPlan faults_;
   Game game_;
   std::string caller_keys_;
   std::string sent_;
@@ -306,9 +308,9 @@ TEST_F(ProgramEntryTest, AFullDiskAtASaveIsToldToTheSysopAndTheCaller) {
   const std::string before = empires();
   // The first write of the program is the node lock, the second the journal
   // of the commit on entering the game.
-  ArrangeFileFault(FileOp::Write, 2, ENOSPC);
+  faults_.Arrange(FileOp::Write, 2, ENOSPC);
   const int code = Run(RunGameProgram);
-  ClearFileFault();
+  faults_.Clear();
   EXPECT_EQ(code, kErrDiskWrite);
   const std::string said = "The game could not be saved: the disk is full.";
   EXPECT_NE(sent_.find(said + "\r\n"), std::string::npos) << sent_;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "game/session/turn_sequence.h"
@@ -163,6 +164,7 @@ class SessionTest : public ::testing::Test {
   void NewCall(const std::string& user) {
     game_ = std::make_unique<Game>(Platform{console_, keyboard_, clock_, random_}, dir_);
     Game& g = *game_;
+    g.faults = &faults_;
     g.door_settings.UserName = user;
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
@@ -275,6 +277,7 @@ class SessionTest : public ::testing::Test {
   std::function<void()> on_poll_;
   ScratchDir scratch_{"cts_session"};
   std::filesystem::path dir_;
+  FaultPlan faults_;  // handed to every run of the program
   std::unique_ptr<Game> game_;
 };
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "game/context.h"
 #include "game/records/fields.h"
 #include "game/records/report_record.h"
@@ -36,6 +37,7 @@ class DialogueTest : public ::testing::Test {
   // tag names the scratch directory.
   explicit DialogueTest(std::string_view tag)
       : scratch_(tag), keys(clock), g(Platform{console, keys, clock, rng}, scratch_.Path()) {
+    g.faults = &faults;
     g.door_settings.AnsiEnabled = false;
     g.door_settings.SpecialEffects = false;
     OpenDoorOnLine(g, line);
@@ -75,6 +77,7 @@ class DialogueTest : public ::testing::Test {
   ScriptedClock clock;
   ScriptedRandom rng;
   PacedKeyboard keys;
+  FaultPlan faults;  // the failures a test arranges for the game's file calls
   Game g;
   ScriptedLine* line = nullptr;
 };

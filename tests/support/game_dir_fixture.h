@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "game/context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -30,6 +31,7 @@ namespace cts::test {
 
 class GameDirTest : public ::testing::Test {
  protected:
+  GameDirTest() { game_.faults = &faults_; }
 
   static WallTime StartTime() {
     WallTime t;
@@ -47,6 +49,7 @@ class GameDirTest : public ::testing::Test {
   ScriptedKeyboard keyboard_;
   ScriptedClock clock_{StartTime()};
   ScriptedRandom random_;
+  FaultPlan faults_;  // the failures a test arranges for the game's file calls
   Game game_{Platform{console_, keyboard_, clock_, random_}, dir_};
 
   std::filesystem::path Path(const char* name) const { return dir_ / name; }

@@ -8,6 +8,13 @@
 // and a busy flag of a killed run is left behind. At the end every tagged
 // message has arrived exactly once and every operation has been decided
 // once and answered once.
+//
+// The boards' events of a round run side by side, as cron starts them, on
+// one fake clock running ten times as fast as the real one (a run waiting
+// for its kingdom's window of file times waits a tenth as long); the
+// kernel stamps the tosser's copies with the real time, so the test gives
+// each the time of that moment on the board's clock. The mailers call once
+// every event of the round is done.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -84,10 +84,10 @@ inline int RunBounded(const std::vector<std::string>& argv, const fs::path& dir,
 // Stops a started daemon: TERM, a bounded wait, then KILL.
 inline void Stop(pid_t pid) {
   ::kill(-pid, SIGTERM);
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 500; ++i) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::kill(-pid, SIGKILL);
   int status = 0;

@@ -8,16 +8,29 @@
 // and a busy flag of a killed run is left behind. At the end every tagged
 // message has arrived exactly once and every operation has been decided
 // once and answered once.
+//
+// The boards' events of a round run side by side, as cron starts them, on
+// one fake clock running ten times as fast as the real one (a run waiting
+// for its kingdom's window of file times waits a tenth as long); the
+// kernel stamps the tosser's copies with the real time, so the test gives
+// each the time of that moment on the board's clock. The mailers call once
+// every event of the round is done.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "game/context.h"
 #include "game/files/game_files.h"
+#include "game/planetary/mail.h"
 #include "game/planetary/packets.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_messages.h"
@@ -49,6 +62,22 @@ constexpr int kDays = 8;          // days with players
 constexpr int kDrainDays = 6;     // days at most for what is still on the way
 constexpr int kKillsWanted = 100;
 constexpr int kLinkDownFrom = 2, kLinkDownTo = 4;  // kingdom 2 unreachable on these days
+// The game's clock runs this many times as fast as the real one, so that a
+// run waiting for its kingdom's window of file times waits a tenth as long.
+constexpr double kClockRate = 10;
+
+double RealNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The fake clock of one mail round: it shows the round's time of day when the
+// round starts and runs kClockRate times as fast from then on; every run of
+// the game in the round (the killed ones too) reads it.
+struct RoundClock {
+  double Fake0 = 0;  // seconds since 1970
+  double Real0 = 0;
+  double At(double real) const { return Fake0 + kClockRate * (real - Real0); }
+};
 
 struct Board {
   int K = 0;
@@ -74,6 +103,7 @@ class MailSoakE2e : public ::testing::Test {
       ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
     const fs::path root = scratch_.Path();
     std::string nodes;
+    for (int k = 1; k <= kBoards; ++k) rngs_[k].seed(23 + k);
     const char* names[] = {"", "Northland", "Eastmarch", "Southreach"};
     for (int k = 1; k <= kBoards; ++k)
       nodes += std::to_string(k) + "\r\n" + names[k] + "\r\n99/" + std::to_string(k) + "\r\nTown\r\nST\r\nLand\r\n---\r\n";
@@ -137,18 +167,39 @@ class MailSoakE2e : public ::testing::Test {
     std::snprintf(buf, sizeof buf, "2027-03-%02d %s", 1 + day, half == 0 ? "06:00:00" : "18:00:00");
     return buf;
   }
+  static RoundClock StartRound(int day, int half) {
+    std::tm t{};
+    t.tm_year = 2027 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 1 + day;
+    t.tm_hour = half == 0 ? 6 : 18;
+    t.tm_isdst = -1;
+    return RoundClock{static_cast<double>(std::mktime(&t)), RealNow()};
+  }
   // The game at a fake time: libfaketime preloaded (its wrapper script
   // leaves a semaphore behind when it is killed, which a later run of the
-  // same process id trips over).
-  std::vector<std::string> CtsArgv(const std::vector<std::string>& args, const std::string& when) {
-    std::vector<std::string> argv = {"env", "LD_PRELOAD=" + std::string(kFakeTimeLibrary), "FAKETIME=@" + when,
+  // same process id trips over). `fake` is "@<time>" for a clock that
+  // starts there at the real pace, or "+<offset> x<rate>".
+  static std::vector<std::string> CtsArgv(const std::vector<std::string>& args, const std::string& fake) {
+    std::vector<std::string> argv = {"env", "LD_PRELOAD=" + std::string(kFakeTimeLibrary), "FAKETIME=" + fake,
                                      CtsProgram().string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
   }
+  // The round's clock for a program started now: libfaketime starts its
+  // clock when the program starts, at the offset given.
+  static std::string FakeNow(const RoundClock& c) {
+    const double now = RealNow();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "+%.3f x%g", c.At(now) - now, kClockRate);
+    return buf;
+  }
   int Cts(const Board& b, const std::vector<std::string>& args, const std::string& when,
           const fs::path& input = "/dev/null") {
-    return RunBounded(CtsArgv(args, when), b.Game(), b.Log("cts.out"), 60, input);
+    return RunBounded(CtsArgv(args, "@" + when), b.Game(), b.Log("cts.out"), 60, input);
+  }
+  int CtsAt(const Board& b, const std::vector<std::string>& args, const RoundClock& c) {
+    return RunBounded(CtsArgv(args, FakeNow(c)), b.Game(), b.Log("cts.out"), 60);
   }
 
   void StartServer(Board& b) {
@@ -217,16 +268,14 @@ class MailSoakE2e : public ::testing::Test {
 
   // The game's run with kills: started and killed at a random moment
   // (`kills` times, when it has not finished yet), then run to its end.
-  void PlanetaryWithKills(const Board& b, const std::string& when, int kills) {
+  void PlanetaryWithKills(const Board& b, const RoundClock& clock, int kills) {
     for (int attempt = 0; kills > 0 && attempt < 8; ++attempt) {
-      const auto t0 = std::chrono::steady_clock::now();
-      const pid_t pid = Start(CtsArgv({"PLANETARY"}, when), b.Game(), b.Log("cts.out"), 60);
+      const pid_t pid = Start(CtsArgv({"PLANETARY"}, FakeNow(clock)), b.Game(), b.Log("cts.out"), 60);
       std::uniform_int_distribution<int> delay(0, std::max(20, typical_ms_[b.K] * 11 / 10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(delay(rng_)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay(rngs_[b.K])));
       ::kill(-pid, SIGKILL);
       int status = 0;
       ::waitpid(pid, &status, 0);
-      (void)t0;
       if (WIFSIGNALED(status)) {
         ++kills_;
         --kills;
@@ -236,25 +285,53 @@ class MailSoakE2e : public ::testing::Test {
       }
     }
     const auto t0 = std::chrono::steady_clock::now();
-    const int rc = Cts(b, {"PLANETARY"}, when);
+    const int rc = CtsAt(b, {"PLANETARY"}, clock);
     const int ms = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
     int& typical = typical_ms_[b.K];
     typical = typical == 0 ? ms : (typical * 3 + ms) / 4;
-    ASSERT_EQ(rc, 0) << "board " << b.K << " at " << when << ":\n" << ReadText(b.Log("cts.out"));
+    ASSERT_EQ(rc, 0) << "board " << b.K << " at " << clock.At(RealNow()) << ":\n" << ReadText(b.Log("cts.out"));
   }
 
-  void MailEvent(Board& b, const std::string& when, int kills, bool link_up) {
-    PlanetaryWithKills(b, when, kills);
-    if (b.Netmail) {
-      EXPECT_EQ(RunBounded({"crashmail", "SETTINGS", b.Mail("crashmail.prefs").string(), "TOSS"}, b.Root,
+  // The tosser after the game. The game's clock is fake and the kernel
+  // stamps the tosser's copies of attached files with the real time: each
+  // copy made now gets the time it was made at on the board's clock, which
+  // goes on at the real pace from where the game left it.
+  void Tosser(const Board& b, const RoundClock& clock) {
+    const double game_end = RealNow();
+    const double fake_end = clock.At(game_end);
+    for (const char* mode : {"TOSS", "SCAN"})
+      EXPECT_EQ(RunBounded({"crashmail", "SETTINGS", b.Mail("crashmail.prefs").string(), mode}, b.Root,
                            b.Log("crashmail.out"), 30),
                 0);
-      EXPECT_EQ(RunBounded({"crashmail", "SETTINGS", b.Mail("crashmail.prefs").string(), "SCAN"}, b.Root,
-                           b.Log("crashmail.out"), 30),
-                0);
+    const double done = RealNow();
+    for (const auto& f : fs::directory_iterator(b.Mail("packets"))) {
+      struct stat st {};
+      if (!f.is_regular_file() || ::stat(f.path().c_str(), &st) != 0) continue;
+      const double made = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+      if (made < game_end - 1 || made > done + 1) continue;  // restamped before, or not the tosser's
+      const double fake = fake_end + (made - game_end);
+      // How far into its kingdom's window of file times a packet file's copy lies.
+      const double cycle = static_cast<double>(kFileTimeSlot * kBoards);
+      const double into = std::fmod(fake - static_cast<double>(kFileTimeSlot * (b.K - 1)), cycle);
+      if (f.path().filename().string().rfind("007CTS$$.", 0) == 0)
+        for (double seen = latest_stamp_.load(); into > seen && !latest_stamp_.compare_exchange_weak(seen, into);) {
+        }
+      timespec times[2];
+      times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(fake);
+      times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((fake - std::floor(fake)) * 1e9);
+      EXPECT_EQ(::utimensat(AT_FDCWD, f.path().c_str(), times, 0), 0) << f.path();
     }
-    if (link_up) RunBounded({"binkd", "-p", b.Mail("binkd.cfg").string()}, b.Root, b.Log("binkd.out"), 40);
+  }
+
+  // A board's mail event up to the mailer: the game's run with kills, then
+  // the tosser.
+  void MailEvent(Board& b, const RoundClock& clock, int kills) {
+    PlanetaryWithKills(b, clock, kills);
+    if (b.Netmail && !HasFatalFailure()) Tosser(b, clock);
+  }
+  void Mailer(Board& b) {
+    RunBounded({"binkd", "-p", b.Mail("binkd.cfg").string()}, b.Root, b.Log("binkd.out"), 40);
   }
 
   // The tags of the messages that arrived at a board, each as often as it arrived.
@@ -297,8 +374,10 @@ class MailSoakE2e : public ::testing::Test {
   test::ScratchDir scratch_{"ctssoak"};
   Board boards_[kBoards + 1];
   std::mt19937 rng_{23};
-  std::map<int, int> typical_ms_;  // how long a board's run takes
-  int kills_ = 0;
+  std::mt19937 rngs_[kBoards + 1];  // a board's kill moments
+  int typical_ms_[kBoards + 1] = {};  // how long a board's run takes
+  std::atomic<int> kills_{0};
+  std::atomic<double> latest_stamp_{0};  // the latest a tosser's copy lay in its window, s
   int tags_ = 0;
   std::map<int, std::set<std::string>> sent_messages_;
   std::map<int, int> ops_sent_;
@@ -310,7 +389,6 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
   for (int day = 0; day < kDays + kDrainDays; ++day) {
     const bool players = day >= 1 && day < kDays;  // day 0: the boards learn each other's recons
     for (int half = 0; half < 2; ++half) {
-      const std::string when = Clock(day, half);
       const bool down = day >= kLinkDownFrom && day <= kLinkDownTo;
       if (down) {
         StopServer(boards_[2]);
@@ -343,28 +421,38 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
       // Files delivered a second time (a mailer resending, a sysop copying one back).
       std::vector<std::pair<fs::path, std::string>> again;
       if ((day == 3 || day == 6) && half == 1) again = CopiesOfInbound(boards_[1]);
-      for (int k = 1; k <= kBoards; ++k) {
-        const bool link_up = !(down && k == 2);
-        const int kills = day < kDays && kills_ < kKillsWanted ? 2 + static_cast<int>(rng_() % 3) : 0;
-        MailEvent(boards_[k], when, kills, link_up);
-        if (k == 1 && !again.empty()) {
-          for (const auto& [path, bytes] : again) WriteText(path, bytes);
-          resent += static_cast<int>(again.size());
-          again.clear();
-        }
+      // The three boards' events start together (cron), each on the round's
+      // clock; the mailers call once every game and tosser is done.
+      const RoundClock clock = StartRound(day, half);
+      int kills[kBoards + 1] = {};
+      for (int k = 1; k <= kBoards; ++k)
+        kills[k] = day < kDays && kills_ < kKillsWanted ? 3 + static_cast<int>(rng_() % 3) : 0;
+      std::vector<std::thread> events;
+      for (int k = 1; k <= kBoards; ++k)
+        events.emplace_back([&, k] { MailEvent(boards_[k], clock, kills[k]); });
+      for (std::thread& t : events) t.join();
+      if (HasFatalFailure()) return;
+      if (!again.empty()) {
+        for (const auto& [path, bytes] : again) WriteText(path, bytes);
+        resent += static_cast<int>(again.size());
       }
+      for (int k = 1; k <= kBoards; ++k)
+        if (!(down && k == 2)) Mailer(boards_[k]);
     }
     if (day >= kDays && AllThere()) break;
   }
   // The notices of the last arrivals are tossed after the game's last run:
   // the next run removes them.
+  const RoundClock last = StartRound(kDays + kDrainDays, 0);
   for (int k = 1; k <= kBoards; ++k)
     if (boards_[k].Netmail) {
       RunBounded({"crashmail", "SETTINGS", boards_[k].Mail("crashmail.prefs").string(), "TOSS"}, boards_[k].Root,
                  boards_[k].Log("crashmail.out"), 30);
-      ASSERT_EQ(Cts(boards_[k], {"PLANETARY"}, Clock(kDays + kDrainDays, 0)), 0);
+      ASSERT_EQ(CtsAt(boards_[k], {"PLANETARY"}, last), 0);
     }
-  std::printf("soak: %d kills of CTS PLANETARY, %d tagged messages, %d files delivered again\n", kills_, tags_, resent);
+  std::printf("soak: %d kills of CTS PLANETARY, %d tagged messages, %d files delivered again, packet "
+              "copies %.2f s into their window at the latest\n",
+              kills_.load(), tags_, resent, latest_stamp_.load());
   EXPECT_GE(kills_, kKillsWanted);
   EXPECT_GT(resent, 0);
   EXPECT_TRUE(left_flag);

@@ -22,6 +22,12 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+// The RecipientId of an encoded record (its first field), read in place.
+int32_t RecipientOf(std::span<const uint8_t> rec) {
+  return static_cast<int32_t>(static_cast<uint32_t>(rec[0]) | static_cast<uint32_t>(rec[1]) << 8 |
+                              static_cast<uint32_t>(rec[2]) << 16 | static_cast<uint32_t>(rec[3]) << 24);
+}
+
 }  // namespace
 
 // --- news ---
@@ -62,9 +68,9 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
   AppendReport(g, OneLineReport(g, text, recipient_id));
 }
 
-void AppendReports(Game& g, std::span<const ReportRecord> records) {
+void AppendEncodedReports(Game& g, std::span<const uint8_t> records) {
   if (records.empty()) return;
-  g.Pending.Append(kReportsFile, kReportRecordSize, EncodeRecords(std::vector<ReportRecord>(records.begin(), records.end())));
+  g.Pending.Append(kReportsFile, kReportRecordSize, records);
 }
 
 void AppendReport(Game& g, const ReportRecord& r) {
@@ -95,12 +101,12 @@ void ShowReports(Game& g) {
       if (!bytes) EndOnFileFailure(bytes.status());
       block = std::move(*bytes);
     }
-    ReportRecord rec;
-    // A whole record always decodes.
-    DecodeReportRecord(std::span<const uint8_t>(block).subspan((i - block_first) * kReportRecordSize,
-                                                               kReportRecordSize),
-                       rec);
-    if (rec.RecipientId == me) {
+    const std::span<const uint8_t> bytes =
+        std::span<const uint8_t>(block).subspan((i - block_first) * kReportRecordSize, kReportRecordSize);
+    // Only a record for the caller is decoded (a whole record always decodes).
+    if (RecipientOf(bytes) == me) {
+      ReportRecord rec;
+      DecodeReportRecord(bytes, rec);
       door.NewLine();
       door.SetColour(7);
       int lines = 0;
@@ -140,9 +146,7 @@ namespace {
 enum class ReportFate { Kept, Dropped, Mended };
 
 ReportFate FateOf(std::span<const uint8_t> rec, std::span<const int32_t> held) {
-  const int32_t recipient = static_cast<int32_t>(static_cast<uint32_t>(rec[0]) | static_cast<uint32_t>(rec[1]) << 8 |
-                                                 static_cast<uint32_t>(rec[2]) << 16 |
-                                                 static_cast<uint32_t>(rec[3]) << 24);
+  const int32_t recipient = RecipientOf(rec);
   if (recipient <= 0 || std::find(held.begin(), held.end(), recipient) == held.end()) return ReportFate::Dropped;
   for (size_t line = 0; line < kReportLineCount; ++line)
     if (rec[4 + line * (kReportLineLength + 1)] > kReportLineLength) return ReportFate::Mended;

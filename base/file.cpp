@@ -82,10 +82,18 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, size_t max_bytes) {
     ::close(fd);
     return Status::Error(kErrAccessDenied, Doing("cannot read", path) + ": it is not a plain file");
   }
-  uint8_t buf[8192];
-  while (out.size() < max_bytes) {
-    const size_t want = std::min(sizeof buf, max_bytes - out.size());
-    ssize_t n = ::read(fd, buf, want);
+  // Sized from the file's length and read in one go where the file keeps
+  // it; a file that grows meanwhile is read on to its end (up to max_bytes),
+  // one that shrinks gives what it still holds.
+  const size_t expected = std::min(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0), max_bytes);
+  out.resize(expected);
+  size_t have = 0;
+  uint8_t probe[8192];
+  while (have < max_bytes) {
+    const bool in_place = have < out.size();
+    uint8_t* to = in_place ? reinterpret_cast<uint8_t*>(out.data()) + have : probe;
+    const size_t want = in_place ? out.size() - have : std::min(sizeof probe, max_bytes - have);
+    ssize_t n = ::read(fd, to, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
@@ -93,8 +101,10 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, size_t max_bytes) {
       return SystemFailure(e, false, Doing("cannot read", path));
     }
     if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
+    if (!in_place) out.insert(out.end(), probe, probe + n);
+    have += static_cast<size_t>(n);
   }
+  out.resize(have);
   ::close(fd);
   return out;
 }

@@ -788,7 +788,7 @@ double MailRun(const fs::path& tmpl, int files, double* cat) {
     InProcess p(dir);
     p.game.rec.Data.PlanetaryPlay = 1;
     p.AllAlive();
-    if (cts::LoadPlanetaryConfig(p.game)) {
+    if (!cts::LoadPlanetaryConfig(p.game)) {
       std::fprintf(stderr, "bench: the planetary settings were refused\n");
       std::exit(1);
     }

@@ -49,12 +49,14 @@ void PayInvestments(Game& g) {
   // as settled already, so that it is not paid twice.
   auto image = ReadPendingFile(g, kInvestFile);
   if (!image) return;
-  // The reports of the paybacks, appended together at the end.
-  std::vector<ReportRecord> reports;
   const std::vector<InvestmentRecord> records = DecodeInvestmentFile(*image);
-  reports.reserve(static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const InvestmentRecord& r) {
+  const size_t due = static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const InvestmentRecord& r) {
     return r.DueTime != 0 && r.DueTime <= g.Today;
-  })));
+  }));
+  // The reports of the paybacks, encoded one after the other into one
+  // buffer and appended together at the end.
+  ByteWriter reports;
+  reports.Reserve(due * kReportRecordSize);
   for (const auto& r : records) {
     if (r.DueTime == 0 || r.DueTime > g.Today) continue;
     const auto before = EncodeInvestment(r);
@@ -63,9 +65,9 @@ void PayInvestments(Game& g) {
       EmpireRecord& owner = g.rec.Empire(static_cast<char>(r.OwnerLetter));
       if (owner.EmpireId == r.OwnerId) {
         AddClamped(owner.Bank, r.Payback);
-        reports.push_back(OneLineReport(
-            g, "Payback on your investment was \x0B" + std::to_string(r.Payback) + "\x07",
-            static_cast<int16_t>(r.OwnerId)));
+        EncodeRecord(OneLineReport(g, "Payback on your investment was \x0B" + std::to_string(r.Payback) + "\x07",
+                                   static_cast<int16_t>(r.OwnerId)),
+                     reports);
       }
     }
     // Marked settled with the next commit, found by its contents.
@@ -74,7 +76,7 @@ void PayInvestments(Game& g) {
     const auto after = EncodeInvestment(settled);
     g.Pending.ReplaceFirst(kInvestFile, kInvestmentRecordSize, before, after);
   }
-  AppendReports(g, reports);
+  AppendEncodedReports(g, reports.Data());
 }
 
 void CompactInvestments(Game& g) {

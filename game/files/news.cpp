@@ -22,6 +22,12 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+// The RecipientId of an encoded record (its first field), read in place.
+int32_t RecipientOf(std::span<const uint8_t> rec) {
+  return static_cast<int32_t>(static_cast<uint32_t>(rec[0]) | static_cast<uint32_t>(rec[1]) << 8 |
+                              static_cast<uint32_t>(rec[2]) << 16 | static_cast<uint32_t>(rec[3]) << 24);
+}
+
 }  // namespace
 
 // --- news ---
@@ -62,9 +68,9 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
   AppendReport(g, OneLineReport(g, text, recipient_id));
 }
 
-void AppendReports(Game& g, std::span<const ReportRecord> records) {
+void AppendEncodedReports(Game& g, std::span<const uint8_t> records) {
   if (records.empty()) return;
-  g.Pending.Append(kReportsFile, kReportRecordSize, EncodeRecords(std::vector<ReportRecord>(records.begin(), records.end())));
+  g.Pending.Append(kReportsFile, kReportRecordSize, records);
 }
 
 void AppendReport(Game& g, const ReportRecord& r) {
@@ -95,12 +101,12 @@ void ShowReports(Game& g) {
       if (!bytes) EndOnFileFailure(bytes.status());
       block = std::move(*bytes);
     }
-    ReportRecord rec;
-    // A whole record always decodes.
-    DecodeReportRecord(std::span<const uint8_t>(block).subspan((i - block_first) * kReportRecordSize,
-                                                               kReportRecordSize),
-                       rec);
-    if (rec.RecipientId == me) {
+    const std::span<const uint8_t> bytes =
+        std::span<const uint8_t>(block).subspan((i - block_first) * kReportRecordSize, kReportRecordSize);
+    // Only a record for the caller is decoded (a whole record always decodes).
+    if (RecipientOf(bytes) == me) {
+      ReportRecord rec;
+      DecodeReportRecord(bytes, rec);
       door.NewLine();
       door.SetColour(7);
       int lines = 0;
@@ -132,7 +138,68 @@ bool ReportStillDeliverable(const Game& g, const ReportRecord& r) {
   return false;
 }
 
+namespace {
+
+// A record the compaction keeps exactly as it is: still to be shown, and
+// every line's length byte within the line (a damaged one is written back
+// clamped, as it was read). Tested on the bytes, without decoding.
+enum class ReportFate { Kept, Dropped, Mended };
+
+ReportFate FateOf(std::span<const uint8_t> rec, std::span<const int32_t> held) {
+  const int32_t recipient = RecipientOf(rec);
+  if (recipient <= 0 || std::find(held.begin(), held.end(), recipient) == held.end()) return ReportFate::Dropped;
+  for (size_t line = 0; line < kReportLineCount; ++line)
+    if (rec[4 + line * (kReportLineLength + 1)] > kReportLineLength) return ReportFate::Mended;
+  return ReportFate::Kept;
+}
+
+// True when some record of bytes (whole records; a torn end counts) is
+// dropped or mended by the compaction.
+bool AnyReportChanges(std::span<const uint8_t> bytes, std::span<const int32_t> held) {
+  if (bytes.size() % kReportRecordSize != 0) return true;  // a torn end goes
+  for (size_t at = 0; at < bytes.size(); at += kReportRecordSize)
+    if (FateOf(bytes.subspan(at, kReportRecordSize), held) != ReportFate::Kept) return true;
+  return false;
+}
+
+// The same for REPORTS.CT as it is on disk, read a block at a time: a long
+// queue costs a read per block and never more memory than one.
+Result<bool> AnyReportChangesOnDisk(const std::filesystem::path& path, std::span<const int32_t> held) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return true;  // missing or unreadable: the whole view decides
+  if (size % kReportRecordSize != 0) return true;
+  const RecordFile file(path, kReportRecordSize);
+  const size_t count = static_cast<size_t>(size / kReportRecordSize);
+  constexpr size_t kBlockRecords = 512;
+  for (size_t first = 0; first < count; first += kBlockRecords) {
+    Result<std::vector<uint8_t>> block = file.ReadRange(first, std::min(kBlockRecords, count - first));
+    if (!block) return true;  // changed under us: the whole view decides
+    if (AnyReportChanges(*block, held)) return true;
+  }
+  // Grown or cut meanwhile: the whole view decides.
+  const uintmax_t after = std::filesystem::file_size(path, ec);
+  return ec || after != size;
+}
+
+}  // namespace
+
 void CompactReports(Game& g) {
+  std::vector<int32_t> held;
+  for (const EmpireRecord& e : g.rec.Empires)
+    if (e.EmpireId > 0) held.push_back(e.EmpireId);
+  // Nothing to drop or mend (the usual day): nothing is read whole, decoded
+  // or written.
+  const RecordFileEdits::OfFile* edits = g.Pending.Edits.Of(kReportsFile);
+  const bool only_appends = edits == nullptr || edits->Replacements() == 0;
+  if (only_appends && (edits == nullptr || !AnyReportChanges(edits->appends, held))) {
+    if (const std::vector<uint8_t>* image = g.Pending.Pending(kReportsFile)) {
+      if (!AnyReportChanges(*image, held)) return;
+    } else {
+      const Result<bool> changes = AnyReportChangesOnDisk(g.File(kReportsFile), held);
+      if (changes && !*changes) return;
+    }
+  }
   const Result<std::optional<std::vector<uint8_t>>> bytes = CommitView(g.dir, g.Pending, kReportsFile);
   if (!bytes) EndOnFileFailure(bytes.status());
   if (!*bytes) return;

@@ -37,8 +37,9 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id);
 void AppendReport(Game& g, const ReportRecord& r);
 // The record AddReport appends, for a caller that queues many at once.
 ReportRecord OneLineReport(Game& g, std::string_view text, int16_t recipient_id);
-// Appends the records in order.
-void AppendReports(Game& g, std::span<const ReportRecord> records);
+// Appends records already encoded (whole records, one after the other), in
+// order, in one go.
+void AppendEncodedReports(Game& g, std::span<const uint8_t> records);
 // Shows every report for the current empire, in file order, and empties each
 // in place (no other record is written); pauses whenever 22 lines have been
 // shown.
@@ -47,8 +48,10 @@ void ShowReports(Game& g);
 // to an EmpireId that a slot holds.
 bool ReportStillDeliverable(const Game& g, const ReportRecord& r);
 // Daily maintenance: REPORTS.CT loses its empty records and those addressed
-// to an id no slot holds any more (and a torn record at its end); the file
-// is replaced whole, and only when something goes.
+// to an id no slot holds any more (and a torn record at its end), and a
+// line's damaged length byte is written back clamped; the file is replaced
+// whole, and only when something goes or is mended: otherwise it is only
+// read, a block at a time.
 void CompactReports(Game& g);
 
 }  // namespace cts

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
@@ -69,6 +73,58 @@ TEST(ReadWholeFile, StopsAtTheLimit) {
   std::string out;
   ASSERT_EQ(ReadWholeFile(dir / "BIG", out, 9000), ReadStatus::Ok);
   EXPECT_EQ(out.size(), 9000u);
+}
+
+TEST(ReadWholeFile, AFileLongerThanItsStatedLengthIsReadToItsEnd) {
+  // The kernel's files state a length of 0 and hold more.
+  std::string out;
+  ASSERT_EQ(ReadWholeFile("/proc/self/status", out), ReadStatus::Ok);
+  EXPECT_EQ(out.rfind("Name:", 0), 0u) << out.substr(0, 40);
+  EXPECT_NE(out.find("\nPid:"), std::string::npos);
+  EXPECT_EQ(out.back(), '\n');
+  std::string cut;
+  ASSERT_EQ(ReadWholeFile("/proc/self/status", cut, 10), ReadStatus::Ok);
+  EXPECT_EQ(cut, out.substr(0, 10));
+}
+
+TEST(ReadWholeFile, AFileThatGrowsWhileReadGivesOnlyItsBytes) {
+  ScratchDir dir("cts_file");
+  const std::filesystem::path path = dir / "MOVING";
+  constexpr size_t kBase = 256 * 1024;
+  Put(path, std::string(kBase, 'a'));
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    // Grows by whole pages to eight times its length while it is read.
+    // (Cut back at the same time, the kernel itself may give a reader
+    // zeros for a page cut under it: a read is not serialised with a
+    // truncation. So it only grows here.)
+    const std::string page(4096, 'a');
+    for (off_t size = static_cast<off_t>(kBase); !stop.load() && size < static_cast<off_t>(8 * kBase); size += 4096)
+      (void)!::pwrite(fd, page.data(), page.size(), size);
+    ::close(fd);
+  });
+  size_t longer = 0;
+  for (int i = 0; i < 100; ++i) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(ReadWholeFile(path, out), ReadStatus::Ok);
+    // Never a byte the file did not hold (a buffer sized from the stated
+    // length and not cut back would end in zeros).
+    ASSERT_GE(out.size(), kBase);
+    ASSERT_LE(out.size(), 8 * kBase);
+    ASSERT_EQ(std::count(out.begin(), out.end(), uint8_t{'a'}), static_cast<std::ptrdiff_t>(out.size()))
+        << "read " << out.size() << " bytes";
+    longer += out.size() > kBase;
+  }
+  stop = true;
+  writer.join();
+  // Whatever the timing, the whole file after the writer stopped.
+  const auto whole = std::filesystem::file_size(path);
+  std::vector<uint8_t> last;
+  ASSERT_EQ(ReadWholeFile(path, last), ReadStatus::Ok);
+  EXPECT_EQ(last, std::vector<uint8_t>(whole, 'a'));
+  RecordProperty("longer", static_cast<int>(longer));
 }
 
 TEST(ReplaceFile, PutsTheNewBytesInPlaceOrLeavesTheOldFile) {

@@ -220,5 +220,76 @@ TEST_F(ReportsTest, APartWrittenRecordAtTheEndIsOverwrittenByTheNextAppend) {
   EXPECT_EQ(Records()[1].ReportLines[0], "After");
 }
 
+// The daily compaction: what it drops or mends, and that a queue with nothing
+// to drop is left as it is (not rewritten, nothing queued for the commit).
+TEST_F(ReportsTest, CompactionDropsOnlyWhatNoSlotWantsAndLeavesAWantedQueueAlone) {
+  game_.rec.Empire('D').EmpireId = 9;
+  const auto wanted = [&](int32_t id, std::string_view text) {
+    return EncodeReportRecord(OneLineReportOn(game_.Today, text, id));
+  };
+  struct Case {
+    const char* name;
+    size_t records;        // on disk, for 7 and 9 by turns
+    long bad_at;           // -1: none
+    int bad;               // 0 recipient 0, 1 recipient 55 (no slot), 2 a length byte of 200, 3 junk padding
+    bool torn;             // a part-written record at the end
+    int appended;          // -1: none, else the recipient of one appended in the commit
+    size_t kept;           // records after the commit
+    bool rewritten;        // a new image of the file in the commit
+  };
+  const Case cases[] = {
+      {"all wanted", 1300, -1, 0, false, -1, 1300, false},
+      {"all wanted, junk after a line's text", 1300, 700, 3, false, -1, 1300, false},
+      {"one shown, in the third block", 1300, 1100, 0, false, -1, 1299, true},
+      {"one for nobody, the last", 1300, 1299, 1, false, -1, 1299, true},
+      {"a damaged length byte", 1300, 600, 2, false, -1, 1300, true},
+      {"a torn end", 1300, -1, 0, true, -1, 1300, true},
+      {"a wanted one appended", 40, -1, 0, false, 9, 41, false},
+      {"an appended one for nobody", 40, -1, 0, false, 55, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_.Pending = FileCommit{};
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < c.records; ++i) {
+      auto rec = wanted(i % 2 ? 9 : 7, "report " + std::to_string(i));
+      if (static_cast<long>(i) == c.bad_at) {
+        if (c.bad == 0) rec[0] = 0;
+        if (c.bad == 1) rec[0] = 55;
+        if (c.bad == 2) rec[4 + 121] = 200;
+        if (c.bad == 3) rec[4 + 100] = 0xEE;
+      }
+      bytes.insert(bytes.end(), rec.begin(), rec.end());
+    }
+    if (c.torn) bytes.insert(bytes.end(), 300, 0xAB);
+    WriteBytes(Path("REPORTS.CT"), bytes);
+    if (c.appended >= 0) AppendReport(game_, OneLineReportOn(game_.Today, "appended", c.appended));
+    CompactReports(game_);
+    EXPECT_EQ(game_.Pending.Pending("REPORTS.CT") != nullptr, c.rewritten);
+    if (!c.rewritten && c.appended < 0) {
+      EXPECT_TRUE(game_.Pending.Empty());
+    }
+    const auto recs = Records();
+    ASSERT_EQ(recs.size(), c.kept);
+    for (const ReportRecord& r : recs) {
+      EXPECT_TRUE(r.RecipientId == 7 || r.RecipientId == 9) << r.RecipientId;
+      EXPECT_LE(r.ReportLines[0].size(), kReportLineLength);
+    }
+    const auto after = ReadBytes(Path("REPORTS.CT"));
+    if (!c.rewritten && c.appended < 0) {
+      EXPECT_EQ(after, bytes);  // byte for byte, the junk kept
+    }
+    if (c.bad == 2 && c.bad_at >= 0) {
+      EXPECT_EQ(after[static_cast<size_t>(c.bad_at) * kReportRecordSize + 4 + 121], 120);  // mended
+    }
+    if (c.bad_at >= 0 && c.bad < 2) {
+      EXPECT_EQ(recs[static_cast<size_t>(c.bad_at) - 1].ReportLines[0], "report " + std::to_string(c.bad_at - 1));
+      if (static_cast<size_t>(c.bad_at) < recs.size()) {
+        EXPECT_EQ(recs[static_cast<size_t>(c.bad_at)].ReportLines[0], "report " + std::to_string(c.bad_at + 1));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cts::test

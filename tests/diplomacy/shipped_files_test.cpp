@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/diplomacy/diplo_fixture.h"
 #include "tests/support/shipped.h"
 
 namespace cts::diplo_test {

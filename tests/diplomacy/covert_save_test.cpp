@@ -9,7 +9,7 @@
 
 #include "base/file.h"
 #include "game/files/game_files.h"
-#include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/diplomacy/diplo_fixture.h"
 #include "tests/hardening/file_walk.h"
 
 namespace cts::diplo_test {

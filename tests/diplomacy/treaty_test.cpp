@@ -7,7 +7,7 @@
 #include "game/files/game_files.h"
 #include "game/session/maintenance.h"
 #include "game/screens/status.h"
-#include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/diplomacy/diplo_fixture.h"
 #include "tests/support/divider.h"
 
 namespace cts::diplo_test {

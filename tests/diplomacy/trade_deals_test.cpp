@@ -14,7 +14,7 @@
 #include "game/records/codec.h"
 #include "game/session/maintenance.h"
 #include "game/session/turn_sequence.h"
-#include "tests/diplomacy_messages/messages_fixture.h"
+#include "tests/diplomacy/messages_fixture.h"
 
 namespace cts::msg_test {
 namespace {

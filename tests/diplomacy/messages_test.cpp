@@ -4,7 +4,7 @@
 #include "game/diplomacy/message_editor.h"
 #include "game/diplomacy/messages.h"
 #include "game/records/codec.h"
-#include "tests/diplomacy_messages/messages_fixture.h"
+#include "tests/diplomacy/messages_fixture.h"
 
 namespace cts::msg_test {
 namespace {

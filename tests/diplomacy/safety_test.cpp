@@ -9,7 +9,7 @@
 #include "game/diplomacy/trade_deals.h"
 #include "game/files/game_files.h"
 #include "game/records/codec.h"
-#include "tests/diplomacy_messages/messages_fixture.h"
+#include "tests/diplomacy/messages_fixture.h"
 
 namespace cts::msg_test {
 namespace {

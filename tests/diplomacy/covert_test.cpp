@@ -7,7 +7,7 @@
 #include "game/files/game_files.h"
 #include "game/session/system_menu.h"
 #include "game/session/maintenance.h"
-#include "tests/diplomacy_treaty/diplo_fixture.h"
+#include "tests/diplomacy/diplo_fixture.h"
 
 namespace cts::diplo_test {
 namespace {

@@ -788,12 +788,12 @@ double MailRun(const fs::path& tmpl, int files, double* cat) {
     InProcess p(dir);
     p.game.rec.Data.PlanetaryPlay = 1;
     p.AllAlive();
-    if (cts::LoadPlanetaryConfig(p.game)) {
+    if (!cts::LoadPlanetaryConfig(p.game)) {
       std::fprintf(stderr, "bench: the planetary settings were refused\n");
       std::exit(1);
     }
     cts::SaveGameFiles(p.game);
-    if (cts::ResetPlanets(p.game) != 0) std::exit(1);
+    if (!cts::ResetPlanets(p.game)) std::exit(1);
     for (int i = 0; i < files; ++i) {
       const int from = 2 + i % 49;
       std::vector<uint8_t> bytes;

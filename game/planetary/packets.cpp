@@ -50,12 +50,12 @@ PlanetaryStatus CommitWhileHolding(Game& g, const FileCommit& c) {
 
 namespace {
 
-// The whole file into bytes, or no bytes when it is not there; the run-time
-// error when it is there but cannot be read.
-int ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
+// The whole file into bytes, or no bytes when it is not there; the failure
+// when it is there but cannot be read.
+Status ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
   Result<std::vector<uint8_t>> read = ReadFileBytes(path);
   bytes = read ? std::move(*read) : std::vector<uint8_t>{};
-  return read || IsNotThere(read.status()) ? 0 : read.code();
+  return read || IsNotThere(read.status()) ? Status::Ok() : read.status();
 }
 
 constexpr std::string_view kQueueFile = "CTS.LOC";
@@ -128,24 +128,20 @@ DateTime7 Now(Game& g) { return ReadClock(g.GetClock()); }
 
 // Appends to a file in the commit (after what the commit already gives it,
 // else after what the file holds); a file of records keeps whole ones only.
-int AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::vector<uint8_t>& add,
-                   size_t record_size = 1) {
+Status AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::vector<uint8_t>& add,
+                      size_t record_size = 1) {
   std::vector<uint8_t> bytes;
   if (const std::vector<uint8_t>* pending = c.Pending(name)) {
     bytes = *pending;
   } else {
-    if (int err = ReadFileOrNothing(g.File(name), bytes); err != 0) return err;
+    CTS_TRY(ReadFileOrNothing(g.File(name), bytes));
   }
   bytes.resize(bytes.size() / record_size * record_size);
   bytes.insert(bytes.end(), add.begin(), add.end());
   c.Put(name, std::move(bytes));
-  return 0;
+  return Status::Ok();
 }
 
-// What one handled packet file changes, and the removal of the file itself,
-// go to the disk as one commit: a run that dies on the way is completed by
-// the next start before anything is read, so the file is never handled twice
-// and its changes are never lost.
 // What the sender's run left behind it: the parties and operations still
 // waiting for their results, and the log of the files taken.
 struct Outstanding {
@@ -168,38 +164,75 @@ std::vector<uint8_t> EncodeTakenLog(const std::vector<TakenLine>& lines, int64_t
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-PlanetaryStatus Apply(Game& g, GameRecords& work, const InboundEffects& fx, std::vector<PlanetRecord>& planets,
-                      const Outstanding& left, const fs::path& file, const std::vector<uint8_t>& contents) {
-  const std::vector<AttackPartyRecord>& sent_parties = left.Parties;
-  FileCommit c;
-  if (!fx.Recons.empty()) {
-    for (const PlanetRecord& r : fx.Recons) planets[static_cast<size_t>(r.Kingdom - 1)] = r;
-    c.Put("PLANET.CTS", EncodePlanetFile(planets));
-  }
-  if (int err = AddToQueue(g, c, fx.Queue); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be read");
-  if (!fx.Reports.empty()) {
-    if (int err = AppendInCommit(g, c, "REPORTS.CT", EncodeRecords(fx.Reports), kReportRecordSize); err != 0)
-      return PlanetaryStatus::End(err, "REPORTS.CT could not be read");
-  }
+// The packet files of a run go to the disk together: what each changes is
+// gathered in one commit with the removal of the file itself, and the commit
+// is carried out once every kFilesPerCommit files and at the end. A run that
+// dies before a commit leaves those files unhandled in the inbound (a rerun
+// takes them once); one that dies while it is carried out is completed by
+// the next start before anything is read. A damaged or refused file changes
+// nothing and is put aside at once.
+constexpr size_t kFilesPerCommit = 100;
+
+struct InboundBatch {
+  bool Loaded = false;  // the files below are read (when the first file is taken)
+  std::vector<PlanetRecord> Planets;
+  Outstanding Left;
+  GameRecords Work;
+  FileCommit Commit;
+  size_t Files = 0;
+  bool PlanetsChanged = false, PartiesChanged = false, OpsChanged = false;
+};
+
+PlanetaryStatus LoadBatch(Game& g, InboundBatch& b) {
+  if (b.Loaded) return {};
+  if (PlanetaryStatus st = ReadAllPlanets(g, b.Planets); !st) return st;
+  if (Status st = ReadSentParties(g, b.Left.Parties); !st) return PlanetaryStatus::End(st.code, st.reason);
+  if (Status st = ReadSentOps(g, b.Left.Ops); !st) return PlanetaryStatus::End(st.code, st.reason);
+  b.Work = g.rec;
+  b.Loaded = true;
+  return {};
+}
+
+// Gathers what one handled file changes, and its removal, into the batch.
+PlanetaryStatus Gather(Game& g, InboundBatch& b, const InboundEffects& fx, const fs::path& file,
+                       const std::vector<uint8_t>& contents) {
+  FileCommit& c = b.Commit;
+  for (const PlanetRecord& r : fx.Recons) b.Planets[static_cast<size_t>(r.Kingdom - 1)] = r;
+  b.PlanetsChanged |= !fx.Recons.empty();
+  if (PlanetaryStatus st = PlanetaryStatus::Of(AddToQueue(g, c, fx.Queue)); !st) return st;
+  if (!fx.Reports.empty())
+    if (PlanetaryStatus st = PlanetaryStatus::Of(AppendInCommit(g, c, "REPORTS.CT", EncodeRecords(fx.Reports), kReportRecordSize)); !st) return st;
   if (!fx.News.empty()) {
     std::string add;
     for (const std::string& line : fx.News) add += line + "\r\n\r\n";
-    if (int err = AppendInCommit(g, c, "CTNEWS.TOD", std::vector<uint8_t>(add.begin(), add.end())); err != 0)
-      return PlanetaryStatus::End(err, "CTNEWS.TOD could not be read");
+    if (PlanetaryStatus st = PlanetaryStatus::Of(AppendInCommit(g, c, "CTNEWS.TOD", std::vector<uint8_t>(add.begin(), add.end()))); !st) return st;
   }
   if (!fx.Messages.empty()) {
     std::vector<uint8_t> add;
     for (const auto& m : fx.Messages) add.insert(add.end(), m.begin(), m.end());
-    if (int err = AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize); err != 0)
-      return PlanetaryStatus::End(err, "MESSAGES.CTF could not be read");
+    if (PlanetaryStatus st = PlanetaryStatus::Of(AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize)); !st) return st;
   }
-  if (fx.SentPartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(sent_parties));
-  if (fx.SentOpsChanged) c.Put(std::string(kSentOpsFile), EncodeSentOps(left.Ops));
-  c.Put(std::string(kTakenLogFile), EncodeTakenLog(left.Taken, UnixSeconds(Now(g))));
-  PutRecordFiles(c, work);
+  b.PartiesChanged |= fx.SentPartiesChanged;
+  b.OpsChanged |= fx.SentOpsChanged;
   c.Remove(file, contents);
-  if (PlanetaryStatus stop = CommitWhileHolding(g, c); !stop) return stop;
-  g.rec = std::move(work);
+  ++b.Files;
+  return {};
+}
+
+// Carries out what the batch gathered; the batch goes on from there.
+PlanetaryStatus CommitBatch(Game& g, InboundBatch& b) {
+  if (b.Files == 0) return {};
+  FileCommit& c = b.Commit;
+  if (b.PlanetsChanged) c.Put("PLANET.CTS", EncodePlanetFile(b.Planets));
+  if (b.PartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(b.Left.Parties));
+  if (b.OpsChanged) c.Put(std::string(kSentOpsFile), EncodeSentOps(b.Left.Ops));
+  c.Put(std::string(kTakenLogFile), EncodeTakenLog(b.Left.Taken, UnixSeconds(Now(g))));
+  PutRecordFiles(c, b.Work);
+  if (PlanetaryStatus st = CommitWhileHolding(g, c); !st) return st;
+  g.rec = b.Work;
+  b.Commit = FileCommit{};
+  b.Files = 0;
+  b.PlanetsChanged = b.PartiesChanged = b.OpsChanged = false;
   return {};
 }
 
@@ -247,8 +280,8 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
     else if (!ParseNodeList(std::string(bytes.begin(), bytes.end()), check))
       reason = "it is not a valid node list";
     if (reason.empty()) {
-      if (int err = ReplaceFile(g.File("CTNODES.DAT"), bytes).code; err != 0) {
-        report.Outcome = PlanetaryStatus::End(err, "CTNODES.DAT could not be written");
+      if (Status st = ReplaceFile(g.File("CTNODES.DAT"), bytes); !st) {
+        report.Outcome = PlanetaryStatus::Of(st.Within("CTNODES.DAT could not be written"));
         return;
       }
       // Taken: the next list that arrives must find the name free.
@@ -256,13 +289,11 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
         report.Problems.push_back("The received node list " + file.string() + " could not be deleted");
       continue;
     }
-    std::string error;
-    fs::path moved = Quarantine(file, inbound, &error);
+    const Result<fs::path> moved = Quarantine(file, inbound);
     report.Problems.push_back(
-        moved.empty() ? "Received node list " + file.string() + " not taken (" + reason +
-                            ") and not moved: " + error
-                      : "Received node list " + file.string() + " moved to " + moved.string() +
-                            ": " + reason);
+        !moved ? "Received node list " + file.string() + " not taken (" + reason + ") and not moved: " +
+                     moved.reason()
+               : "Received node list " + file.string() + " moved to " + moved->string() + ": " + reason);
   }
 }
 
@@ -326,19 +357,19 @@ std::string PacketFileName(int game_number, int kingdom, int day_of_week) {
 
 // --- the queue ---
 
-int QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
+Status QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
   const fs::path path = g.File(kQueueFile);
   std::vector<uint8_t> bytes;
-  if (int err = ReadFileOrNothing(path, bytes); err != 0) return err;
+  CTS_TRY(ReadFileOrNothing(path, bytes));
   for (const PacketEntry& e : entries) {
     const auto encoded = EncodePacketEntry(e);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  return ReplaceFile(path, bytes).code;
+  return ReplaceFile(path, bytes);
 }
 
-int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
-  if (entries.empty()) return 0;
+Status AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
+  if (entries.empty()) return Status::Ok();
   std::vector<uint8_t> add;
   for (const PacketEntry& e : entries) {
     const auto encoded = EncodePacketEntry(e);
@@ -355,7 +386,7 @@ PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit) {
   return {};
 }
 
-int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
+Status QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
   PacketEntry e;
   e.Type = std::string(type);
   e.Destination = static_cast<int16_t>(destination);
@@ -531,25 +562,19 @@ void HandleConfigUpdate(PacketContext& ctx, std::span<const uint8_t> body) {
 
 fs::path QuarantineDir(const fs::path& inbound) { return inbound.parent_path() / "CTSBAD"; }
 
-fs::path Quarantine(const fs::path& file, const fs::path& inbound, std::string* error) {
+Result<fs::path> Quarantine(const fs::path& file, const fs::path& inbound) {
   const fs::path dir = QuarantineDir(inbound);
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec && !fs::is_directory(dir)) {
-    *error = dir.string() + ": " + ec.message();
-    return {};
-  }
+  if (ec && !fs::is_directory(dir))
+    return Status::Error(kErrPathNotFound, dir.string() + ": " + ec.message(), ec.value());
   const std::string name = file.filename().string();
   for (int n = 0; n < 1000; ++n) {
     const fs::path target = dir / (n == 0 ? name : name + "." + IntToText(n));
     if (RenameNoReplace(file, target)) return target;
-    if (errno != EEXIST) {
-      *error = target.string() + ": " + ErrorText(errno);
-      return {};
-    }
+    if (const int e = errno; e != EEXIST) return Status::Error(kErrAccessDenied, target.string() + ": " + ErrorText(e), e);
   }
-  *error = dir.string() + " holds too many files of that name";
-  return {};
+  return Status::Error(kErrAccessDenied, dir.string() + " holds too many files of that name");
 }
 
 // --- the PLANETARY run ---
@@ -637,66 +662,57 @@ PlanetaryReport ProcessInbound(Game& g) {
   if (!report.Outcome) return report;
 
   const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
-  Outstanding left;
-  left.Taken = ReadTakenLog(g);
+  InboundBatch batch;
+  std::vector<TakenLine>& taken = batch.Left.Taken;
+  taken = ReadTakenLog(g);
   const int64_t forgotten = UnixSeconds(Now(g)) - kTakenKeptSeconds;
-  std::erase_if(left.Taken, [&](const TakenLine& t) { return t.When < forgotten; });
+  std::erase_if(taken, [&](const TakenLine& t) { return t.When < forgotten; });
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
     std::string reason;
     PacketScan scan;
     Result<std::vector<uint8_t>> contents = ReadFileBytes(file);
     if (!contents && IsNotThere(contents.status())) continue;  // gone since the directory was read
-    const int err = contents.code();
-    const ReadStatus read = contents ? ReadStatus::Ok : ReadStatus::Failed;
-    std::vector<uint8_t> bytes = contents ? std::move(*contents) : std::vector<uint8_t>{};
     int16_t sender = 0;
-    const uint64_t hash = read == ReadStatus::Ok ? ContentHash(bytes) : 0;
-    if (read != ReadStatus::Ok) {
-      reason = "it cannot be read (run-time error " + IntToText(err) + ")";
+    uint64_t hash = 0;
+    if (!contents) {
+      reason = "it cannot be read (run-time error " + IntToText(contents.code()) + ")";
     } else {
       // A mailer may send a file again (after a broken session), and a sysop
-      // may put one back: what was taken once is not taken again.
-      for (const TakenLine& t : left.Taken)
-        if (t.Hash == hash && t.Size == bytes.size()) {
+      // may put one back: what was taken once, in this run too, is not
+      // taken again.
+      hash = ContentHash(*contents);
+      for (const TakenLine& t : taken)
+        if (t.Hash == hash && t.Size == contents->size()) {
           reason = "it is a duplicate of the file " + t.Name + " taken on " + t.Date + " at " + t.Time;
           break;
         }
       if (reason.empty()) {
-        scan = ScanPackets(bytes);
+        scan = ScanPackets(*contents);
         reason = scan.Damaged ? scan.Reason : SenderRefusal(g, file, prefix, scan, sender);
       }
     }
     if (!reason.empty()) {
-      std::string error;
-      const fs::path moved = Quarantine(file, inbound, &error);
-      report.Problems.push_back(moved.empty() ? "Packet file " + file.string() + " is damaged (" +
-                                                    reason + ") and could not be moved: " + error
-                                              : "Packet file " + file.string() + " moved to " +
-                                                    moved.string() + ": " + reason);
+      const Result<fs::path> moved = Quarantine(file, inbound);
+      report.Problems.push_back(!moved ? "Packet file " + file.string() + " is damaged (" + reason +
+                                             ") and could not be moved: " + moved.reason()
+                                       : "Packet file " + file.string() + " moved to " + moved->string() +
+                                             ": " + reason);
       continue;
     }
-    std::vector<PlanetRecord> planets;
-    if (!(report.Outcome = ReadAllPlanets(g, planets))) return report;
-    if (Status st = ReadSentParties(g, left.Parties); !st) {
-      report.Outcome = PlanetaryStatus::End(st.code, st.reason);
-      return report;
-    }
-    if (Status st = ReadSentOps(g, left.Ops); !st) {
-      report.Outcome = PlanetaryStatus::End(st.code, st.reason);
-      return report;
-    }
-    GameRecords work = g.rec;
+    if (!(report.Outcome = LoadBatch(g, batch))) return report;
     InboundEffects fx;
-    PacketContext ctx{work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms,
-                      &planets, g.Today, sender, &left.Parties, &left.Ops};
+    PacketContext ctx{batch.Work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms,
+                      &batch.Planets, g.Today, sender, &batch.Left.Parties, &batch.Left.Ops};
     HandlePacketEntries(ctx, scan.Entries);
     for (const std::string& why : fx.Refusals) report.Problems.push_back("Packet file " + file.string() + ": " + why);
     const DateTime7 now = Now(g);
     std::string logged = WithoutControlBytes(file.filename().string());
     std::replace(logged.begin(), logged.end(), ' ', '_');
-    left.Taken.push_back({UnixSeconds(now), IsoDate(now), ClockTime(now), hash, bytes.size(), logged});
-    if (!(report.Outcome = Apply(g, work, fx, planets, left, file, bytes))) return report;
+    taken.push_back({UnixSeconds(now), IsoDate(now), ClockTime(now), hash, contents->size(), logged});
+    if (!(report.Outcome = Gather(g, batch, fx, file, *contents))) return report;
+    if (batch.Files >= kFilesPerCommit && !(report.Outcome = CommitBatch(g, batch))) return report;
   }
+  if (!(report.Outcome = CommitBatch(g, batch))) return report;
   // The tosser's notices of the files taken are of no more use.
   RemoveTakenNotices(g, IsOurPacketOrList);
   return report;
@@ -716,17 +732,13 @@ PlanetaryReport SplitQueue(Game& g) {
     report.Outcome = PlanetaryStatus::End(kErrPathNotFound, outbound.string() + " could not be made: " + ec.message());
     return report;
   }
-  std::vector<uint8_t> queue;
-  Status why;
-  switch (ReadWholeFile(g.File(kQueueFile), queue, why)) {
-    case ReadStatus::Missing:
-      return report;  // nothing queued, nothing touched
-    case ReadStatus::Failed:
-      report.Outcome = PlanetaryStatus::End(why.code, "CTS.LOC could not be read");
-      return report;
-    case ReadStatus::Ok:
-      break;
+  Result<std::vector<uint8_t>> read = ReadFileBytes(g.File(kQueueFile));
+  if (!read) {
+    // Nothing queued, nothing touched.
+    if (!IsNotThere(read.status())) report.Outcome = PlanetaryStatus::Of(read.status().Within("CTS.LOC could not be read"));
+    return report;
   }
+  const std::vector<uint8_t> queue = std::move(*read);
   const PacketScan scan = ScanPackets(queue);
   if (scan.Damaged) {
     report.Outcome = PlanetaryStatus::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
@@ -912,7 +924,7 @@ PacketEntry ReconRequest(const Game& g, int kingdom) {
 
 }  // namespace
 
-int RequestRecon(Game& g, int kingdom) { return QueuePackets(g, {ReconRequest(g, kingdom)}); }
+Status RequestRecon(Game& g, int kingdom) { return QueuePackets(g, {ReconRequest(g, kingdom)}); }
 
 PlanetaryStatus RefreshRecons(Game& g) {
   const int own = g.planet.Settings.OwnKingdom;
@@ -931,12 +943,12 @@ PlanetaryStatus RefreshRecons(Game& g) {
     if (never || std::trunc(DayNumber(r.Taken)) + 4 < today) requests.push_back(ReconRequest(g, k));
   }
   if (!requests.empty())
-    if (int err = QueuePackets(g, requests); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be written");
+    if (Status st = QueuePackets(g, requests); !st) return PlanetaryStatus::Of(st);
   return stopped;
 }
 
-int BroadcastSettings(Game& g) {
-  if (g.planet.Settings.OwnKingdom != 1) return 0;
+Status BroadcastSettings(Game& g) {
+  if (g.planet.Settings.OwnKingdom != 1) return Status::Ok();
   const GameData& d = g.rec.Data;
   ConfigUpdateBody c;
   c.StartDate = d.StartDate;
@@ -952,7 +964,7 @@ int BroadcastSettings(Game& g) {
     if (!g.planet.Kingdoms[k].Listed) continue;
     entries.push_back({"CONFIG_UPDATE", static_cast<int16_t>(k), EncodeRecord(c)});
   }
-  return entries.empty() ? 0 : QueuePackets(g, entries);
+  return entries.empty() ? Status::Ok() : QueuePackets(g, entries);
 }
 
 }  // namespace cts

@@ -57,14 +57,14 @@ std::string PacketFileName(int game_number, int kingdom, int day_of_week);
 
 // --- the queue ---
 // Appends one entry to CTS.LOC (creating it); the file is replaced whole, so
-// a crash never leaves half an entry. 0 or the run-time error.
-int QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination);
-int QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
+// a crash never leaves half an entry.
+Status QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination);
+Status QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
 
 // --- changes that reach the disk together ---
 // Puts CTS.LOC with the entries added into the commit (after what the commit
-// already gives it). 0 or the run-time error of reading it.
-int AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries);
+// already gives it); the failure of reading it.
+Status AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries);
 // What a player's action against another kingdom changes, with everything
 // pending, the record files as they stand in memory and the turn counted as
 // played, as one commit (CommitTurnSoFar, game/files/game_files.h; the node
@@ -192,15 +192,14 @@ std::string ClockTime(const DateTime7& t);
 // The quarantine folder of an inbound directory: CTSBAD beside it.
 std::filesystem::path QuarantineDir(const std::filesystem::path& inbound);
 // Moves the file there under its own name (a number added when that name is
-// taken; nothing is overwritten). The new path, or empty with *error set.
-std::filesystem::path Quarantine(const std::filesystem::path& file, const std::filesystem::path& inbound,
-                                 std::string* error);
+// taken; nothing is overwritten). The new path, or why it stays.
+Result<std::filesystem::path> Quarantine(const std::filesystem::path& file, const std::filesystem::path& inbound);
 
-int RequestRecon(Game& g, int kingdom);
+Status RequestRecon(Game& g, int kingdom);
 // Asks every listed kingdom whose recon is more than four days old.
 PlanetaryStatus RefreshRecons(Game& g);
 // Kingdom 1 queues its settings for every listed kingdom 2 .. 50.
-int BroadcastSettings(Game& g);
+Status BroadcastSettings(Game& g);
 
 // The DOS date and time of a file's last change, packed, as kept in
 // NodeListTime; 0 when it cannot be read.

@@ -19,15 +19,13 @@ std::filesystem::path PlanetPath(const Game& g) { return g.File("PLANET.CTS"); }
 }  // namespace
 
 PlanetaryStatus ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
-  Status why;
-  switch (ReadWholeFile(PlanetPath(g), bytes, why)) {
-    case ReadStatus::Missing:
-      return PlanetaryStatus::End(0, std::string(kPlanetFileMissing));
-    case ReadStatus::Failed:
-      return PlanetaryStatus::End(why.code, "PLANET.CTS could not be read");
-    case ReadStatus::Ok:
-      break;
+  Result<std::vector<uint8_t>> read = ReadFileBytes(PlanetPath(g));
+  if (!read) {
+    bytes.clear();
+    if (IsNotThere(read.status())) return PlanetaryStatus::End(0, std::string(kPlanetFileMissing));
+    return PlanetaryStatus::Of(read.status().Within("PLANET.CTS could not be read"));
   }
+  bytes = std::move(*read);
   return {};
 }
 
@@ -101,7 +99,7 @@ PlanetRecord EmptyPlanetRecord(int kingdom) {
   return r;
 }
 
-int ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({})).code; }
+Status ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({})); }
 
 PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now) {
   PlanetRecord r;

@@ -76,8 +76,8 @@ PlanetaryStatus SendRecon(Game& g, const PlanetView& view) {
   req.Requester = g.planet.Settings.OwnKingdom;
   req.Requested = k;
   FileCommit c;
-  if (int err = AddToQueue(g, c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}}); err != 0)
-    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  if (Status st = AddToQueue(g, c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}}); !st)
+    return PlanetaryStatus::Of(st);
   g.CurrentEmpire().Coins -= kReconPrice;
   return CommitPlayerAction(g, std::move(c));
 }

@@ -60,7 +60,7 @@ class PacketWalkTest : public OpsTest {
     message.SenderKingdom = 2;
     message.DestinationKingdom = 3;
     message.Message.Recipients[0] = 17;
-    ASSERT_EQ(QueuePacket(g(), EncodeRecord(message), "MESSAGE", 3), 0);
+    ASSERT_TRUE(QueuePacket(g(), EncodeRecord(message), "MESSAGE", 3));
   }
 
   // Every file below the game directory, by its path there.

@@ -55,7 +55,7 @@ class PlanetTest : public SessionTest {
     ASSERT_TRUE(LoadPlanetaryConfig(g()));
     ASSERT_EQ(g().planet.Settings.OwnKingdom, own);
     SaveGameFiles(g());
-    ASSERT_EQ(ResetPlanets(g()), 0);
+    ASSERT_TRUE(ResetPlanets(g()));
   }
 
   // A job as the program runs it: the node lock it takes goes when the

@@ -256,7 +256,7 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
     Visit v(one.Game());
     ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     ASSERT_EQ(v.game.planet.Settings.OwnKingdom, 1);
-    ASSERT_EQ(RequestRecon(v.game, 2), 0);
+    ASSERT_TRUE(RequestRecon(v.game, 2));
   }
 
   MailEvent(one);  // the request (with board 1's own recon) goes to board 2
@@ -326,7 +326,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   {
     Visit v(one.Game());
     ASSERT_TRUE(LoadPlanetaryConfig(v.game));
-    ASSERT_EQ(RequestRecon(v.game, 2), 0);
+    ASSERT_TRUE(RequestRecon(v.game, 2));
   }
   MailEvent(one, 1);
   MailEvent(two, 2);

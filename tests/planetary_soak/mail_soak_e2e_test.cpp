@@ -331,7 +331,7 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
           ASSERT_TRUE(LoadPlanetaryConfig(g));
           for (int t = 1; t <= kBoards; ++t) {
             if (t == s) continue;
-            ASSERT_EQ(RequestRecon(g, t), 0);
+            ASSERT_TRUE(RequestRecon(g, t));
           }
         }
       }

@@ -15,6 +15,7 @@
 #include "game/warfare/attack_rules.h"
 #include "game/warfare/battle.h"
 #include "game/warfare/warfare_text.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 

@@ -37,6 +37,13 @@ struct PlanetaryStatus {
   static PlanetaryStatus Of(const Status& st) { return st ? Ok() : End(st.code, st.reason); }
 };
 
+// What a planetary step has to tell the sysop (each line goes to the screen and to
+// ERRORS.LOG), and whether it has to stop the run.
+struct PlanetaryReport {
+  std::vector<std::string> Problems;
+  PlanetaryStatus Outcome;
+};
+
 inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS will not function properly!";
 
 // "net/node" of a kingdom.

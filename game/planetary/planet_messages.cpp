@@ -13,6 +13,7 @@
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/screens/status.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 

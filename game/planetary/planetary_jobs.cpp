@@ -11,6 +11,9 @@
 #include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 

@@ -6,7 +6,7 @@
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "game/planetary/attack_parties.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/terrorist_ops.h"

@@ -10,6 +10,7 @@
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 

@@ -12,7 +12,9 @@
 
 #include "game/records/codec.h"
 #include "game/planetary/attack_parties.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"

@@ -28,7 +28,9 @@
 
 #include "game/context.h"
 #include "game/records/codec.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"

@@ -18,7 +18,7 @@
 
 #include "game/context.h"
 #include "game/files/game_files.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_menu.h"

@@ -1,70 +1,28 @@
-#include "game/planetary/packets.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "game/planetary/packet_inbound.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <set>
 #include <system_error>
 
 #include "game/context.h"
-#include "game/files/node_lock.h"
 #include "game/records/codec.h"
-#include "game/rules/economy_math.h"
+#include "game/records/game_clock.h"
 #include "base/file.h"
-#include "game/files/game_files.h"
 #include "game/records/record_files.h"
 #include "base/text.h"
 #include "game/planetary/mail.h"
 #include "game/planetary/attack_parties.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/terrorist_ops.h"
-#include "platform/exit.h"
 
 namespace cts {
 
 namespace fs = std::filesystem;
 
-const std::array<PacketType, 8> kPacketTypes = {{
-    {"RECON_REQUEST", kReconRequestSize},
-    {"RECON_UPDATE", kPlanetRecordSize},
-    {"TERRORIST_OP", kTerroristOpSize},
-    {"TERRORIST_RESULT", kTerroristResultSize},
-    {"ATTACK", kAttackPartyRecordSize},
-    {"ATTACK_RESULTS", kAttackResultsSize},
-    {"MESSAGE", kPlanetMessageSize},
-    {"CONFIG_UPDATE", kConfigUpdateSize},
-}};
-
-PlanetaryStatus CommitWhileHolding(Game& g, const FileCommit& c) {
-  KeepNodeLockForSave(g);
-  if (Status st = CarryOutCommit(g.dir, c); !st) return PlanetaryStatus::End(st.code, st.reason);
-  return {};
-}
-
 namespace {
-
-// The whole file into bytes, or no bytes when it is not there; the failure
-// when it is there but cannot be read.
-Status ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
-  Result<std::vector<uint8_t>> read = ReadFileBytes(path);
-  bytes = read ? std::move(*read) : std::vector<uint8_t>{};
-  return read || IsNotThere(read.status()) ? Status::Ok() : read.status();
-}
-
-constexpr std::string_view kQueueFile = "CTS.LOC";
-
-std::string PacketPrefix(int game_number) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%03dCTS$$.", game_number);
-  return buf;
-}
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -124,24 +82,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir, Test test) {
 
 std::string ErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-DateTime7 Now(Game& g) { return ReadClock(g.GetClock()); }
-
 // Appends to a file in the commit (after what the commit already gives it,
 // else after what the file holds); a file of records keeps whole ones only.
-Status AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::vector<uint8_t>& add,
-                      size_t record_size = 1) {
-  std::vector<uint8_t> bytes;
-  if (const std::vector<uint8_t>* pending = c.Pending(name)) {
-    bytes = *pending;
-  } else {
-    CTS_TRY(ReadFileOrNothing(g.File(name), bytes));
-  }
-  bytes.resize(bytes.size() / record_size * record_size);
-  bytes.insert(bytes.end(), add.begin(), add.end());
-  c.Put(name, std::move(bytes));
-  return Status::Ok();
-}
-
 // What the sender's run left behind it: the parties and operations still
 // waiting for their results, and the log of the files taken.
 struct Outstanding {
@@ -226,7 +168,7 @@ PlanetaryStatus CommitBatch(Game& g, InboundBatch& b) {
   if (b.PlanetsChanged) c.Put("PLANET.CTS", EncodePlanetFile(b.Planets));
   if (b.PartiesChanged) c.Put(std::string(kSentPartiesFile), EncodeParties(b.Left.Parties));
   if (b.OpsChanged) c.Put(std::string(kSentOpsFile), EncodeSentOps(b.Left.Ops));
-  c.Put(std::string(kTakenLogFile), EncodeTakenLog(b.Left.Taken, UnixSeconds(Now(g))));
+  c.Put(std::string(kTakenLogFile), EncodeTakenLog(b.Left.Taken, UnixSeconds(ReadClock(g.GetClock()))));
   PutRecordFiles(c, b.Work);
   if (PlanetaryStatus st = CommitWhileHolding(g, c); !st) return st;
   g.rec = b.Work;
@@ -299,104 +241,7 @@ void TakeReceivedNodeList(Game& g, const fs::path& inbound, PlanetaryReport& rep
 
 }  // namespace
 
-std::vector<uint8_t> EncodePacketEntry(const PacketEntry& e) {
-  ByteWriter w;
-  PacketHeader h;
-  h.Type = e.Type;
-  h.Length = static_cast<int16_t>(e.Body.size());
-  h.Destination = e.Destination;
-  EncodeRecord(h, w);
-  w.Bytes(e.Body);
-  return w.Take();
-}
-
-int RequiredBodyLength(std::string_view type) {
-  for (const PacketType& t : kPacketTypes)
-    if (t.Name == type) return t.Length;
-  return -1;
-}
-
-PacketScan ScanPackets(std::span<const uint8_t> bytes) {
-  PacketScan scan;
-  size_t pos = 0;
-  auto damaged = [&](std::string reason) {
-    scan.Damaged = true;
-    scan.DamageAt = pos;
-    scan.Reason = "the entry at byte " + IntToText(static_cast<int64_t>(pos)) + " " + reason;
-    return scan;
-  };
-  while (pos < bytes.size()) {
-    const size_t left = bytes.size() - pos;
-    if (left < kPacketHeaderSize) return damaged("is cut inside its header");
-    PacketHeader h;
-    DecodeRecord(bytes.subspan(pos, kPacketHeaderSize), h);
-    if (h.Length < 0) return damaged("has a negative Length (" + IntToText(h.Length) + ")");
-    const size_t length = static_cast<size_t>(h.Length);
-    if (length > left - kPacketHeaderSize)
-      return damaged("has a Length of " + IntToText(h.Length) + " that runs past the end of the file");
-    const int needed = RequiredBodyLength(h.Type);
-    if (needed >= 0 && h.Length < needed)
-      return damaged("(" + h.Type + ") has a body of " + IntToText(h.Length) + " bytes, shorter than the " +
-                     IntToText(needed) + " its type needs");
-    PacketEntry e;
-    e.Type = h.Type;
-    e.Destination = h.Destination;
-    const auto body = bytes.subspan(pos + kPacketHeaderSize, length);
-    e.Body.assign(body.begin(), body.end());
-    scan.Entries.push_back(std::move(e));
-    pos += kPacketHeaderSize + length;
-  }
-  return scan;
-}
-
-std::string PacketFileName(int game_number, int kingdom, int day_of_week) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%02d%d", PacketPrefix(game_number).c_str(), kingdom, day_of_week);
-  return buf;
-}
-
-// --- the queue ---
-
-Status QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
-  const fs::path path = g.File(kQueueFile);
-  std::vector<uint8_t> bytes;
-  CTS_TRY(ReadFileOrNothing(path, bytes));
-  for (const PacketEntry& e : entries) {
-    const auto encoded = EncodePacketEntry(e);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  }
-  return ReplaceFile(path, bytes);
-}
-
-Status AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
-  if (entries.empty()) return Status::Ok();
-  std::vector<uint8_t> add;
-  for (const PacketEntry& e : entries) {
-    const auto encoded = EncodePacketEntry(e);
-    add.insert(add.end(), encoded.begin(), encoded.end());
-  }
-  return AppendInCommit(g, commit, std::string(kQueueFile), add);
-}
-
-PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit) {
-  // One commit: everything pending, the action's own changes and the records
-  // with the turn counted as played.
-  g.Pending.Merge(std::move(commit));
-  if (Status st = CommitTurnSoFar(g); !st) return PlanetaryStatus::End(st.code, st.reason);
-  return {};
-}
-
-Status QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type, int destination) {
-  PacketEntry e;
-  e.Type = std::string(type);
-  e.Destination = static_cast<int16_t>(destination);
-  e.Body.assign(body.begin(), body.end());
-  return QueuePackets(g, {e});
-}
-
 // --- handlers ---
-
-bool IsKingdomNumber(int kingdom) { return kingdom >= 1 && kingdom <= kKingdomCount; }
 
 PlanetRecord ReconOf(const PacketContext& ctx, int kingdom) {
   if (!IsKingdomNumber(kingdom)) return EmptyPlanetRecord(0);
@@ -577,70 +422,18 @@ Result<fs::path> Quarantine(const fs::path& file, const fs::path& inbound) {
   return Status::Error(kErrAccessDenied, dir.string() + " holds too many files of that name");
 }
 
-// --- the PLANETARY run ---
-
 namespace {
 
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> w;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    size_t j = i;
-    while (j < line.size() && line[j] != ' ') ++j;
-    if (j > i) w.emplace_back(line.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
-
-std::vector<std::string> FileLines(const fs::path& path) {
-  std::string text;
-  if (ReadWholeFile(path, text) != ReadStatus::Ok) return {};
-  return TextLines(text);
-}
-
 bool IsOurPacketOrList(const Game& g, const std::string& upper) {
-  return IsNodeListName(upper) || StartsWith(upper, PacketPrefix(g.planet.Settings.GameNumber));
+  return IsNodeListName(upper) || StartsWith(upper, PacketFilePrefix(g.planet.Settings.GameNumber));
 }
 
 }  // namespace
 
-std::string IsoDate(const DateTime7& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.Year, t.Month, t.Day);
-  return buf;
-}
-
-std::string ClockTime(const DateTime7& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
-  return buf;
-}
-
-std::vector<SentLine> ReadSentLog(const Game& g) {
-  std::vector<SentLine> out;
-  for (const std::string& line : FileLines(g.File(kSentLogFile))) {
-    const std::vector<std::string> w = Words(line);
-    if (w.size() < 5) continue;
-    SentLine l;
-    l.Date = w[0];
-    l.Time = w[1];
-    int32_t k = 0;
-    if (!TextToInt(w[2], k)) continue;
-    l.Kingdom = k;
-    l.FileTime = std::atoll(w[3].c_str());
-    // The path is the rest of the line (it may hold blanks).
-    l.Path = line.substr(line.find(w[4], line.find(w[3]) + w[3].size()));
-    out.push_back(std::move(l));
-  }
-  return out;
-}
-
 std::vector<TakenLine> ReadTakenLog(const Game& g) {
   std::vector<TakenLine> out;
-  for (const std::string& line : FileLines(g.File(kTakenLogFile))) {
-    const std::vector<std::string> w = Words(line);
+  for (const std::string& line : LogFileLines(g.File(kTakenLogFile))) {
+    const std::vector<std::string> w = LogWords(line);
     if (w.size() != 6) continue;
     TakenLine l;
     l.When = std::atoll(w[0].c_str());
@@ -661,11 +454,11 @@ PlanetaryReport ProcessInbound(Game& g) {
   TakeReceivedNodeList(g, inbound, report);
   if (!report.Outcome) return report;
 
-  const std::string prefix = PacketPrefix(g.planet.Settings.GameNumber);
+  const std::string prefix = PacketFilePrefix(g.planet.Settings.GameNumber);
   InboundBatch batch;
   std::vector<TakenLine>& taken = batch.Left.Taken;
   taken = ReadTakenLog(g);
-  const int64_t forgotten = UnixSeconds(Now(g)) - kTakenKeptSeconds;
+  const int64_t forgotten = UnixSeconds(ReadClock(g.GetClock())) - kTakenKeptSeconds;
   std::erase_if(taken, [&](const TakenLine& t) { return t.When < forgotten; });
   for (const fs::path& file : FilesIn(inbound, [&](const std::string& n) { return StartsWith(n, prefix); })) {
     std::string reason;
@@ -701,11 +494,11 @@ PlanetaryReport ProcessInbound(Game& g) {
     }
     if (!(report.Outcome = LoadBatch(g, batch))) return report;
     InboundEffects fx;
-    PacketContext ctx{batch.Work, g.Rng(), g.planet.Settings.OwnKingdom, Now(g), fx, &g.planet.Kingdoms,
+    PacketContext ctx{batch.Work, g.Rng(), g.planet.Settings.OwnKingdom, ReadClock(g.GetClock()), fx, &g.planet.Kingdoms,
                       &batch.Planets, g.Today, sender, &batch.Left.Parties, &batch.Left.Ops};
     HandlePacketEntries(ctx, scan.Entries);
     for (const std::string& why : fx.Refusals) report.Problems.push_back("Packet file " + file.string() + ": " + why);
-    const DateTime7 now = Now(g);
+    const DateTime7 now = ReadClock(g.GetClock());
     std::string logged = WithoutControlBytes(file.filename().string());
     std::replace(logged.begin(), logged.end(), ' ', '_');
     taken.push_back({UnixSeconds(now), IsoDate(now), ClockTime(now), hash, contents->size(), logged});
@@ -716,255 +509,6 @@ PlanetaryReport ProcessInbound(Game& g) {
   // The tosser's notices of the files taken are of no more use.
   RemoveTakenNotices(g, IsOurPacketOrList);
   return report;
-}
-
-namespace {
-
-PlanetaryReport SplitQueue(Game& g) {
-  PlanetaryReport report;
-  // What a killed run, or a busy mailer, left half handed over goes first.
-  report.Problems = CompleteLeftHandOvers(g);
-  TidySpool(g);
-  const fs::path outbound = g.File("OUTBOUND");
-  std::error_code ec;
-  fs::create_directory(outbound, ec);
-  if (ec && !fs::is_directory(outbound)) {
-    report.Outcome = PlanetaryStatus::End(kErrPathNotFound, outbound.string() + " could not be made: " + ec.message());
-    return report;
-  }
-  Result<std::vector<uint8_t>> read = ReadFileBytes(g.File(kQueueFile));
-  if (!read) {
-    // Nothing queued, nothing touched.
-    if (!IsNotThere(read.status())) report.Outcome = PlanetaryStatus::Of(read.status().Within("CTS.LOC could not be read"));
-    return report;
-  }
-  const std::vector<uint8_t> queue = std::move(*read);
-  const PacketScan scan = ScanPackets(queue);
-  if (scan.Damaged) {
-    report.Outcome = PlanetaryStatus::End(kErrDiskRead, "CTS.LOC is damaged: " + scan.Reason);
-    return report;
-  }
-  // What is queued stays in CTS.LOC until the file that carries it is
-  // committed: a file that cannot be announced (a path too long for a
-  // netmail subject, a kingdom not in the node list) is made again, with
-  // whatever is queued by then, by the next run.
-  std::vector<PacketEntry> waiting;
-  std::set<int> destinations;
-  for (const PacketEntry& e : scan.Entries) {
-    if (!IsKingdomNumber(e.Destination)) {
-      report.Problems.push_back("A queued " + e.Type + " for kingdom " + IntToText(e.Destination) +
-                                " (not 1 to 50) cannot be sent and is dropped from CTS.LOC");
-      continue;
-    }
-    destinations.insert(e.Destination);
-    waiting.push_back(e);
-  }
-  auto queue_bytes = [&] {
-    std::vector<uint8_t> bytes;
-    for (const PacketEntry& e : waiting) {
-      const auto encoded = EncodePacketEntry(e);
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    return bytes;
-  };
-  auto keep_for_next_run = [&](int k, const std::string& refusal) {
-    report.Problems.push_back(refusal + " (what is queued for kingdom " + IntToText(k) +
-                              " stays in CTS.LOC for the next run)");
-  };
-
-  const DateTime7 now = Now(g);
-  const int16_t own = g.planet.Settings.OwnKingdom;
-  const int game = g.planet.Settings.GameNumber;
-  PacketEntry recon;
-  recon.Type = "RECON_UPDATE";
-  recon.Body = EncodeRecord(OwnPlanetRecord(g.rec, own, now));
-  const bool by_netmail = g.planet.Settings.FlowOutbound.empty();
-  // Every file handed over lies in a spool folder of its own and is never
-  // changed again. Its packet file, what announces it to the mail software
-  // (a scratch message, a note for the flow line), the line in CTSSENT.LOG
-  // and what stays queued reach the disk as one commit; the announcement's
-  // last step (the rename to n.msg, the flow line) comes after it and hands
-  // nothing over twice when it is done again after a kill.
-  std::vector<SentLine> sent_log = ReadSentLog(g);
-  // One time for the run's files (each goes to another kingdom).
-  const FileTimeWindow window = OwnWindow(g);
-  const int64_t file_time = ChooseFileTime(window, UnixSeconds(now), sent_log.empty() ? 0 : sent_log.back().FileTime);
-  FileCommit commit;
-  std::vector<fs::path> announcements;
-  std::vector<fs::path> folders;  // made for this commit
-  auto forget_folders = [&] {
-    std::error_code e;
-    for (const fs::path& f : folders) fs::remove_all(f, e);
-  };
-  for (int k : destinations) {
-    const std::string name = PacketFileName(game, k, now.DayOfWeek);
-    if (by_netmail) {
-      // The tosser copies an attached file under its name into one folder
-      // of its own before it is sent, so a second file of the same name
-      // would replace the first's copy there if that one still waits: a
-      // kingdom gets one file of a name a day, the rest waits for the next.
-      const bool handed_today = std::any_of(sent_log.begin(), sent_log.end(), [&](const SentLine& l) {
-        return l.Kingdom == k && l.Date == IsoDate(now) && fs::path(l.Path).filename() == name;
-      });
-      if (handed_today) {
-        g.door.WriteLine("Kingdom " + IntToText(k) + " had its file " + name +
-                         " today; what is queued for it waits for tomorrow's run.");
-        continue;
-      }
-    }
-    const fs::path folder = NewSpoolFolder(g);
-    if (folder.empty()) {
-      keep_for_next_run(k, "No folder could be made in " + SpoolDir(g).string());
-      continue;
-    }
-    folders.push_back(folder);
-    const fs::path file = folder / name;
-    HandOver h = PrepareHandOver(g, file, k, file_time);
-    if (!h.Refusal.empty()) {
-      keep_for_next_run(k, h.Refusal);
-      continue;
-    }
-    recon.Destination = static_cast<int16_t>(k);
-    std::vector<uint8_t> bytes = EncodePacketEntry(recon);
-    for (const PacketEntry& e : waiting) {
-      if (e.Destination != k) continue;
-      const auto encoded = EncodePacketEntry(e);
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    commit.Put(fs::relative(file, g.dir).string(), std::move(bytes));
-    commit.Put(h.Announcement.string(), std::move(h.Bytes));
-    announcements.push_back(h.Announcement);
-    sent_log.push_back({IsoDate(now), ClockTime(now), k, file_time, MailPath(file)});
-    // Handed over in this commit: its entries leave the queue with it.
-    std::erase_if(waiting, [k](const PacketEntry& e) { return e.Destination == k; });
-  }
-  if (announcements.empty()) forget_folders();
-  if (announcements.empty() && waiting.size() == scan.Entries.size()) return report;
-  if (!announcements.empty()) {
-    std::string text;
-    const size_t skip = sent_log.size() > kSentLogLines ? sent_log.size() - kSentLogLines : 0;
-    for (size_t i = skip; i < sent_log.size(); ++i) {
-      const SentLine& l = sent_log[i];
-      text += l.Date + " " + l.Time + " " + IntToText(l.Kingdom) + " " + std::to_string(l.FileTime) + " " + l.Path + "\n";
-    }
-    commit.Put(std::string(kSentLogFile), std::vector<uint8_t>(text.begin(), text.end()));
-  }
-  if (waiting.empty())
-    commit.Remove(g.File(kQueueFile), queue);
-  else
-    commit.Put(std::string(kQueueFile), queue_bytes());
-  report.Outcome = CommitWhileHolding(g, commit);
-  if (!report.Outcome) return report;
-  for (const fs::path& a : announcements) {
-    const SendOutcome o = CompleteHandOver(g, a);
-    if (!o.Sent) report.Problems.push_back(o.Refusal + " (the file waits in " + a.parent_path().string() + " for the next run)");
-  }
-  TidySpool(g);
-  return report;
-}
-
-}  // namespace
-
-PlanetaryReport SplitOutbound(Game& g) {
-  PlanetaryReport report = SplitQueue(g);
-  if (!report.Outcome || !g.planet.Settings.FlowOutbound.empty() || !MessagesWaitForTosser(g)) return report;
-  // The tosser that runs next stamps its copies of our files in our window.
-  const WallTime t = g.GetClock().Now();
-  const DateTime7 at{static_cast<int16_t>(t.Year),      static_cast<int16_t>(t.Month),
-                     static_cast<int16_t>(t.Day),       static_cast<int16_t>(t.DayOfWeek),
-                     static_cast<int16_t>(t.Hour),      static_cast<int16_t>(t.Minute),
-                     static_cast<int16_t>(t.Second)};
-  const int64_t now_ms = UnixSeconds(at) * 1000 + t.Hundredths * 10;
-  if (const int64_t wait = WaitForWindowMs(OwnWindow(g), now_ms); wait > 0) {
-    g.door.WriteLine("Waiting " + IntToText((wait + 999) / 1000) + " s for this kingdom's second of the mail.");
-    g.GetClock().SleepMs(static_cast<int>(wait));
-  }
-  return report;
-}
-
-uint32_t DosFileTime(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return 0;
-  std::tm t{};
-  const time_t secs = st.st_mtime;
-  if (!::localtime_r(&secs, &t) || t.tm_year < 80) return 0;
-  return (static_cast<uint32_t>(t.tm_year - 80) << 25) | (static_cast<uint32_t>(t.tm_mon + 1) << 21) |
-         (static_cast<uint32_t>(t.tm_mday) << 16) | (static_cast<uint32_t>(t.tm_hour) << 11) |
-         (static_cast<uint32_t>(t.tm_min) << 5) | static_cast<uint32_t>(t.tm_sec / 2);
-}
-
-PlanetaryReport DistributeNodeList(Game& g) {
-  PlanetaryReport report;
-  const int own = g.planet.Settings.OwnKingdom;
-  if (own != 1) return report;
-  const fs::path list = g.File("CTNODES.DAT");
-  const uint32_t time = DosFileTime(list);
-  if (time == 0 || time <= static_cast<uint32_t>(g.rec.Data.NodeListTime)) return report;
-  for (int k = 1; k <= kKingdomCount; ++k) {
-    if (k == own || !g.planet.Kingdoms[k].Listed) continue;
-    SendOutcome sent = SendFileToKingdom(g, list, k);
-    if (!sent.Sent) report.Problems.push_back(sent.Refusal + " (the node list is sent again by the next run)");
-  }
-  // A refused send is made again: every kingdom then gets the list once more,
-  // which changes nothing where it had arrived.
-  if (report.Problems.empty()) g.rec.Data.NodeListTime = static_cast<int32_t>(time);
-  return report;
-}
-
-// --- recons and settings ---
-
-namespace {
-
-PacketEntry ReconRequest(const Game& g, int kingdom) {
-  ReconRequestBody req;
-  req.Requester = g.planet.Settings.OwnKingdom;
-  req.Requested = kingdom;
-  return {"RECON_REQUEST", static_cast<int16_t>(kingdom), EncodeRecord(req)};
-}
-
-}  // namespace
-
-Status RequestRecon(Game& g, int kingdom) { return QueuePackets(g, {ReconRequest(g, kingdom)}); }
-
-PlanetaryStatus RefreshRecons(Game& g) {
-  const int own = g.planet.Settings.OwnKingdom;
-  const double today = std::trunc(g.Today);
-  std::vector<uint8_t> planets;
-  if (PlanetaryStatus stop = ReadPlanetFile(g, planets); !stop) return stop;
-  // The requests go into the queue in one rewrite of it, also those made
-  // before a record the file is too short for stops the run.
-  std::vector<PacketEntry> requests;
-  PlanetaryStatus stopped;
-  for (int k = 1; k <= kKingdomCount; ++k) {
-    if (k == own || !g.planet.Kingdoms[k].Listed) continue;
-    PlanetRecord r;
-    if (!(stopped = PlanetOfImage(planets, k, r))) break;
-    const bool never = r.Taken == DateTime7{};
-    if (never || std::trunc(DayNumber(r.Taken)) + 4 < today) requests.push_back(ReconRequest(g, k));
-  }
-  if (!requests.empty())
-    if (Status st = QueuePackets(g, requests); !st) return PlanetaryStatus::Of(st);
-  return stopped;
-}
-
-Status BroadcastSettings(Game& g) {
-  if (g.planet.Settings.OwnKingdom != 1) return Status::Ok();
-  const GameData& d = g.rec.Data;
-  ConfigUpdateBody c;
-  c.StartDate = d.StartDate;
-  c.TurnsPerDay = d.TurnsPerDay;
-  c.ProtectionTurns = d.ProtectionTurns;
-  c.LandAtStart = d.LandAtStart;
-  c.LandPerDay = d.LandPerDay;
-  c.BankInterest = d.BankInterest;
-  c.PlanetaryTax = d.PlanetaryTax;
-  c.DaysBetweenTurns = d.DaysBetweenTurns;
-  std::vector<PacketEntry> entries;
-  for (int k = 2; k <= kKingdomCount; ++k) {
-    if (!g.planet.Kingdoms[k].Listed) continue;
-    entries.push_back({"CONFIG_UPDATE", static_cast<int16_t>(k), EncodeRecord(c)});
-  }
-  return entries.empty() ? Status::Ok() : QueuePackets(g, entries);
 }
 
 }  // namespace cts

@@ -794,6 +794,9 @@ double MailRun(const fs::path& tmpl, int files, double* cat) {
       std::fprintf(stderr, "bench: the planetary settings were refused\n");
       std::exit(1);
     }
+    // The node list went out to the planet before: this run takes in
+    // packet files, it does not send the list to 49 kingdoms.
+    p.game.rec.Data.NodeListTime = static_cast<int32_t>(cts::DosFileTime(dir / "CTNODES.DAT"));
     cts::SaveGameFiles(p.game);
     if (!cts::ResetPlanets(p.game)) std::exit(1);
     for (int i = 0; i < files; ++i) {

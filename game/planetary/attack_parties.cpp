@@ -288,8 +288,7 @@ PlanetaryStatus SendSingleStrike(Game& g, const PlanetView& view) {
   party.Kind = 2;
   g.CurrentEmpire().SingleStrikesToday = 1;
   FileCommit c;
-  if (Status st = AddToQueue(g, c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}}); !st)
-    return PlanetaryStatus::Of(st);
+  AddToQueue(c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}});
   if (Status st = AddSentParties(g, c, {party}); !st) return PlanetaryStatus::End(st.code, st.reason);
   return CommitPlayerAction(g, std::move(c));
 }
@@ -314,7 +313,7 @@ PlanetaryStatus LaunchDueParties(Game& g) {
   }
   if (due.empty()) return {};
   FileCommit c;
-  if (Status st = AddToQueue(g, c, due); !st) return PlanetaryStatus::Of(st);
+  AddToQueue(c, due);
   if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStatus::End(st.code, st.reason);
   c.Put(std::string(kPartiesFile), EncodeParties(parties));
   // The queue, the cleared parties and the record of the parties out reach

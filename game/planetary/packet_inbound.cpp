@@ -136,29 +136,26 @@ PlanetaryStatus LoadBatch(Game& g, InboundBatch& b) {
 }
 
 // Gathers what one handled file changes, and its removal, into the batch.
-PlanetaryStatus Gather(Game& g, InboundBatch& b, const InboundEffects& fx, const fs::path& file,
-                       const std::vector<uint8_t>& contents) {
+void Gather(InboundBatch& b, const InboundEffects& fx, const fs::path& file, const std::vector<uint8_t>& contents) {
   FileCommit& c = b.Commit;
   for (const PlanetRecord& r : fx.Recons) b.Planets[static_cast<size_t>(r.Kingdom - 1)] = r;
   b.PlanetsChanged |= !fx.Recons.empty();
-  if (PlanetaryStatus st = PlanetaryStatus::Of(AddToQueue(g, c, fx.Queue)); !st) return st;
-  if (!fx.Reports.empty())
-    if (PlanetaryStatus st = PlanetaryStatus::Of(AppendInCommit(g, c, "REPORTS.CT", EncodeRecords(fx.Reports), kReportRecordSize)); !st) return st;
+  AddToQueue(c, fx.Queue);
+  if (!fx.Reports.empty()) c.Append("REPORTS.CT", kReportRecordSize, EncodeRecords(fx.Reports));
   if (!fx.News.empty()) {
     std::string add;
     for (const std::string& line : fx.News) add += line + "\r\n\r\n";
-    if (PlanetaryStatus st = PlanetaryStatus::Of(AppendInCommit(g, c, "CTNEWS.TOD", std::vector<uint8_t>(add.begin(), add.end()))); !st) return st;
+    c.Append("CTNEWS.TOD", 1, std::vector<uint8_t>(add.begin(), add.end()));
   }
   if (!fx.Messages.empty()) {
     std::vector<uint8_t> add;
     for (const auto& m : fx.Messages) add.insert(add.end(), m.begin(), m.end());
-    if (PlanetaryStatus st = PlanetaryStatus::Of(AppendInCommit(g, c, "MESSAGES.CTF", add, kPlanetMessageSize)); !st) return st;
+    c.Append("MESSAGES.CTF", kPlanetMessageSize, add);
   }
   b.PartiesChanged |= fx.SentPartiesChanged;
   b.OpsChanged |= fx.SentOpsChanged;
   c.Remove(file, contents);
   ++b.Files;
-  return {};
 }
 
 // Carries out what the batch gathered; the batch goes on from there.
@@ -502,7 +499,7 @@ PlanetaryReport ProcessInbound(Game& g) {
     std::string logged = WithoutControlBytes(file.filename().string());
     std::replace(logged.begin(), logged.end(), ' ', '_');
     taken.push_back({UnixSeconds(now), IsoDate(now), ClockTime(now), hash, contents->size(), logged});
-    if (!(report.Outcome = Gather(g, batch, fx, file, *contents))) return report;
+    Gather(batch, fx, file, *contents);
     if (batch.Files >= kFilesPerCommit && !(report.Outcome = CommitBatch(g, batch))) return report;
   }
   if (!(report.Outcome = CommitBatch(g, batch))) return report;

@@ -31,20 +31,6 @@ Status ReadFileOrNothing(const fs::path& path, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Status AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::vector<uint8_t>& add,
-                      size_t record_size) {
-  std::vector<uint8_t> bytes;
-  if (const std::vector<uint8_t>* pending = c.Pending(name)) {
-    bytes = *pending;
-  } else {
-    CTS_TRY(ReadFileOrNothing(g.File(name), bytes));
-  }
-  bytes.resize(bytes.size() / record_size * record_size);
-  bytes.insert(bytes.end(), add.begin(), add.end());
-  c.Put(name, std::move(bytes));
-  return Status::Ok();
-}
-
 Status QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
   const fs::path path = g.File(kQueueFile);
   std::vector<uint8_t> bytes;
@@ -56,14 +42,13 @@ Status QueuePackets(Game& g, const std::vector<PacketEntry>& entries) {
   return ReplaceFile(path, bytes);
 }
 
-Status AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries) {
-  if (entries.empty()) return Status::Ok();
+void AddToQueue(FileCommit& commit, const std::vector<PacketEntry>& entries) {
   std::vector<uint8_t> add;
   for (const PacketEntry& e : entries) {
     const auto encoded = EncodePacketEntry(e);
     add.insert(add.end(), encoded.begin(), encoded.end());
   }
-  return AppendInCommit(g, commit, std::string(kQueueFile), add);
+  if (!add.empty()) commit.Append(kQueueFile, 1, add);
 }
 
 PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit) {

@@ -25,9 +25,9 @@ Status QueuePacket(Game& g, std::span<const uint8_t> body, std::string_view type
 Status QueuePackets(Game& g, const std::vector<PacketEntry>& entries);
 
 // --- changes that reach the disk together ---
-// Puts CTS.LOC with the entries added into the commit (after what the commit
-// already gives it); the failure of reading it.
-Status AddToQueue(Game& g, FileCommit& commit, const std::vector<PacketEntry>& entries);
+// The entries go after what CTS.LOC holds when the commit is carried out
+// (or after what the commit already gives it).
+void AddToQueue(FileCommit& commit, const std::vector<PacketEntry>& entries);
 // What a player's action against another kingdom changes, with everything
 // pending, the record files as they stand in memory and the turn counted as
 // played, as one commit (CommitTurnSoFar, game/files/game_files.h; the node
@@ -36,11 +36,6 @@ PlanetaryStatus CommitPlayerAction(Game& g, FileCommit commit);
 // Carries the commit out while the node lock is still this run's (a lock
 // another node took over ends the program before anything is written).
 PlanetaryStatus CommitWhileHolding(Game& g, const FileCommit& c);
-
-// Appends to a file in the commit (after what the commit already gives it,
-// else after what the file holds); a file of records keeps whole ones only.
-Status AppendInCommit(Game& g, FileCommit& c, const std::string& name, const std::vector<uint8_t>& add,
-                      size_t record_size = 1);
 
 // --- recons and settings ---
 // Queues a request for kingdom k's recon.

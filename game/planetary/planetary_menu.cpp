@@ -76,8 +76,7 @@ PlanetaryStatus SendRecon(Game& g, const PlanetView& view) {
   req.Requester = g.planet.Settings.OwnKingdom;
   req.Requested = k;
   FileCommit c;
-  if (Status st = AddToQueue(g, c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}}); !st)
-    return PlanetaryStatus::Of(st);
+  AddToQueue(c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}});
   g.CurrentEmpire().Coins -= kReconPrice;
   return CommitPlayerAction(g, std::move(c));
 }

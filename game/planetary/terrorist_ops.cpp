@@ -93,8 +93,7 @@ PlanetaryStatus TerroristOperations(Game& g, const PlanetView& view, int32_t cos
   op.Agents = e.Agents;
   op.Kind = static_cast<int16_t>(kind);
   FileCommit c;
-  if (Status st = AddToQueue(g, c, {{"TERRORIST_OP", static_cast<int16_t>(k), EncodeRecord(op)}}); !st)
-    return PlanetaryStatus::Of(st);
+  AddToQueue(c, {{"TERRORIST_OP", static_cast<int16_t>(k), EncodeRecord(op)}});
   // Its result is taken when it comes back, once.
   std::vector<TerroristOpBody> sent;
   if (Status st = ReadSentOps(g, sent); !st) return PlanetaryStatus::End(st.code, st.reason);

@@ -90,6 +90,19 @@ TEST_F(CrashTest, TheFilesOfARunAreTakenTogetherOrNotAtAll) {
   EXPECT_EQ(ReadFileBytes(File("REPORTS.CT")).size(), kReportRecordSize);
 }
 
+// More files than one commit takes: the run commits them in turn, each once,
+// in the order they came.
+TEST_F(CrashTest, ARunOfManyFilesTakesEachOnceInOrder) {
+  constexpr int kFiles = 230;
+  for (int i = 0; i < kFiles; ++i)
+    Deliver("007CTS$$.021" + (i == 0 ? std::string() : "." + std::to_string(i)), ReconEntry(3, "Ironhold", 1000 + i));
+  ASSERT_TRUE(RunJob(RunPlanetaryJob));
+  EXPECT_FALSE(fs::exists(File("COMMIT.JNL")));
+  EXPECT_TRUE(FilesOf(Inbound()).empty());
+  EXPECT_EQ(ReadTakenLog(g()).size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(Planet(3).Score[0], 1000 + kFiles - 1) << "the last file's recon stands";
+}
+
 TEST_F(CrashTest, ALeftJournalRemovesOnlyTheFileItTook) {
   const std::vector<uint8_t> taken = {1, 2, 3};
   WriteFileBytes(Inbound() / "a", "\x01\x02\x03");

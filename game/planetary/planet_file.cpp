@@ -58,8 +58,7 @@ PlanetaryStatus WritePlanet(Game& g, const PlanetRecord& record) {
   const auto encoded = EncodeRecord(record);
   std::copy(encoded.begin(), encoded.end(),
             bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
-  if (int err = ReplaceFile(PlanetPath(g), bytes).code; err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
-  return {};
+  return PlanetaryStatus::Of(ReplaceFile(PlanetPath(g), bytes).Within("PLANET.CTS could not be written"));
 }
 
 PlanetaryStatus ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out) {

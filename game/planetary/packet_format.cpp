@@ -5,9 +5,7 @@
 #include "game/records/codec.h"
 #include "base/file.h"
 #include "base/text.h"
-#include "game/planetary/attack_parties.h"
-#include "game/planetary/planet_messages.h"
-#include "game/planetary/terrorist_ops.h"
+#include "game/planetary/planet_config.h"
 
 namespace cts {
 

@@ -82,10 +82,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir, Test test) {
 
 std::string ErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// Appends to a file in the commit (after what the commit already gives it,
-// else after what the file holds); a file of records keeps whole ones only.
-// What the sender's run left behind it: the parties and operations still
-// waiting for their results, and the log of the files taken.
+// What earlier runs left behind: the parties and operations still waiting
+// for their results, and the log of the files taken.
 struct Outstanding {
   std::vector<AttackPartyRecord> Parties;
   std::vector<TerroristOpBody> Ops;
@@ -128,8 +126,8 @@ struct InboundBatch {
 PlanetaryStatus LoadBatch(Game& g, InboundBatch& b) {
   if (b.Loaded) return {};
   if (PlanetaryStatus st = ReadAllPlanets(g, b.Planets); !st) return st;
-  if (Status st = ReadSentParties(g, b.Left.Parties); !st) return PlanetaryStatus::End(st.code, st.reason);
-  if (Status st = ReadSentOps(g, b.Left.Ops); !st) return PlanetaryStatus::End(st.code, st.reason);
+  if (Status st = ReadSentParties(g, b.Left.Parties); !st) return PlanetaryStatus::Of(st);
+  if (Status st = ReadSentOps(g, b.Left.Ops); !st) return PlanetaryStatus::Of(st);
   b.Work = g.rec;
   b.Loaded = true;
   return {};

@@ -49,7 +49,9 @@
 #include "game/diplomacy/trade_deal_record.h"
 #include "game/diplomacy/trade_deals.h"
 #include "game/economy/investments.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
@@ -792,8 +794,11 @@ double MailRun(const fs::path& tmpl, int files, double* cat) {
       std::fprintf(stderr, "bench: the planetary settings were refused\n");
       std::exit(1);
     }
+    // The node list went out to the planet before: this run takes in
+    // packet files, it does not send the list to 49 kingdoms.
+    p.game.rec.Data.NodeListTime = static_cast<int32_t>(cts::DosFileTime(dir / "CTNODES.DAT"));
     cts::SaveGameFiles(p.game);
-    if (cts::ResetPlanets(p.game) != 0) std::exit(1);
+    if (!cts::ResetPlanets(p.game)) std::exit(1);
     for (int i = 0; i < files; ++i) {
       const int from = 2 + i % 49;
       std::vector<uint8_t> bytes;

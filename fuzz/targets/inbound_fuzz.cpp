@@ -7,7 +7,9 @@
 // whole record, and no line of the news or of a report holds a control byte
 // or a line break.
 #include "fuzz/fuzz_target.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_file.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // file holds, written again entry by entry, scan back to the same entries
 // with no damage; a damaged file says where and why.
 #include "fuzz/fuzz_target.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_format.h"
 
 CTS_FUZZ_TARGET(packets) {
   const cts::PacketScan scan = cts::ScanPackets(data);

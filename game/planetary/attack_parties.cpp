@@ -15,6 +15,7 @@
 #include "game/warfare/attack_rules.h"
 #include "game/warfare/battle.h"
 #include "game/warfare/warfare_text.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 
@@ -287,8 +288,7 @@ PlanetaryStatus SendSingleStrike(Game& g, const PlanetView& view) {
   party.Kind = 2;
   g.CurrentEmpire().SingleStrikesToday = 1;
   FileCommit c;
-  if (int err = AddToQueue(g, c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}}); err != 0)
-    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  AddToQueue(c, {{"ATTACK", static_cast<int16_t>(k), Bytes(party)}});
   if (Status st = AddSentParties(g, c, {party}); !st) return PlanetaryStatus::End(st.code, st.reason);
   return CommitPlayerAction(g, std::move(c));
 }
@@ -313,7 +313,7 @@ PlanetaryStatus LaunchDueParties(Game& g) {
   }
   if (due.empty()) return {};
   FileCommit c;
-  if (int err = AddToQueue(g, c, due); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  AddToQueue(c, due);
   if (Status st = AddSentParties(g, c, leaving); !st) return PlanetaryStatus::End(st.code, st.reason);
   c.Put(std::string(kPartiesFile), EncodeParties(parties));
   // The queue, the cleared parties and the record of the parties out reach

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
 
 namespace cts {
 

@@ -151,9 +151,8 @@ NetmailMessage ComposeNetmail(Game& g, const fs::path& file, int kingdom, int nu
 SendOutcome SendFileByNetmail(Game& g, const fs::path& file, int kingdom) {
   const NetmailMessage m = ComposeNetmail(g, file, kingdom, NextMessageNumber(g.planet.Settings.Netmail));
   if (!m.Refusal.empty()) return Refused(m.Refusal);
-  if (int err = ReplaceFile(m.Path, m.Bytes, g.faults).code; err != 0)
-    return Refused("The netmail message " + m.Path.string() + " could not be written (error " +
-                   IntToText(err) + ")");
+  if (Status st = ReplaceFile(m.Path, m.Bytes, g.faults); !st)
+    return Refused("The netmail message " + m.Path.string() + " could not be written: " + st.reason);
   SendOutcome o;
   o.Sent = true;
   o.Written = m.Path;
@@ -245,9 +244,8 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
   // anyone holds it).
   const fs::path mine = fs::path(base).concat(".b" + std::to_string(::getpid()));
   const std::string pid_text = std::to_string(::getpid()) + "\n";
-  if (int err = ReplaceFile(mine, pid_text, g.faults).code; err != 0)
-    return Refused("Not sent: " + path + ": the busy flag " + busy.string() + " cannot be made (error " +
-                   IntToText(err) + ")");
+  if (Status st = ReplaceFile(mine, pid_text, g.faults); !st)
+    return Refused("Not sent: " + path + ": the busy flag " + busy.string() + " cannot be made: " + st.reason);
   bool held = false;
   std::string holder;
   for (int attempt = 0; attempt < 50 && !held; ++attempt) {
@@ -282,11 +280,10 @@ SendOutcome AppendToFlowFile(Game& g, const fs::path& file, int kingdom, bool de
       if (line == path) listed = true;
     }
   }
-  int err = listed ? 0 : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n", g.faults).code;
+  const Status added = listed ? Status::Ok() : AppendToFile(flow, (delete_after_sending ? "^" : "") + path + "\n", g.faults);
   ::unlink(busy.c_str());
-  if (err != 0)
-    return Refused("Not sent: " + path + ": the flow file " + flow.string() +
-                   " could not be written (error " + IntToText(err) + ")");
+  if (!added)
+    return Refused("Not sent: " + path + ": the flow file " + flow.string() + " could not be written: " + added.reason);
   o.Sent = true;
   o.Written = flow;
   return o;
@@ -310,12 +307,11 @@ SendOutcome SendCopyByFlowFile(Game& g, const fs::path& file, int kingdom) {
   if (folder.empty()) return Refused("Not sent: " + MailPath(file) + ": no folder could be made in " + SpoolDir(g).string());
   const fs::path copy = folder / file.filename();
   Result<std::vector<uint8_t>> bytes = ReadFileBytes(file);
-  int err = bytes.code();
+  const Status copied = bytes ? ReplaceFile(copy, *bytes, g.faults) : bytes.status();
   std::error_code ec;
-  if (!bytes || (err = ReplaceFile(copy, *bytes, g.faults).code) != 0) {
+  if (!copied) {
     fs::remove_all(folder, ec);
-    return Refused("Not sent: " + MailPath(file) + ": the copy for the mailer could not be made (error " +
-                   IntToText(err) + ")");
+    return Refused("Not sent: " + MailPath(file) + ": the copy for the mailer could not be made: " + copied.reason);
   }
   SendOutcome o = AppendToFlowFile(g, copy, kingdom, true);
   if (!o.Sent) fs::remove_all(folder, ec);

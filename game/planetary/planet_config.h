@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "game/records/planet_records.h"
 #include "game/records/planet_state.h"
 
@@ -32,6 +33,15 @@ struct PlanetaryStatus {
   static PlanetaryStatus Ok() { return {}; }
   static PlanetaryStatus End(int code, std::string message = {}) { return {true, code, std::move(message)}; }
   static PlanetaryStatus Refuse(int code, std::string message) { return {true, code, std::move(message), true}; }
+  // A failure of a file call ends with its code and reason; success goes on.
+  static PlanetaryStatus Of(const Status& st) { return st ? Ok() : End(st.code, st.reason); }
+};
+
+// What a planetary step has to tell the sysop (each line goes to the screen and to
+// ERRORS.LOG), and whether it has to stop the run.
+struct PlanetaryReport {
+  std::vector<std::string> Problems;
+  PlanetaryStatus Outcome;
 };
 
 inline constexpr std::string_view kInvalidNodeList = "INVALID NODELIST!  CTS will not function properly!";

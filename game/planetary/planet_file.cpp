@@ -19,15 +19,13 @@ std::filesystem::path PlanetPath(const Game& g) { return g.File("PLANET.CTS"); }
 }  // namespace
 
 PlanetaryStatus ReadPlanetFile(const Game& g, std::vector<uint8_t>& bytes) {
-  Status why;
-  switch (ReadWholeFile(PlanetPath(g), bytes, why)) {
-    case ReadStatus::Missing:
-      return PlanetaryStatus::End(0, std::string(kPlanetFileMissing));
-    case ReadStatus::Failed:
-      return PlanetaryStatus::End(why.code, "PLANET.CTS could not be read");
-    case ReadStatus::Ok:
-      break;
+  Result<std::vector<uint8_t>> read = ReadFileBytes(PlanetPath(g));
+  if (!read) {
+    bytes.clear();
+    if (IsNotThere(read.status())) return PlanetaryStatus::End(0, std::string(kPlanetFileMissing));
+    return PlanetaryStatus::Of(read.status().Within("PLANET.CTS could not be read"));
   }
+  bytes = std::move(*read);
   return {};
 }
 
@@ -60,8 +58,7 @@ PlanetaryStatus WritePlanet(Game& g, const PlanetRecord& record) {
   const auto encoded = EncodeRecord(record);
   std::copy(encoded.begin(), encoded.end(),
             bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record.Kingdom - 1) * kPlanetRecordSize));
-  if (int err = ReplaceFile(PlanetPath(g), bytes, g.faults).code; err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
-  return {};
+  return PlanetaryStatus::Of(ReplaceFile(PlanetPath(g), bytes, g.faults).Within("PLANET.CTS could not be written"));
 }
 
 PlanetaryStatus ReadAllPlanets(Game& g, std::vector<PlanetRecord>& out) {
@@ -101,7 +98,7 @@ PlanetRecord EmptyPlanetRecord(int kingdom) {
   return r;
 }
 
-int ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({}), g.faults).code; }
+Status ResetPlanets(Game& g) { return ReplaceFile(PlanetPath(g), EncodePlanetFile({}), g.faults); }
 
 PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now) {
   PlanetRecord r;

@@ -39,8 +39,8 @@ std::vector<uint8_t> EncodePlanetFile(const std::vector<PlanetRecord>& planets);
 
 // The record P_SETUP writes for a kingdom: no recon, every name cell "*".
 PlanetRecord EmptyPlanetRecord(int kingdom);
-// Recreates PLANET.CTS with 50 empty records; 0 or the run-time error.
-int ResetPlanets(Game& g);
+// Recreates PLANET.CTS with 50 empty records.
+Status ResetPlanets(Game& g);
 
 // This board's own recon taken at `now`: every slot whether founded or not.
 PlanetRecord OwnPlanetRecord(const GameRecords& rec, int16_t own_kingdom, const DateTime7& now);

@@ -13,6 +13,7 @@
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planetary_menu.h"
 #include "game/screens/status.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 
@@ -61,9 +62,8 @@ void ShowPlanetMessage(Game& g, const PlanetMessageBody& b, const std::vector<Pl
 // Edits the message and, when saved, queues it for its destination.
 PlanetaryStatus EditAndQueue(Game& g, PlanetMessageBody& b) {
   if (!EditMessage(g, b.Message.Lines)) return {};
-  if (int err = QueuePacket(g, EncodeRecord(b), "MESSAGE", b.DestinationKingdom); err != 0)
-    return PlanetaryStatus::End(err, "CTS.LOC could not be written");
-  return {};
+  return PlanetaryStatus::Of(
+      QueuePacket(g, EncodeRecord(b), "MESSAGE", b.DestinationKingdom).Within("CTS.LOC could not be written"));
 }
 
 PlanetMessageBody NewBody(Game& g, int destination) {

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "game/diplomacy/message_record.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
 
 namespace cts {
 

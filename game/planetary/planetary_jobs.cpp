@@ -11,6 +11,9 @@
 #include "game/planetary/attack_parties.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 
@@ -67,16 +70,14 @@ PlanetaryStatus RunUpdateJob(Game& g) {
   // The broadcast carries GAMEDATA.CT's settings, so they are read first.
   LoadGameFiles(g);
   if (!PlanetaryActive(g)) return {};
-  if (int err = BroadcastSettings(g); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be written");
-  return {};
+  return PlanetaryStatus::Of(BroadcastSettings(g).Within("CTS.LOC could not be written"));
 }
 
 PlanetaryStatus RunPlanetSetupJob(Game& g) {
   if (PlanetaryStatus stop = HoldTheGameForJob(g, "P_SETUP"); !stop) return stop;
   LoadGameFiles(g);
   g.door.WriteLine("Re-Initing Planetary Combat Data Files...");
-  if (int err = ResetPlanets(g); err != 0) return PlanetaryStatus::End(err, "PLANET.CTS could not be written");
-  return {};
+  return PlanetaryStatus::Of(ResetPlanets(g).Within("PLANET.CTS could not be written"));
 }
 
 PlanetaryStatus RunPlanetaryMaintenance(Game& g) {
@@ -85,7 +86,7 @@ PlanetaryStatus RunPlanetaryMaintenance(Game& g) {
   if (!PlanetaryActive(g)) return {};
   if (PlanetaryStatus stop = RefreshRecons(g); !stop) return stop;
   if (std::fmod(std::trunc(g.Today), 10.0) == 0.0)
-    if (int err = BroadcastSettings(g); err != 0) return PlanetaryStatus::End(err, "CTS.LOC could not be written");
+    return PlanetaryStatus::Of(BroadcastSettings(g).Within("CTS.LOC could not be written"));
   return {};
 }
 

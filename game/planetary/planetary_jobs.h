@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "game/planetary/packets.h"
+#include "game/planetary/planet_config.h"
 
 namespace cts {
 

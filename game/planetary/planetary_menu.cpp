@@ -6,7 +6,7 @@
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "game/planetary/attack_parties.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/terrorist_ops.h"
@@ -76,8 +76,7 @@ PlanetaryStatus SendRecon(Game& g, const PlanetView& view) {
   req.Requester = g.planet.Settings.OwnKingdom;
   req.Requested = k;
   FileCommit c;
-  if (int err = AddToQueue(g, c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}}); err != 0)
-    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  AddToQueue(c, {{"RECON_REQUEST", static_cast<int16_t>(k), EncodeRecord(req)}});
   g.CurrentEmpire().Coins -= kReconPrice;
   return CommitPlayerAction(g, std::move(c));
 }

@@ -10,6 +10,7 @@
 #include "base/file.h"
 #include "game/files/game_files.h"
 #include "game/planetary/planetary_menu.h"
+#include "game/planetary/packet_queue.h"
 
 namespace cts {
 
@@ -92,8 +93,7 @@ PlanetaryStatus TerroristOperations(Game& g, const PlanetView& view, int32_t cos
   op.Agents = e.Agents;
   op.Kind = static_cast<int16_t>(kind);
   FileCommit c;
-  if (int err = AddToQueue(g, c, {{"TERRORIST_OP", static_cast<int16_t>(k), EncodeRecord(op)}}); err != 0)
-    return PlanetaryStatus::End(err, "CTS.LOC could not be read");
+  AddToQueue(c, {{"TERRORIST_OP", static_cast<int16_t>(k), EncodeRecord(op)}});
   // Its result is taken when it comes back, once.
   std::vector<TerroristOpBody> sent;
   if (Status st = ReadSentOps(g, sent); !st) return PlanetaryStatus::End(st.code, st.reason);

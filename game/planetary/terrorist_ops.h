@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
 
 namespace cts {
 

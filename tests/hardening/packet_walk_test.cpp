@@ -1,8 +1,9 @@
 // Every write, sync, rename and link of a PLANETARY run is made to fail in
 // turn, with a full disk and with a failing one. The run launches a group
 // strike, handles a packet file from another kingdom (a recon, an invasion,
-// a message and a recon request: PLANET.CTS, the records, REPORTS.CT,
-// CTNEWS.TOD, MESSAGES.CTF and the queue change together through COMMIT.JNL)
+// a message and a recon request) and kingdom 9's recon in one commit
+// (PLANET.CTS, the records, REPORTS.CT, CTNEWS.TOD, MESSAGES.CTF, the queue
+// and the removal of both files change together through COMMIT.JNL)
 // and splits the queue into packet files announced by netmail. After each
 // failure every file is whole (as before the run, or as the run leaves it,
 // or the journal that completes it), the run ends with a run-time error and
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -36,6 +39,21 @@ bool WholeStep(const std::string& name, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
+// The file holds what it held up to where the journal appends to it, and a
+// beginning of what it appends.
+bool PartOfTail(const CommitJournal& journal, const std::string& name, const std::vector<uint8_t>& bytes,
+                const std::vector<uint8_t>& held) {
+  for (const CommitJournal::Tail& t : journal.Tails) {
+    if (t.Name != name || bytes.size() < t.Offset || bytes.size() - t.Offset > t.Bytes.size()) continue;
+    const auto at = bytes.begin() + static_cast<ptrdiff_t>(t.Offset);
+    // What it held: as before the run, or as an earlier step of it left it.
+    const bool as_held = (held.size() >= t.Offset && std::equal(bytes.begin(), at, held.begin())) ||
+                         WholeStep(name, std::vector<uint8_t>(bytes.begin(), at));
+    if (as_held && std::equal(at, bytes.end(), t.Bytes.begin())) return true;
+  }
+  return false;
+}
+
 class PacketWalkTest : public OpsTest {
  protected:
 
@@ -45,7 +63,8 @@ class PacketWalkTest : public OpsTest {
     SaveGameFiles(g());
 
     // Kingdom 3's packet file: its recon, an invasion of A, a message to A
-    // and kingdom 3's request for our recon (answered through the queue).
+    // and kingdom 3's request for our recon (answered through the queue);
+    // kingdom 9's, with its recon, is taken in the same commit.
     PlanetMessageBody message = FromIronhold({'A'}, "Surrender, Northmark.");
     ReconRequestBody request;
     request.Requester = 3;
@@ -53,13 +72,14 @@ class PacketWalkTest : public OpsTest {
     Deliver("007CTS$$.021", ReconEntry(3, "Ironhold", 500) + Entry("ATTACK", 2, EncodeRecord(StrikeFromKingdom3(1000))) +
                                 Entry("MESSAGE", 2, EncodeRecord(message)) +
                                 Entry("RECON_REQUEST", 2, EncodeRecord(request)));
+    Deliver("007CTS$$.024", ReconEntry(9, "Deltan", 300));
 
     // A's group strike on kingdom 3, due today, and a message A queued.
     WriteParties({GroupStrikeOnKingdom3('C', 23, g().Today - 1, 10)});
     message.SenderKingdom = 2;
     message.DestinationKingdom = 3;
     message.Message.Recipients[0] = 17;
-    ASSERT_EQ(QueuePacket(g(), EncodeRecord(message), "MESSAGE", 3), 0);
+    ASSERT_TRUE(QueuePacket(g(), EncodeRecord(message), "MESSAGE", 3));
   }
 
   // Every file below the game directory, by its path there.
@@ -112,6 +132,7 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
   DirImage after = Image();
   // What one run does: the invasion taken, the answers queued and sent.
   ASSERT_FALSE(after.count("mail/in/007CTS$$.021"));
+  ASSERT_FALSE(after.count("mail/in/007CTS$$.024"));
   ASSERT_FALSE(after.count("CTS.LOC"));
   ASSERT_TRUE(after.count("MESSAGES.CTF"));
   ASSERT_NE(after["EMPIRES.CT"], before.at("EMPIRES.CT"));
@@ -138,6 +159,8 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
         EXPECT_FALSE(failed.Line.empty()) << where << ": no reason given";
 
         const DirImage now = Image();
+        std::optional<CommitJournal> journal;
+        if (const auto j = now.find("COMMIT.JNL"); j != now.end()) journal = DecodeCommitJournal(j->second);
         for (const auto& [name, bytes] : now) {
           if (name == "COMMIT.JNL") {
             EXPECT_TRUE(DecodeCommitJournal(bytes)) << where << ": the journal is not whole";
@@ -147,6 +170,10 @@ TEST_F(PacketWalkTest, AFailureAnywhereKeepsTheFilesWholeAndTheRerunDoesThePacke
           const auto old = before.find(name);
           const auto done = std::as_const(after).find(name);
           if ((old != before.end() && old->second == bytes) || (done != after.end() && done->second == bytes))
+            continue;
+          // Records the journal appends, written in place up to the failure:
+          // the rerun writes them again from where they begin.
+          if (journal && PartOfTail(*journal, name, bytes, old != before.end() ? old->second : std::vector<uint8_t>{}))
             continue;
           // A step of the run finished before the failure (the queue after
           // the launch, say): whole records or entries.

@@ -224,7 +224,7 @@ TEST_F(PlanetTest, TheMailerAloneIsGivenCopiesSoAReplacedFileIsNotLost) {
 }
 
 TEST_F(PlanetTest, AfterPSetupEveryKingdomHasAnEmptyRecord) {
-  EXPECT_EQ(ResetPlanets(g()), 0);
+  EXPECT_TRUE(ResetPlanets(g()));
   EXPECT_EQ(fs::file_size(File("PLANET.CTS")), 50u * 1348u);
   PlanetRecord r = Planet(7);
   EXPECT_EQ(r.Kingdom, 7);
@@ -260,7 +260,7 @@ TEST_F(PlanetTest, APlanetFileThatCannotBeWrittenEndsTheJobWithItsRunTimeError) 
 }
 
 TEST_F(PlanetTest, WritingARecordChangesOnlyItsPlace) {
-  ASSERT_EQ(ResetPlanets(g()), 0);
+  ASSERT_TRUE(ResetPlanets(g()));
   const std::string before = ReadFileBytes(File("PLANET.CTS"));
   ASSERT_TRUE(WritePlanet(g(), ReconOf(4, "Far Away", 900)));
   const std::string after = ReadFileBytes(File("PLANET.CTS"));

@@ -42,7 +42,7 @@ TEST_F(DamagedPacketTest, EachDamagedFileEndsInQuarantineAndTheNextFileIsHandled
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(ResetPlanets(g()), 0);
+    ASSERT_TRUE(ResetPlanets(g()));
     fs::remove_all(dir_ / "mail" / "CTSBAD");
     fs::remove(File("ERRORS.LOG"));
     fs::remove(File("CTSTAKEN.LOG"));  // the good file is taken anew each time

@@ -21,7 +21,7 @@ class JobLockTest : public PlanetTest {
     SaveGameFiles(g());
     // A packet for the mail run, and an entry queued by a player.
     WriteFileBytes(Inbound() / "007CTS$$.014", ReconEntry(3, "Ironhold", 500, 1));
-    ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(9, 0), "RECON_REQUEST", 3), 0);
+    ASSERT_TRUE(QueuePacket(g(), std::vector<uint8_t>(9, 0), "RECON_REQUEST", 3));
     ASSERT_TRUE(WritePlanet(g(), ReconOf(9, "Ninefold", 9)));
   }
 

@@ -30,7 +30,7 @@ class PacketTest : public PlanetTest {
   fs::path Out(int kingdom) { return Spooled(kingdom); }
   static std::string Subject(const std::string& msg) { return msg.substr(72, msg.find('\0', 72) - 72); }
   void QueueText(int destination, const std::string& text) {
-    ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(text.begin(), text.end()), "TEST_NOTE", destination), 0);
+    ASSERT_TRUE(QueuePacket(g(), std::vector<uint8_t>(text.begin(), text.end()), "TEST_NOTE", destination));
   }
   static std::vector<uint8_t> MessageBody(char fill) { return std::vector<uint8_t>(1735, static_cast<uint8_t>(fill)); }
 };

@@ -49,7 +49,7 @@ TEST_F(PeerTest, AFileNotForThisKingdomOrNotFromTheNodeListIsRefusedWhole) {
     fs::remove(File("ERRORS.LOG"));
     fs::remove(File("MESSAGES.CTF"));
     fs::remove(File("CTSTAKEN.LOG"));  // the good file is taken anew each time
-    ASSERT_EQ(ResetPlanets(g()), 0);
+    ASSERT_TRUE(ResetPlanets(g()));
     Deliver(c.name, c.bytes);
     Deliver("007CTS$$.020", ReconEntry(9, "Ninefold", 9));  // a good one after it
     fs::last_write_time(Inbound() / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));

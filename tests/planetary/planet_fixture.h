@@ -12,7 +12,9 @@
 
 #include "game/records/codec.h"
 #include "game/planetary/attack_parties.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
@@ -55,7 +57,7 @@ class PlanetTest : public SessionTest {
     ASSERT_TRUE(LoadPlanetaryConfig(g()));
     ASSERT_EQ(g().planet.Settings.OwnKingdom, own);
     SaveGameFiles(g());
-    ASSERT_EQ(ResetPlanets(g()), 0);
+    ASSERT_TRUE(ResetPlanets(g()));
   }
 
   // A job as the program runs it: the node lock it takes goes when the

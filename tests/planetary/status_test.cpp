@@ -40,11 +40,11 @@ TEST_F(StatusTest, OneScreenAnswersTheFirstQuestionsAboutTheMail) {
   three.Taken = DateTime7{2026, 12, 29, 2, 8, 0, 0};
   Deliver("007CTS$$.024", Entry("RECON_UPDATE", 2, EncodeRecord(three)));
   Deliver("007CTS$$.124", ReconEntry(3, "Not for us", 1));
-  ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(9, 0), "RECON_REQUEST", 3), 0);
-  ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(4, 0), "TEST_NOTE", 12), 0);
+  ASSERT_TRUE(QueuePacket(g(), std::vector<uint8_t>(9, 0), "RECON_REQUEST", 3));
+  ASSERT_TRUE(QueuePacket(g(), std::vector<uint8_t>(4, 0), "TEST_NOTE", 12));
   ASSERT_TRUE(RunJob(RunPlanetaryJob));
-  ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(1735, 0), "MESSAGE", 9), 0);
-  ASSERT_EQ(QueuePacket(g(), std::vector<uint8_t>(1735, 0), "MESSAGE", 9), 0);
+  ASSERT_TRUE(QueuePacket(g(), std::vector<uint8_t>(1735, 0), "MESSAGE", 9));
+  ASSERT_TRUE(QueuePacket(g(), std::vector<uint8_t>(1735, 0), "MESSAGE", 9));
   g().door_settings.UserName = "JOHN DOE";
   ClaimNodeLock(g());
   const std::string s = Screen();

@@ -28,7 +28,9 @@
 
 #include "game/context.h"
 #include "game/records/codec.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_inbound.h"
+#include "game/planetary/packet_outbound.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_file.h"
 #include "game/planetary/planet_messages.h"
@@ -256,7 +258,7 @@ TEST_P(MailRunE2e, BoardOneLearnsBoardTwosEmpiresThroughTheMail) {
     Visit v(one.Game());
     ASSERT_TRUE(LoadPlanetaryConfig(v.game));
     ASSERT_EQ(v.game.planet.Settings.OwnKingdom, 1);
-    ASSERT_EQ(RequestRecon(v.game, 2), 0);
+    ASSERT_TRUE(RequestRecon(v.game, 2));
   }
 
   MailEvent(one);  // the request (with board 1's own recon) goes to board 2
@@ -326,7 +328,7 @@ TEST_P(MailRunE2e, OperationsGoToTheOtherBoardAndTheirResultsComeBack) {
   {
     Visit v(one.Game());
     ASSERT_TRUE(LoadPlanetaryConfig(v.game));
-    ASSERT_EQ(RequestRecon(v.game, 2), 0);
+    ASSERT_TRUE(RequestRecon(v.game, 2));
   }
   MailEvent(one, 1);
   MailEvent(two, 2);

@@ -31,7 +31,7 @@
 #include "game/context.h"
 #include "game/files/game_files.h"
 #include "game/planetary/mail.h"
-#include "game/planetary/packets.h"
+#include "game/planetary/packet_queue.h"
 #include "game/planetary/planet_config.h"
 #include "game/planetary/planet_messages.h"
 #include "game/planetary/planetary_menu.h"
@@ -409,7 +409,7 @@ TEST_F(MailSoakE2e, EverythingSentArrivesAndIsTakenExactlyOnce) {
           ASSERT_TRUE(LoadPlanetaryConfig(g));
           for (int t = 1; t <= kBoards; ++t) {
             if (t == s) continue;
-            ASSERT_EQ(RequestRecon(g, t), 0);
+            ASSERT_TRUE(RequestRecon(g, t));
           }
         }
       }

@@ -110,15 +110,13 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, size_t max_bytes) {
 }
 
 template <typename Bytes>
-ReadStatus ReadInto(const std::filesystem::path& path, Bytes& out, size_t max_bytes, Status* why = nullptr) {
+ReadStatus ReadInto(const std::filesystem::path& path, Bytes& out, size_t max_bytes) {
   Result<Bytes> r = ReadWhole<Bytes>(path, max_bytes);
   out.clear();
   if (r) {
     out = std::move(*r);
-    if (why) *why = Status::Ok();
     return ReadStatus::Ok;
   }
-  if (why) *why = r.status();
   return r.code() == kErrDiskRead ? ReadStatus::Failed : ReadStatus::Missing;
 }
 
@@ -191,9 +189,6 @@ ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& out, si
   return ReadInto(path, out, max_bytes);
 }
 
-ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, Status& why) {
-  return ReadInto(path, out, kAnySize, &why);
-}
 
 Status WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, std::string_view what, FaultPlan* faults) {
   const std::string doing = "cannot write " + std::string(what);

@@ -65,8 +65,6 @@ enum class ReadStatus { Ok, Missing, Failed };
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
                          size_t max_bytes = kAnySize);
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& out, size_t max_bytes = kAnySize);
-// The same, with the failure (its code and reason) in why.
-ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, Status& why);
 
 // A regular file is there.
 bool FileExists(const std::filesystem::path& path);

@@ -133,18 +133,13 @@ struct SeenLock {
 // fails after the file was opened ends it with the run-time error.
 std::optional<SeenLock> ReadLock(Game& g) {
   const std::filesystem::path lock = g.File(kNodeLockName);
-  std::vector<uint8_t> bytes;
-  Status why;
-  switch (ReadWholeFile(lock, bytes, why)) {
-    case ReadStatus::Missing:
-      return std::nullopt;
-    case ReadStatus::Failed:
-      EndOnFailure(why);
-    case ReadStatus::Ok:
-      break;
+  const Result<std::string> text = ReadFileText(lock);
+  if (!text) {
+    // Opened but not read: that is a failure; anything else is no lock.
+    if (text.code() == kErrDiskRead) EndOnFailure(text.status());
+    return std::nullopt;
   }
-  const std::string text(bytes.begin(), bytes.end());
-  TextFileReader in(text);
+  TextFileReader in(*text);
   const TextNumber<double> started = in.ReadReal();
   if (!started.ok())
     EndOnFailure(Status::Error(kErrInvalidNumeric, lock.string() + " does not begin with a time"),

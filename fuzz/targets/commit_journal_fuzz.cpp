@@ -1,7 +1,8 @@
 // COMMIT.JNL, the journal of changes that reach the disk together, read back
 // by the next start: any bytes that are accepted are exactly what the game
 // writes for the journal they give (in its present form or its first one); a
-// journal read back gives the same writes, ends and removals; the same
+// journal read back gives the same writes, ends (copied or written straight
+// into their files) and removals; the same
 // journal cut short or with a byte changed is refused.
 //
 // Input: a choice byte, a damage position (two bytes), a damage byte, then
@@ -14,8 +15,13 @@ namespace {
 
 bool Same(const cts::CommitJournal& a, const cts::CommitJournal& b) {
   if (a.WriterPid != b.WriterPid || a.Writes.size() != b.Writes.size() || a.Tails.size() != b.Tails.size() ||
-      a.Removals.size() != b.Removals.size())
+      a.Removals.size() != b.Removals.size() || a.DirectTails.size() != b.DirectTails.size())
     return false;
+  for (size_t i = 0; i < a.DirectTails.size(); ++i)
+    if (a.DirectTails[i].Name != b.DirectTails[i].Name || a.DirectTails[i].OldSize != b.DirectTails[i].OldSize ||
+        a.DirectTails[i].NewSize != b.DirectTails[i].NewSize || a.DirectTails[i].Hash != b.DirectTails[i].Hash ||
+        a.DirectTails[i].Existed != b.DirectTails[i].Existed)
+      return false;
   for (size_t i = 0; i < a.Writes.size(); ++i)
     if (a.Writes[i].Name != b.Writes[i].Name || a.Writes[i].Bytes != b.Writes[i].Bytes) return false;
   for (size_t i = 0; i < a.Tails.size(); ++i)
@@ -49,9 +55,12 @@ CTS_FUZZ_TARGET(commit_journal) {
     const uint8_t kind = in.Byte();
     const std::string text = in.Text(in.Byte());
     const std::vector<uint8_t> bytes(text.begin(), text.end());
-    if (kind % 3 == 0)
+    if (kind % 4 == 3)
+      journal_of.DirectTails.push_back({text.substr(0, kind % 16), kind & 8 ? kind * 5u : 0u,
+                                        kind * 5u + bytes.size(), cts::TailHash(bytes), (kind & 8) != 0});
+    else if (kind % 4 == 0)
       journal_of.Removals.push_back({"mail/in/" + std::to_string(kind), bytes.size(), cts::ContentHash(bytes)});
-    else if (kind % 3 == 1)
+    else if (kind % 4 == 1)
       journal_of.Writes.push_back({text.substr(0, kind % 16), bytes});
     else
       journal_of.Tails.push_back({text.substr(0, kind % 16), kind * 7u, bytes});
@@ -64,6 +73,7 @@ CTS_FUZZ_TARGET(commit_journal) {
   cts::CommitJournal old = journal_of;
   old.WriterPid = 0;
   old.Tails.clear();
+  old.DirectTails.clear();
   const auto old_back = cts::DecodeCommitJournal(cts::EncodeFirstCommitJournal(old));
   FUZZ_CHECK(old_back.has_value());
   FUZZ_CHECK(Same(*old_back, old));

@@ -1,5 +1,6 @@
 #include "game/records/commit_journal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view kFirstMagic = "CTSCOMMIT1";
 constexpr std::string_view kMagic = "CTSCOMMIT2";
+constexpr std::string_view kDirectMagic = "CTSCOMMIT3";
 
 void PutText(ByteWriter& w, std::string_view s) {
   w.U32(static_cast<uint32_t>(s.size()));
@@ -60,7 +62,7 @@ std::vector<uint8_t> Sealed(ByteWriter& w) {
 
 std::vector<uint8_t> EncodeCommitJournal(const CommitJournal& j) {
   ByteWriter w;
-  PutText(w, kMagic);
+  PutText(w, j.DirectTails.empty() ? kMagic : kDirectMagic);
   PutU64(w, static_cast<uint64_t>(j.WriterPid));
   PutWrites(w, j.Writes);
   w.U32(static_cast<uint32_t>(j.Tails.size()));
@@ -71,6 +73,16 @@ std::vector<uint8_t> EncodeCommitJournal(const CommitJournal& j) {
     w.Bytes(t.Bytes);
   }
   PutRemovals(w, j.Removals);
+  if (!j.DirectTails.empty()) {
+    w.U32(static_cast<uint32_t>(j.DirectTails.size()));
+    for (const auto& d : j.DirectTails) {
+      PutText(w, d.Name);
+      PutU64(w, d.OldSize);
+      PutU64(w, d.NewSize);
+      PutU64(w, d.Hash);
+      w.U8(d.Existed ? 1 : 0);
+    }
+  }
   return Sealed(w);
 }
 
@@ -138,7 +150,7 @@ std::optional<CommitJournal> DecodeCommitJournal(std::span<const uint8_t> bytes)
   ByteReader r(body);
   const std::string magic = GetText(r);
   CommitJournal j;
-  if (magic == kMagic) {
+  if (magic == kMagic || magic == kDirectMagic) {
     j.WriterPid = static_cast<int64_t>(GetU64(r));
     GetWrites(r, j.Writes);
     const uint32_t tails = r.U32();
@@ -150,6 +162,21 @@ std::optional<CommitJournal> DecodeCommitJournal(std::span<const uint8_t> bytes)
       j.Tails.push_back(std::move(t));
     }
     GetRemovals(r, j.Removals);
+    if (magic == kDirectMagic) {
+      const uint32_t direct = r.U32();
+      if (direct == 0) return std::nullopt;  // written in the second form
+      for (uint32_t i = 0; i < direct && r.Ok(); ++i) {
+        CommitJournal::DirectTail d;
+        d.Name = GetText(r);
+        d.OldSize = GetU64(r);
+        d.NewSize = GetU64(r);
+        d.Hash = GetU64(r);
+        const uint8_t existed = r.U8();
+        if (existed > 1 || d.NewSize < d.OldSize || (existed == 0 && d.OldSize != 0)) return std::nullopt;
+        d.Existed = existed == 1;
+        j.DirectTails.push_back(std::move(d));
+      }
+    }
   } else if (magic == kFirstMagic) {
     GetWrites(r, j.Writes);
     GetRemovals(r, j.Removals);
@@ -192,10 +219,13 @@ Status RefuseReadOnly(const fs::path& path) {
   return Status::Ok();
 }
 
-// The size of a file the commit appends to; 0 when it is not there yet.
-Result<uint64_t> SizeOf(const fs::path& path) {
+// The size of a file the commit appends to; 0 when it is not there yet
+// (*there false).
+Result<uint64_t> SizeOf(const fs::path& path, bool* there = nullptr) {
   struct stat st {};
+  if (there) *there = true;
   if (::stat(path.c_str(), &st) != 0) {
+    if (there) *there = false;
     if (errno == ENOENT) return uint64_t{0};
     return SystemFailure(errno, false, "cannot read " + path.string());
   }
@@ -204,9 +234,16 @@ Result<uint64_t> SizeOf(const fs::path& path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-// What the commit does to each file, worked out from the files as they are.
-Result<CommitJournal> WorkOut(const fs::path& dir, const FileCommit& c) {
+// What the commit does to each file, worked out from the files as they are;
+// the bytes of each direct end stay where the commit holds them.
+struct Plan {
   CommitJournal j;
+  std::vector<std::span<const uint8_t>> direct;  // one for each of j.DirectTails
+};
+
+Result<Plan> WorkOut(const fs::path& dir, const FileCommit& c) {
+  Plan plan;
+  CommitJournal& j = plan.j;
   j.WriterPid = static_cast<int64_t>(::getpid());
   j.Writes = c.Writes;
   for (const auto& f : c.Edits.Files()) {
@@ -218,9 +255,18 @@ Result<CommitJournal> WorkOut(const fs::path& dir, const FileCommit& c) {
     const fs::path path = PathOf(dir, f.file);
     if (f.Replacements() == 0) {
       // Only appended to: the new records go after the last whole one.
-      const Result<uint64_t> size = SizeOf(path);
+      bool there = false;
+      const Result<uint64_t> size = SizeOf(path, &there);
       if (!size) return size.status();
-      j.Tails.push_back({f.file, *size / f.record_size * f.record_size, f.appends});
+      const uint64_t at = *size / f.record_size * f.record_size;
+      // A large end after whole records goes straight into its file (a torn
+      // record it overwrites could not be put back).
+      if (f.appends.size() >= kDirectTailBytes && at == *size) {
+        j.DirectTails.push_back({f.file, at, at + f.appends.size(), TailHash(f.appends), there});
+        plan.direct.emplace_back(f.appends);
+        continue;
+      }
+      j.Tails.push_back({f.file, at, f.appends});
       continue;
     }
     Result<std::vector<uint8_t>> now = ReadFileBytes(path);
@@ -231,7 +277,81 @@ Result<CommitJournal> WorkOut(const fs::path& dir, const FileCommit& c) {
   j.Removals = c.Removals;
   for (const auto& w : j.Writes) CTS_TRY(RefuseReadOnly(PathOf(dir, w.Name)));
   for (const auto& t : j.Tails) CTS_TRY(RefuseReadOnly(PathOf(dir, t.Name)));
-  return j;
+  for (const auto& d : j.DirectTails) CTS_TRY(RefuseReadOnly(PathOf(dir, d.Name)));
+  return plan;
+}
+
+// Whether the file holds the direct end d as hashed.
+Result<bool> DirectTailWhole(const fs::path& path, const CommitJournal::DirectTail& d) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    return SystemFailure(errno, false, "cannot read " + path.string());
+  }
+  struct stat st {};
+  Status failure = Status::Ok();
+  bool whole = false;
+  if (::fstat(fd, &st) != 0) {
+    failure = SystemFailure(errno, false, "cannot read " + path.string());
+  } else if (static_cast<uint64_t>(st.st_size) >= d.NewSize) {
+    std::vector<uint8_t> bytes(d.NewSize - d.OldSize);
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(d.OldSize + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = SystemFailure(errno, false, "cannot read " + path.string());
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    whole = got == bytes.size() && TailHash(bytes) == d.Hash;
+  }
+  ::close(fd);
+  if (!failure) return failure;
+  return whole;
+}
+
+// Whether every direct end of the journal is in its file as hashed.
+Result<bool> DirectTailsWhole(const fs::path& dir, const CommitJournal& j) {
+  for (const auto& d : j.DirectTails) {
+    const Result<bool> whole = DirectTailWhole(PathOf(dir, d.Name), d);
+    if (!whole || !*whole) return whole;
+  }
+  return true;
+}
+
+// The file cut at size (when longer) and synced.
+Status CutFile(const fs::path& path, uint64_t size, FaultPlan* faults) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure(errno, true, "cannot write " + path.string());
+  Status st = Status::Ok();
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 ||
+      (static_cast<uint64_t>(now.st_size) > size && ::ftruncate(fd, static_cast<off_t>(size)) != 0))
+    st = SystemFailure(errno, true, "cannot write " + path.string());
+  if (st) st = SyncFile(fd, path.string(), faults);
+  if (::close(fd) != 0 && st) st = SystemFailure(errno, true, "cannot write " + path.string());
+  return st;
+}
+
+// Each file with a direct end back as it was before the commit: cut to its
+// old length and synced, or gone when it was not there.
+Status CutDirectTails(const fs::path& dir, const CommitJournal& j, FaultPlan* faults) {
+  for (const auto& d : j.DirectTails) {
+    const fs::path path = PathOf(dir, d.Name);
+    if (!d.Existed) {
+      CTS_TRY(DeleteFileIfExists(path));
+      SyncDirectoryOf(path);
+      continue;
+    }
+    CTS_TRY(CutFile(path, d.OldSize, faults));
+  }
+  return Status::Ok();
+}
+
+// A direct end found whole was perhaps not yet synced when its writer died.
+Status SyncDirectTails(const fs::path& dir, const CommitJournal& j, FaultPlan* faults) {
+  for (const auto& d : j.DirectTails) CTS_TRY(CutFile(PathOf(dir, d.Name), d.NewSize, faults));
+  return Status::Ok();
 }
 
 }  // namespace
@@ -273,6 +393,29 @@ void FileCommit::Merge(FileCommit later) {
   for (auto& m : later.Removals) Removals.push_back(std::move(m));
 }
 
+uint64_t TailHash(std::span<const uint8_t> bytes) {
+  // Four independent lanes of eight bytes, mixed with the length at the end.
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+  const auto word = [&](size_t at) {
+    uint64_t v = 0;
+    for (int k = 7; k >= 0; --k) v = v << 8 | bytes[at + static_cast<size_t>(k)];
+    return v;
+  };
+  const auto mix = [&](uint64_t h, uint64_t v) {
+    h ^= v;
+    h *= kMul;
+    return h ^ (h >> 29);
+  };
+  size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32)
+    for (size_t k = 0; k < 4; ++k) lane[k] = mix(lane[k], word(i + 8 * k));
+  uint64_t h = static_cast<uint64_t>(bytes.size());
+  for (uint64_t l : lane) h = mix(h, l);
+  for (; i < bytes.size(); ++i) h = mix(h, bytes[i]);
+  return mix(h, h >> 31);
+}
+
 uint64_t ContentHash(std::span<const uint8_t> bytes) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (uint8_t b : bytes) {
@@ -301,17 +444,25 @@ Result<std::optional<std::vector<uint8_t>>> CommitView(const fs::path& dir, cons
 
 Status CarryOutCommit(const fs::path& dir, const FileCommit& commit, FaultPlan* faults) {
   if (commit.Empty()) return Status::Ok();
-  Result<CommitJournal> journal = WorkOut(dir, commit);
-  if (!journal) return journal.status();
+  Result<Plan> plan = WorkOut(dir, commit);
+  if (!plan) return plan.status();
+  const CommitJournal& journal = plan->j;
   const fs::path path = PathOf(dir, kCommitJournalFile);
   // Written in its place and synced: a journal cut short by a crash fails
   // its check and is thrown away, as nothing of it was carried out yet.
-  if (Status st = WriteFileTail(path, 0, EncodeCommitJournal(*journal), faults); !st) {
+  if (Status st = WriteFileTail(path, 0, EncodeCommitJournal(journal), faults); !st) {
     ::unlink(path.c_str());  // nothing of it was carried out: the commit is not made
     return st;
   }
   SyncDirectoryOf(path);
-  CTS_TRY(Apply(dir, *journal, faults));
+  // The direct ends, each synced, before anything else: until all of them
+  // are whole, a recovery cuts them off again and the commit is not made.
+  for (size_t i = 0; i < journal.DirectTails.size(); ++i) {
+    const fs::path file = PathOf(dir, journal.DirectTails[i].Name);
+    CTS_TRY(WriteFileTail(file, journal.DirectTails[i].OldSize, plan->direct[i], faults));
+    if (!journal.DirectTails[i].Existed) SyncDirectoryOf(file);
+  }
+  CTS_TRY(Apply(dir, journal, faults));
   return DeleteFileIfExists(path);
 }
 
@@ -326,6 +477,16 @@ Status FinishInterruptedCommit(const fs::path& dir, FaultPlan* faults) {
   if (journal->WriterPid > 0) {
     const auto pid = static_cast<long>(journal->WriterPid);
     for (const auto& w : journal->Writes) ::unlink(ScratchPath(PathOf(dir, w.Name), pid).c_str());
+  }
+  if (!journal->DirectTails.empty()) {
+    const Result<bool> whole = DirectTailsWhole(dir, *journal);
+    if (!whole) return whole.status();
+    // Not whole: the writer died writing them, before it changed anything else.
+    if (!*whole) {
+      CTS_TRY(CutDirectTails(dir, *journal, faults));
+      return DeleteFileIfExists(path);
+    }
+    CTS_TRY(SyncDirectTails(dir, *journal, faults));
   }
   CTS_TRY(Apply(dir, *journal, faults));
   return DeleteFileIfExists(path);

@@ -10,7 +10,13 @@
 // is made (a new
 // image through a scratch file of this process, renamed over the old file;
 // an end written at its offset and the file cut there), then the journal
-// goes. Every change is such that making it twice leaves the same file. A
+// goes. An end of a file too large to copy twice (kDirectTailBytes and
+// more, at the end of a file with no torn record) is not copied into the
+// journal: the journal holds where it goes, how long it is and its hash, and
+// the end is written into its file and synced before anything else changes.
+// A recovery that finds every such end whole carries the rest out; one that
+// does not knows nothing else was touched, and cuts those files back to the
+// length they had (all or none). Every change is such that making it twice leaves the same file. A
 // run that dies on the way leaves the journal; whoever next holds the game
 // (the node lock, a job's lock) carries it out again before reading
 // anything (FinishInterruptedCommit), so nothing is lost and nothing is done
@@ -70,6 +76,12 @@ struct FileCommit {
 };
 
 uint64_t ContentHash(std::span<const uint8_t> bytes);
+// The hash a journal keeps of an end written straight into its file: as
+// strong a check as ContentHash, fast enough for a hundred megabytes.
+uint64_t TailHash(std::span<const uint8_t> bytes);
+
+// Ends of this many bytes and more go straight into their files.
+inline constexpr size_t kDirectTailBytes = 64 * 1024;
 
 // The file as the commit would leave it: its image in the commit, or the
 // file on disk, with the commit's record edits made; nothing when there is
@@ -93,16 +105,29 @@ struct CommitJournal {
     uint64_t Offset = 0;
     std::vector<uint8_t> Bytes;
   };
+  // An end written into its file before anything else: [OldSize, NewSize)
+  // with TailHash Hash; the file was not there before unless Existed.
+  struct DirectTail {
+    std::string Name;
+    uint64_t OldSize = 0;
+    uint64_t NewSize = 0;
+    uint64_t Hash = 0;
+    bool Existed = true;
+  };
   int64_t WriterPid = 0;  // whose scratch files a recovery removes
   std::vector<FileCommit::Write> Writes;
   std::vector<Tail> Tails;
   std::vector<FileCommit::Removal> Removals;
+  std::vector<DirectTail> DirectTails;
 };
 
 // COMMIT.JNL: "CTSCOMMIT2", the writer's process id, the writes (name, size,
 // bytes), the ends (name, offset, size, bytes) and the removals (path, size,
 // hash), each count, length and number little-endian, and the hash of all
-// that at the end.
+// that at the end. A journal with ends written straight into their files
+// begins "CTSCOMMIT3" and has them after the removals (name, old size, new
+// size, hash, 1 when the file was there before or 0); that form always has
+// at least one.
 std::vector<uint8_t> EncodeCommitJournal(const CommitJournal& journal);
 // The journal of whole bytes; nothing for anything else: cut short, changed
 // anywhere, or with bytes after its end.

@@ -251,6 +251,75 @@ TEST_F(FaultWalkTest, AnActionsNewsAndReportsReachTheDiskWithItsRecordsOrNotAtAl
   EXPECT_EQ(empires[0].Coins, 4321);
 }
 
+// A save whose reports make an end too large to journal (they go straight
+// into REPORTS.CT, the journal holding only where and their hash): every
+// failure and every kill on the way, once recovered, leaves all or none,
+// with REPORTS.CT there before or made by the save; a save run again after
+// the recovery puts the reports in once.
+TEST_F(FaultWalkTest, ASaveWithALargeEndOfReportsIsAllOrNoneAndRunsOnce) {
+  game_.rec.Empire('A').EmpireId = 5;
+  game_.rec.Empire('A').PlayerName = "ADA";
+  const size_t reports = kDirectTailBytes / kReportRecordSize + 3;
+  SaveGameFiles(game_);
+  const auto turn = [&] {
+    game_.Pending = FileCommit{};
+    game_.rec.Empire('A').Coins = 4321;
+  };
+  const auto step = [&] {
+    for (size_t i = 0; i < reports; ++i) AddReport(game_, "payback " + std::to_string(i), 5);
+    SaveGameFiles(game_);
+  };
+  for (bool reports_there : {false, true}) {
+    if (reports_there) {
+      AddReport(game_, "first", 5);
+      SaveGameFiles(game_);
+    }
+    const uintmax_t old_size = reports_there ? kReportRecordSize : 0;
+    EXPECT_GE(Walk(step, turn), 2 * (3 + 3 + 1)) << reports_there;
+
+    // Killed at each operation, recovered by the next start, then the turn played again.
+    const DirImage before = Image(dir_);
+    faults_.Clear();
+    turn();
+    step();
+    int counts[3];
+    for (FileOp op : kWalkedOps) counts[static_cast<int>(op)] = faults_.Done(op);
+    const DirImage after = Image(dir_);
+    ASSERT_EQ(fs::file_size(Path("REPORTS.CT")), old_size + reports * kReportRecordSize);
+    for (FileOp op : kWalkedOps) {
+      for (int nth = 1; nth <= counts[static_cast<int>(op)]; ++nth) {
+        const std::string where = std::string(OpName(op)) + " " + std::to_string(nth);
+        Restore(dir_, before);
+        LoadGameFiles(game_);
+        turn();
+        EXPECT_TRUE(KilledAt(faults_, op, nth, step)) << where;
+        if (op == FileOp::Write && nth == 2) {
+          // Killed before the reports' end: the journal names it and holds none of it.
+          const auto journal = DecodeCommitJournal(ReadBytes(Path("COMMIT.JNL")));
+          ASSERT_TRUE(journal.has_value());
+          ASSERT_EQ(journal->DirectTails.size(), 1u);
+          EXPECT_EQ(journal->DirectTails[0].Name, "REPORTS.CT");
+          EXPECT_EQ(journal->DirectTails[0].OldSize, old_size);
+        }
+        game_.Pending = FileCommit{};
+        RecoverGameFiles(game_);
+        const DirImage now = Image(dir_);
+        const bool none = Differences(now, before).empty();
+        EXPECT_TRUE(none || Differences(now, after).empty())
+            << where << ": against the old files " << Differences(now, before) << "against the new ones "
+            << Differences(now, after);
+        if (!none) continue;
+        LoadGameFiles(game_);
+        turn();
+        step();
+        EXPECT_TRUE(Differences(Image(dir_), after).empty()) << where << ": run again";
+      }
+    }
+    Restore(dir_, before);
+    LoadGameFiles(game_);
+  }
+}
+
 TEST(WriteFailureTextTest, SaysWhyTheGameWasNotSaved) {
   EXPECT_EQ(WriteFailureText(Status::Error(kErrDiskWrite, "cannot write X", ENOSPC)),
             "The game could not be saved: the disk is full.");

@@ -10,7 +10,7 @@ namespace cts {
 namespace {
 
 constexpr std::string_view kAskCursor = "\x1b[6n";
-// é in UTF-8; both bytes are printable glyphs in CP437 (├ ⌐) and Latin-1.
+// é in UTF-8; both bytes are printable glyphs in CP437 (195 and 169) and in Latin-1.
 constexpr std::string_view kUtf8Character = "\xC3\xA9";
 
 // Waits until a report has come or wait_ms have passed.

@@ -248,6 +248,17 @@ std::filesystem::path ScratchPath(const std::filesystem::path& path) {
   return ScratchPath(path, static_cast<long>(::getpid()));
 }
 
+long ScratchWriterOf(const std::filesystem::path& path) {
+  const std::string ext = path.extension().string();
+  if (ext.size() < 3 || ext.compare(0, 2, ".$") != 0) return 0;
+  long pid = 0;
+  for (size_t i = 2; i < ext.size(); ++i) {
+    if (ext[i] < '0' || ext[i] > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (ext[i] - '0');
+  }
+  return pid;
+}
+
 void SyncDirectoryOf(const std::filesystem::path& path) {
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";

@@ -83,6 +83,9 @@ Status ReplaceFile(const std::filesystem::path& path, std::string_view text, Fau
 // the process id after it, so that no two processes ever share one.
 std::filesystem::path ScratchPath(const std::filesystem::path& path);
 std::filesystem::path ScratchPath(const std::filesystem::path& path, long pid);
+// The process id of the writer whose scratch name the path is; 0 for any
+// other name.
+long ScratchWriterOf(const std::filesystem::path& path);
 
 // Appends bytes to the file, creating it when missing; a part-written
 // append is taken off again.

@@ -362,27 +362,13 @@ namespace {
 
 constexpr std::string_view kHandOverNote = "HANDOVER.TXT";
 
-// A scratch file of a replace (ScratchPath: the name, ".$" and the process
-// id of its writer); the writer's process id, or 0 for another name.
-long ScratchWriter(const fs::path& p) {
-  const std::string ext = p.extension().string();
-  if (ext.size() < 3 || ext.compare(0, 2, ".$") != 0) return 0;
-  long pid = 0;
-  for (size_t i = 2; i < ext.size(); ++i) {
-    if (ext[i] < '0' || ext[i] > '9' || pid > 99999999) return 0;
-    pid = pid * 10 + (ext[i] - '0');
-  }
-  return pid;
-}
-
-bool IsScratchOfAnyone(const fs::path& p) { return ScratchWriter(p) != 0; }
 
 // The scratch messages (n.msg's scratch files) of a program killed while it
 // wrote them: nothing names them, and the tosser never reads them.
 void RemoveScratchOfTheGone(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const long pid = ScratchWriter(it->path());
+    const long pid = ScratchWriterOf(it->path());
     if (pid == 0 || it->path().stem().extension() != ".msg") continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
       std::error_code e;
@@ -558,7 +544,7 @@ void TidySpool(Game& g) {
     if (!it->is_directory(e)) continue;
     bool waiting = false;
     for (const auto& f : fs::directory_iterator(it->path(), e))
-      if (!IsScratchOfAnyone(f.path())) waiting = true;  // a commit's scratch copy counts for nothing
+      if (ScratchWriterOf(f.path()) == 0) waiting = true;  // a commit's scratch copy counts for nothing
     if (waiting && fs::exists(it->path() / std::string(kHandOverNote), e)) continue;
     if (waiting && (!by_netmail || named.count(MailPath(it->path())))) continue;
     fs::remove_all(it->path(), e);

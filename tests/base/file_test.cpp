@@ -284,3 +284,17 @@ TEST(RecordFile, ReportsWhyItFailed) {
 
 }  // namespace
 }  // namespace cts
+
+namespace cts {
+namespace {
+
+// A scratch name tells whose it is; no other name does.
+TEST(ScratchName, TellsItsWriterAndNothingElseDoes) {
+  EXPECT_EQ(ScratchWriterOf(ScratchPath("/g/EMPIRES.CT", 4242)), 4242);
+  EXPECT_EQ(ScratchWriterOf(ScratchPath("/g/3.msg")), static_cast<long>(::getpid()));
+  for (const char* other : {"/g/EMPIRES.CT", "/g/EMPIRES.$$$", "/g/3.msg.$12a", "/g/3.msg.$", "/g/X.$123456789012"})
+    EXPECT_EQ(ScratchWriterOf(other), 0) << other;
+}
+
+}  // namespace
+}  // namespace cts

@@ -1,37 +1,21 @@
 #include "game/door/caller_terminal.h"
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "base/text.h"
 #include "game/door/door.h"
 #include "platform/line/terminal_probe.h"
 #include "platform/line/utf8_line.h"
 
 namespace cts {
 
-namespace {
-
-// /UTF8 or /CP437 stands on the command line.
-bool CharacterSetGiven(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    const std::string word = UpperText(arg);
-    if (word == "/UTF8" || word == "/CP437") return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void FindCallerTerminal(Door& door, const std::vector<std::string>& args) {
+void FindCallerTerminal(Door& door) {
   CallerLine* line = door.Line();
   const LineKind kind = door.AssignedLine().Kind;
-  if (!line || door.LocalMode() || (kind != LineKind::Telnet && kind != LineKind::Standard) ||
-      CharacterSetGiven(args))
+  DoorSettings& s = door.Settings();
+  if (!line || door.LocalMode() || (kind != LineKind::Telnet && kind != LineKind::Standard) || s.Utf8 ||
+      s.Cp437)
     return;
   TerminalProbe probe = ProbeTerminal(*line, door.GetClock(), kTerminalAnswerMs);
-  DoorSettings& s = door.Settings();
   if (probe.Answered) s.AnsiEnabled = true;
   // Below the UTF-8 line: what was typed on a UTF-8 terminal is UTF-8 too.
   if (!probe.TypedAhead.empty())

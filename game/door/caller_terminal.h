@@ -4,9 +4,6 @@
 // instead, and nothing is asked.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace cts {
 
 class Door;
@@ -18,6 +15,6 @@ inline constexpr int kTerminalAnswerMs = 1000;
 // are never asked) and sets the door up for what it is: a UTF-8 terminal
 // gets the line in front that speaks UTF-8, and a terminal that answers gets
 // ANSI. What the caller typed meanwhile is read by the first prompt.
-void FindCallerTerminal(Door& door, const std::vector<std::string>& args);
+void FindCallerTerminal(Door& door);
 
 }  // namespace cts

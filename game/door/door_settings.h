@@ -22,6 +22,7 @@ struct DoorSettings {
   LineKind Kind = LineKind::Serial;
   int Descriptor = -1;
   bool Utf8 = false;  // /UTF8: the caller's terminal speaks UTF-8
+  bool Cp437 = false;  // /CP437: the caller's terminal speaks CP437 (it is not asked)
 };
 
 }  // namespace cts

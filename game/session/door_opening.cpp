@@ -92,6 +92,8 @@ void ReadLineSwitches(Game& g) {
     const std::string word = UpperText(arg);
     if (word == "/UTF8") {
       s.Utf8 = true;
+    } else if (word == "/CP437") {
+      s.Cp437 = true;
     } else if (word == "/STDIO") {
       s.Kind = LineKind::Standard;
       s.Descriptor = -1;
@@ -188,7 +190,7 @@ void OpenDoor(Game& g) {
   }
   g.door.AssignDoor(line);
   g.door.OpenForOutput();
-  FindCallerTerminal(g.door, g.args);
+  FindCallerTerminal(g.door);
   ClaimNodeLock(g);
 }
 

@@ -2,6 +2,7 @@
 // speaks UTF-8 to a UTF-8 terminal, ANSI to one that answers, and the key
 // typed meanwhile is read by the first prompt.
 #include "game/door/caller_terminal.h"
+#include "game/session/door_opening.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class CallerTerminalTest : public test::DialogueTest {
 TEST_F(CallerTerminalTest, AUtf8TerminalGetsUtf8AndAnsiAndTheKeyTypedMeanwhile) {
   OnTelnet();
   line->Type("n\x1b[1;1R\x1b[1;2R");
-  FindCallerTerminal(g.door, g.args);
+  FindCallerTerminal(g.door);
   EXPECT_TRUE(g.door_settings.AnsiEnabled);
   EXPECT_TRUE(g.door_settings.Utf8);
   Sent();
@@ -39,7 +40,7 @@ TEST_F(CallerTerminalTest, ACp437TerminalOrOneThatSaysNothingKeepsCp437) {
     OnTelnet();
     g.door_settings.AnsiEnabled = false;
     line->Type(answers);
-    FindCallerTerminal(g.door, g.args);
+    FindCallerTerminal(g.door);
     EXPECT_EQ(g.door_settings.AnsiEnabled, *answers != 0);
     EXPECT_FALSE(g.door_settings.Utf8);
     Sent();
@@ -50,15 +51,18 @@ TEST_F(CallerTerminalTest, ACp437TerminalOrOneThatSaysNothingKeepsCp437) {
 
 TEST_F(CallerTerminalTest, ASwitchOrASerialLineIsNeverAsked) {
   for (const char* sw : {"/UTF8", "/cp437"}) {
+    g.door_settings = DoorSettings{};
     g.args = {sw};
+    ReadLineSwitches(g);
     OnTelnet();
-    FindCallerTerminal(g.door, g.args);
+    FindCallerTerminal(g.door);
     EXPECT_EQ(Sent(), "") << sw;
   }
   g.args.clear();
+  g.door_settings = DoorSettings{};
   g.door.AssignDoor(1, 2400);
   g.door.OpenForOutput();
-  FindCallerTerminal(g.door, g.args);
+  FindCallerTerminal(g.door);
   EXPECT_EQ(Sent(), "");
 }
 

@@ -66,11 +66,23 @@ TEST_F(WarfareE2eTest, TheDefenderHearsOfTheBattleAndTheNewsKeepsIt) {
   const bool won = attack.find("You won the battle!  You captured 1 Regions!\r\n") != std::string::npos;
   const bool lost = attack.find("You lost the battle!\r\n") != std::string::npos;
   ASSERT_NE(won, lost) << attack;
-  for (const char* seen :
-       {"Attack Menu\r\n", "(R) Regular Attack\r\n", "Choice> Normal\r\n", "Aland\r\n",
-        "You have 50 soldiers, 2 Commanders, 0 Jets, 0 Missile Bases, \r\n0 Tanks, and 0 Carriers.\r\n",
-        "Send how many Soldiers? [MAX=50] 50\r\n", "\r\nAnd the battle begins", "You lost ",
-        "You also destroyed ", "End of Turn Statistics"})
+  // The pirates may take a thirty-third of the 50 soldiers during the
+  // income, now and then (the random source is seeded from the clock).
+  int soldiers = 50;
+  if (size_t at = attack.find(" has captured "); at != std::string::npos) {
+    at += std::string_view(" has captured ").size();
+    size_t end = at;
+    while (end < attack.size() && attack[end] >= '0' && attack[end] <= '9') ++end;
+    if (end > at && attack.compare(end, 9, " Soldiers") == 0) soldiers -= std::stoi(attack.substr(at, end - at));
+  }
+  const std::string have = "You have " + std::to_string(soldiers) +
+                           " soldiers, 2 Commanders, 0 Jets, 0 Missile Bases, \r\n0 Tanks, and 0 Carriers.\r\n";
+  const std::string send =
+      "Send how many Soldiers? [MAX=" + std::to_string(soldiers) + "] " + std::to_string(soldiers) + "\r\n";
+  for (const std::string& seen :
+       {std::string("Attack Menu\r\n"), std::string("(R) Regular Attack\r\n"), std::string("Choice> Normal\r\n"),
+        std::string("Aland\r\n"), have, send, std::string("\r\nAnd the battle begins"), std::string("You lost "),
+        std::string("You also destroyed "), std::string("End of Turn Statistics")})
     EXPECT_NE(attack.find(seen), std::string::npos) << seen << "\n" << attack;
   const std::string news_line = won ? "Bland defeated the defenses of Aland\r\n\r\n"
                                     : "Bland attempted to overcome Aland unsuccessfully\r\n\r\n";

@@ -260,6 +260,20 @@ double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
   return c.ended - c.started;
 }
 
+// cat of the files into a new file of dir (removed afterwards): the floor of
+// writing as many bytes as a save leaves in them.
+double CatToFile(const std::vector<fs::path>& files, const fs::path& dir) {
+  std::vector<std::string> argv = {"cat"};
+  for (const auto& f : files) argv.push_back(f.string());
+  const fs::path out = dir / "CAT.OUT";
+  const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  Child c = Spawn(argv, dir, {}, 0, out_fd);
+  close(out_fd);
+  Reap(c, true);
+  fs::remove(out);
+  return c.ended - c.started;
+}
+
 // A connected TCP connection on 127.0.0.1: the board's end (for the door)
 // and the caller's end (non-blocking).
 struct TcpPair {
@@ -612,8 +626,10 @@ struct InProcess {
 
 // Settling n due investments of 25 empires (their paybacks and reports) and
 // the save that marks them settled, as the first turn of a new day does;
-// returns the seconds of the save, *settle those of the settling.
-double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle) {
+// returns the seconds of the save, *settle those of the settling, *cat those
+// of cat writing the bytes the save leaves, *cat_read those of cat reading
+// the investments and empires alone.
+double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle, double* cat_read = nullptr) {
   const ScratchGame scratch(tmpl, "invest");
   const fs::path& dir = scratch.dir;
   {
@@ -639,7 +655,10 @@ double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle
     t = NowS() - t1;
     if (settle) *settle = t1 - t0;
   }
-  if (cat) *cat = CatToNull({"INVEST.CT", "EMPIRES.CT"}, dir);
+  // The save writes INVEST.CT and EMPIRES.CT whole and a payback report of
+  // 1220 bytes each onto REPORTS.CT: cat writes as many bytes.
+  if (cat) *cat = CatToFile({"INVEST.CT", "EMPIRES.CT", "REPORTS.CT"}, dir);
+  if (cat_read) *cat_read = CatToNull({"INVEST.CT", "EMPIRES.CT"}, dir);
   return t;
 }
 
@@ -1032,17 +1051,21 @@ int main(int argc, char** argv) {
                                             : std::vector<size_t>{10000, 100000, 200000};
     std::vector<double> medians, settle_medians;
     for (size_t n : sizes) {
-      Stats t, cat, settle;
+      Stats t, cat, cat_read, settle;
       for (int i = 0; i < runs; ++i) {
-        double c = 0, st = 0;
-        t.Add(SettleAndSave(tmpl, n, &c, &st));
+        double c = 0, cr = 0, st = 0;
+        t.Add(SettleAndSave(tmpl, n, &c, &st, &cr));
         cat.Add(c);
+        cat_read.Add(cr);
         settle.Add(st);
       }
       medians.push_back(t.Median());
       settle_medians.push_back(settle.Median());
-      Report("save with " + std::to_string(n) + " due investments settled", t, "cat files", &cat, 1e3, "ms",
+      Report("save with " + std::to_string(n) + " due investments settled", t, "cat > file", &cat, 1e3, "ms",
              n == 100000 ? "<= 3x" : "-");
+      std::printf("    (cat writing the files the save leaves: INVEST.CT, EMPIRES.CT and the new REPORTS.CT;\n"
+                  "     cat reading INVEST.CT and EMPIRES.CT alone: %.3g ms, %.1fx)\n",
+                  cat_read.Median() * 1e3, t.Median() / cat_read.Median());
       Report("  settling them first (paybacks, one report each)", settle, "", nullptr, 1e3, "ms", "-");
     }
     const double exponent = std::log(medians.back() / medians.front()) /

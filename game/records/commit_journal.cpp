@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cerrno>
 #include <system_error>
 
@@ -394,24 +396,32 @@ void FileCommit::Merge(FileCommit later) {
 }
 
 uint64_t TailHash(std::span<const uint8_t> bytes) {
-  // Four independent lanes of eight bytes, mixed with the length at the end.
+  // Four independent lanes of eight bytes (little-endian words), mixed with
+  // the length at the end. The lanes are kept in registers and each word is
+  // one load, so a hundred megabytes take a few milliseconds.
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
-  const auto word = [&](size_t at) {
+  const uint8_t* p = bytes.data();
+  const auto word = [p](size_t at) {
     uint64_t v = 0;
-    for (int k = 7; k >= 0; --k) v = v << 8 | bytes[at + static_cast<size_t>(k)];
+    std::memcpy(&v, p + at, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
   };
-  const auto mix = [&](uint64_t h, uint64_t v) {
+  const auto mix = [](uint64_t h, uint64_t v) {
     h ^= v;
     h *= kMul;
     return h ^ (h >> 29);
   };
+  uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull, c = 0xA4093822299F31D0ull, d = 0x082EFA98EC4E6C89ull;
   size_t i = 0;
-  for (; i + 32 <= bytes.size(); i += 32)
-    for (size_t k = 0; k < 4; ++k) lane[k] = mix(lane[k], word(i + 8 * k));
+  for (; i + 32 <= bytes.size(); i += 32) {
+    a = mix(a, word(i));
+    b = mix(b, word(i + 8));
+    c = mix(c, word(i + 16));
+    d = mix(d, word(i + 24));
+  }
   uint64_t h = static_cast<uint64_t>(bytes.size());
-  for (uint64_t l : lane) h = mix(h, l);
+  for (uint64_t l : {a, b, c, d}) h = mix(h, l);
   for (; i < bytes.size(); ++i) h = mix(h, bytes[i]);
   return mix(h, h >> 31);
 }

@@ -163,6 +163,14 @@ TEST(CommitJournal, TheThirdFormReadsBackAndRefusesWhatItNeverWrites) {
   std::vector<uint8_t> a(100, 7), b = a;
   b[37] = 8;
   EXPECT_NE(TailHash(a), TailHash(b));
+  // The hash a journal of an earlier build holds still checks: the same
+  // value for every length class (no whole lane, lanes and a rest).
+  for (const auto& [n, want] : std::vector<std::pair<size_t, uint64_t>>{
+           {0, 0x34CFC71D09E4E709ull}, {37, 0x1224D9F6871332C3ull}, {1000, 0x190D11A810FC4ACCull}}) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    EXPECT_EQ(TailHash(bytes), want) << n << " bytes";
+  }
 }
 
 }  // namespace

@@ -396,11 +396,12 @@ TEST_F(Covert, TheAlarmsOtherAnswers) {
 
   keys.Push("\r");  // ignored
   BribeInvestigation(g);
+  EXPECT_NE(Sent().find("all of your agents? [PIE] \r\n"), std::string::npos);
   EXPECT_EQ(E('B').BribedAgent[0], 1);
 
   rng.PushInt(5);  // no alarm this turn
   BribeInvestigation(g);
-  EXPECT_EQ(Sent().find("Sources"), Sent().npos);
+  EXPECT_EQ(Sent(), "");
 
   keys.Push("EY");
   BribeInvestigation(g);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -133,11 +134,16 @@ Running::Running(const ProgramRun& run) {
   for (std::string& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  std::vector<std::string> env_s;
-  for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
-  env_s.insert(env_s.end(), run.env.begin(), run.env.end());
-  // Leak reports of a sanitized build are about the program, not the test.
-  env_s.push_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0");
+  // The test's environment, each name of run.env set as it says. Leak
+  // reports of a sanitized build are about the program, not the test.
+  std::vector<std::string> env_s = run.env;
+  const auto named = [&env_s](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    return std::any_of(env_s.begin(), env_s.end(), [name](const std::string& e) { return e.starts_with(name); });
+  };
+  if (!named("ASAN_OPTIONS=")) env_s.push_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0");
+  for (char** e = environ; *e; ++e)
+    if (!named(*e)) env_s.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -305,14 +311,14 @@ std::string FaketimeLibrary() {
 
 namespace {
 
-// A sanitized program needs its sanitizer runtime loaded before anything
-// else: take the one this test runs with, when it runs with one.
+// The sanitizer runtime this test runs with, when it runs with a shared one.
 std::string SanitizerRuntime() {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
     size_t at = line.find('/');
-    if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
+    if (at != std::string::npos && (line.find("libasan.so", at) != std::string::npos ||
+                                     line.find("libclang_rt.asan", at) != std::string::npos))
       return line.substr(at);
   }
   return "";
@@ -321,8 +327,16 @@ std::string SanitizerRuntime() {
 }  // namespace
 
 void RunDaysLater(ProgramRun& run, int days_later) {
-  std::string preload = SanitizerRuntime();
-  if (!preload.empty()) preload += " ";
+  // A sanitized program wants its runtime loaded before anything else. GCC's
+  // runtime is put in front of the clock library; clang's must not be (its
+  // start-up reads the clock before the clock library is ready, and waits
+  // for ever), so its check of the order is turned off instead.
+  std::string preload;
+  if (const std::string runtime = SanitizerRuntime(); runtime.find("libasan.so") != std::string::npos) {
+    preload = runtime + " ";
+  } else if (!runtime.empty()) {
+    run.env.push_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:verify_asan_link_order=0");
+  }
   preload += FaketimeLibrary();
   run.env.push_back("LD_PRELOAD=" + preload);
   run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");

@@ -20,7 +20,7 @@ class QhDoorThenGame : public ::testing::Test {
     ASSERT_EQ(RunToEnd(DefaultReset(game_.Path()), &screen), 0) << screen;
   }
   // SETUP.QH as INSTALL writes it for a drop file among the fixtures.
-  void Setup(const std::string& drop_file, const install::DropLayout& layout) {
+  void WriteSetupQh(const std::string& drop_file, const install::DropLayout& layout) {
     install::InstallerState s;
     s.BbsDir = kDropFiles.string() + "/";
     s.DropFileName = drop_file;
@@ -31,7 +31,7 @@ class QhDoorThenGame : public ::testing::Test {
 };
 
 TEST_F(QhDoorThenGame, DoorSysCallerOnComTwo) {
-  Setup("DOOR.SYS", {10, 0, 20, 0, 21, 2, 1, 19});
+  WriteSetupQh("DOOR.SYS", {10, 0, 20, 0, 21, 2, 1, 19});
   std::string out;
   ASSERT_EQ(RunToEnd({"QHDOOR", {}, game_.Path(), ""}, &out), 0) << out;
   CallerModem modem;
@@ -49,7 +49,7 @@ TEST_F(QhDoorThenGame, DoorSysCallerOnComTwo) {
 }
 
 TEST_F(QhDoorThenGame, DorInfoCallerIsAskedAboutAnsi) {
-  Setup("DORINFO1.DEF", {7, 8, 0, 0, 0, 5, 4, 12});
+  WriteSetupQh("DORINFO1.DEF", {7, 8, 0, 0, 0, 5, 4, 12});
   std::string out;
   ASSERT_EQ(RunToEnd({"QHDOOR", {}, game_.Path(), ""}, &out), 0) << out;
   CallerModem modem;
@@ -69,7 +69,7 @@ TEST_F(QhDoorThenGame, DorInfoCallerIsAskedAboutAnsi) {
 TEST_F(QhDoorThenGame, ShortDropFileLeavesTheGameWithoutADoorFile) {
   // The last caller's door file is still there; it must not be used for this one.
   WriteDoorFile(game_.Path(), "Last Caller", 1, 2400, 0, 30);
-  Setup("DOOR_SHORT.SYS", {10, 0, 20, 0, 21, 2, 1, 19});
+  WriteSetupQh("DOOR_SHORT.SYS", {10, 0, 20, 0, 21, 2, 1, 19});
   std::string out;
   EXPECT_NE(RunToEnd({"QHDOOR", {}, game_.Path(), ""}, &out), 0);
   std::string screen;

@@ -329,7 +329,8 @@ TEST(KitInput, EndOfInputEndsTheProgramInsteadOfWaiting) {
     Rig r;
     r.keys.Push("1x");
     r.keys.EndInput();
-    EXPECT_EQ(test::ExitCodeOf([&] { wait(r.screen); }), 0) << name;
+    const auto& run = wait;
+    EXPECT_EQ(test::ExitCodeOf([&] { run(r.screen); }), 0) << name;
     EXPECT_EQ(r.keys.Left(), 0u) << name;
     EXPECT_EQ(r.clock.SleptMs(), 0) << name;  // no waiting once the input is over
   }

@@ -52,7 +52,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace mail_test;
 
-constexpr int kNet = 99;
 constexpr const char* kPassword = "CTSloop";
 
 using test::ReadBytes;

@@ -211,7 +211,7 @@ TEST_F(TelnetLineTest, AClientThatStopsReadingCostsFiveMinutesAtMost) {
 TEST_F(TelnetLineTest, AFloodOfNulsCostsTheReadingOnly) {
   ClientReads();
   const size_t flood = 5u << 20;
-  std::thread client([this, flood] {
+  std::thread client([this] {
     const std::string block(64 * 1024, '\0');
     for (size_t sent = 0; sent < flood; sent += block.size()) {
       size_t at = 0;

@@ -38,7 +38,7 @@ class OddDropFile : public ::testing::Test {
     std::ofstream(dir_ + "DOORFILE.QH", std::ios::binary)
         << "OLD CALLER\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n";
   }
-  void Setup(const std::string& drop_path) {
+  void WriteSetupQh(const std::string& drop_path) {
     install::InstallerState s;
     s.BbsDir = "";
     s.DropFileName = drop_path;
@@ -69,7 +69,7 @@ class OddDropFile : public ::testing::Test {
 // A directory where the drop file should be was read as an empty file and
 // reported as "has only 0 lines"; it is no drop file at all.
 TEST_F(OddDropFile, DirectoryIsNoDropFile) {
-  Setup(dir_ + "bbs/DOOR.SYS");
+  WriteSetupQh(dir_ + "bbs/DOOR.SYS");
   fs::create_directories(dir_ + "bbs/DOOR.SYS");
   std::string message;
   EXPECT_EQ(ExitOf(RunQhDoor({}, dir_), message), 1);
@@ -79,7 +79,7 @@ TEST_F(OddDropFile, DirectoryIsNoDropFile) {
 
 // A pipe with nothing writing to it is not waited for.
 TEST_F(OddDropFile, PipeWithoutWriterIsNotWaitedFor) {
-  Setup(dir_ + "bbs/door.sys");
+  WriteSetupQh(dir_ + "bbs/door.sys");
   ASSERT_EQ(mkfifo((dir_ + "bbs/door.sys").c_str(), 0600), 0);
   EXPECT_EQ(RunBounded(), 1);
   EXPECT_FALSE(fs::exists(dir_ + "DOORFILE.QH"));
@@ -90,7 +90,7 @@ TEST_F(OddDropFile, PipeWithoutWriterIsNotWaitedFor) {
 // refused the file and left the port unlocked. The time left now stops at
 // 32767 (and -32768), so the lock that follows in the batch file works.
 TEST_F(OddDropFile, TimeLeftBeyondSixteenBitsStillLetsQhlockLockTheRate) {
-  Setup(dir_ + "bbs/DOOR.SYS");
+  WriteSetupQh(dir_ + "bbs/DOOR.SYS");
   for (const char* minutes : {"99999", "-99999"}) {
     std::string door_sys;
     for (int line = 1; line <= 31; ++line) {

@@ -41,7 +41,7 @@ class QhDoor : public ::testing::Test {
     dir_ = scratch_.Path().string() + "/";
   }
   // SETUP.QH as the installer writes it, pointing into `bbs_dir`.
-  void Setup(const std::string& bbs_dir, const std::string& drop_file, const Layout& layout) {
+  void WriteSetupQh(const std::string& bbs_dir, const std::string& drop_file, const Layout& layout) {
     install::InstallerState s;
     s.BbsDir = bbs_dir;
     s.DropFileName = drop_file;
@@ -83,7 +83,7 @@ TEST_F(QhDoor, EachDropFileGivesItsDoorFile) {
       {"CHAIN.TXT", kChainTxt, "Dragon Lord\r\n0\r\n0\r\n25\r\n38400\r\n1\r\n0\r\n"},
   };
   for (const auto& c : cases) {
-    Setup(kFixtures + "/", c.file, c.layout);
+    WriteSetupQh(kFixtures + "/", c.file, c.layout);
     ASSERT_EQ(Run(), 0) << c.file << ": " << message_;
     EXPECT_EQ(message_, "");
     const std::string door = Read("DOORFILE.QH");
@@ -98,7 +98,7 @@ TEST_F(QhDoor, EachDropFileGivesItsDoorFile) {
 
 TEST_F(QhDoor, ShortDropFileIsRefusedAndLeavesNoDoorFile) {
   Put("DOORFILE.QH", "LAST CALLER\r\n1\r\n1\r\n25\r\n2400\r\n1\r\n30\r\n");
-  Setup(kFixtures + "/", "DOOR_SHORT.SYS", kDoorSys);
+  WriteSetupQh(kFixtures + "/", "DOOR_SHORT.SYS", kDoorSys);
   EXPECT_NE(Run(), 0);
   EXPECT_NE(message_.find("has only 15 lines"), std::string::npos) << message_;
   EXPECT_NE(message_.find("too short"), std::string::npos) << message_;
@@ -121,23 +121,23 @@ TEST_F(QhDoor, RefusalsSayWhatIsWrong) {
       {"a word for a line number",
        [](QhDoor& t) { t.Put("SETUP.QH", "/x/DOOR.SYS\n10\nten\n20\n0\n21\n2\n1\n19\n"); },
        {}, "line 3 of SETUP.QH"},
-      {"drop file missing", [&](QhDoor& t) { t.Setup(t.dir_, "DOOR.SYS", kDoorSys); }, {},
+      {"drop file missing", [&](QhDoor& t) { t.WriteSetupQh(t.dir_, "DOOR.SYS", kDoorSys); }, {},
        "cannot open the drop file"},
-      {"not a number", [&](QhDoor& t) { t.Setup(fx, "DOOR_BADNUM.SYS", kDoorSys); }, {},
+      {"not a number", [&](QhDoor& t) { t.WriteSetupQh(fx, "DOOR_BADNUM.SYS", kDoorSys); }, {},
        "line 19 of"},
-      {"no name line", [&](QhDoor& t) { t.Setup(fx, "DOOR.SYS", {0, 0, 20, 0, 21, 2, 1, 19}); },
+      {"no name line", [&](QhDoor& t) { t.WriteSetupQh(fx, "DOOR.SYS", {0, 0, 20, 0, 21, 2, 1, 19}); },
        {}, "no line for the caller's name"},
       {"empty name",
        [](QhDoor& t) {
          t.Put("EMPTY.SYS", "COM1:\r\n2400\r\n8\r\n   \r\n");
-         t.Setup(t.dir_, "EMPTY.SYS", {4, 0, 0, 0, 0, 2, 1, 0});
+         t.WriteSetupQh(t.dir_, "EMPTY.SYS", {4, 0, 0, 0, 0, 2, 1, 0});
        },
        {}, "(the caller's name) is empty"},
-      {"unknown word", [&](QhDoor& t) { t.Setup(fx, "DOOR.SYS", kDoorSys); }, {"RA", "1"},
+      {"unknown word", [&](QhDoor& t) { t.WriteSetupQh(fx, "DOOR.SYS", kDoorSys); }, {"RA", "1"},
        "run it without parameters"},
-      {"port not a number", [&](QhDoor& t) { t.Setup(fx, "DOOR.SYS", kDoorSys); },
+      {"port not a number", [&](QhDoor& t) { t.WriteSetupQh(fx, "DOOR.SYS", kDoorSys); },
        {"PCBOARD2", "x"}, "run it without parameters"},
-      {"GT BBS", [&](QhDoor& t) { t.Setup(fx, "DOOR.SYS", kDoorSys); }, {"GTUSER", "2"},
+      {"GT BBS", [&](QhDoor& t) { t.WriteSetupQh(fx, "DOOR.SYS", kDoorSys); }, {"GTUSER", "2"},
        "does not read GTUSER.BBS"},
   };
   for (const auto& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(QhDoor, RefusalsSayWhatIsWrong) {
 }
 
 TEST_F(QhDoor, NotANumberNamesTheLineAndTheWord) {
-  Setup(kFixtures + "/", "DOOR_BADNUM.SYS", kDoorSys);
+  WriteSetupQh(kFixtures + "/", "DOOR_BADNUM.SYS", kDoorSys);
   EXPECT_NE(Run(), 0);
   EXPECT_NE(message_.find("(the time left) reads \"lots\", which is not a number."),
             std::string::npos)
@@ -161,21 +161,21 @@ TEST_F(QhDoor, NotANumberNamesTheLineAndTheWord) {
 TEST_F(QhDoor, DropFileNameIsFoundInAnotherCase) {
   fs::create_directory(dir_ + "bbs");
   fs::copy_file(kFixtures + "/DOOR.SYS", dir_ + "bbs/door.sys");
-  Setup(dir_ + "bbs/", "DOOR.SYS", kDoorSys);
+  WriteSetupQh(dir_ + "bbs/", "DOOR.SYS", kDoorSys);
   ASSERT_EQ(Run(), 0) << message_;
   EXPECT_EQ(Read("DOORFILE.QH").substr(0, 12), "John Smith\r\n");
 }
 
 TEST_F(QhDoor, FastLinksAreCutToTheDoorFilesLimit) {
   Put("FAST.SYS", "COM1:\r\n115200\r\n8\r\n1\r\n115200\r\nY\r\nN\r\nY\r\nY\r\nAda\r\n");
-  Setup(dir_, "FAST.SYS", {10, 0, 0, 0, 0, 2, 1, 0});
+  WriteSetupQh(dir_, "FAST.SYS", {10, 0, 0, 0, 0, 2, 1, 0});
   ASSERT_EQ(Run(), 0) << message_;
   EXPECT_EQ(Read("DOORFILE.QH"), "Ada\r\n0\r\n0\r\n25\r\n65535\r\n1\r\n0\r\n");
 }
 
 TEST_F(QhDoor, ControlCharactersAreLeftOutOfTheName) {
   Put("ESC.SYS", "COM1:\r\n2400\r\n\x1b[2JEvil\x07 Caller\t\r\n");
-  Setup(dir_, "ESC.SYS", {3, 0, 0, 0, 0, 2, 1, 0});
+  WriteSetupQh(dir_, "ESC.SYS", {3, 0, 0, 0, 0, 2, 1, 0});
   ASSERT_EQ(Run(), 0) << message_;
   EXPECT_EQ(Read("DOORFILE.QH"), "[2JEvil Caller\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n0\r\n");
 }
@@ -184,7 +184,7 @@ TEST_F(QhDoor, ALongNameIsCutWhereTheGameStopsReading) {
   // A DOOR.SYS name line of 267 characters: the game keeps 255 of line 1.
   const std::string name = "A" + std::string(265, 'x') + "Z";
   Put("LONG.SYS", "COM1:\r\n2400\r\n" + name + "\r\n");
-  Setup(dir_, "LONG.SYS", {3, 0, 0, 0, 0, 2, 1, 0});
+  WriteSetupQh(dir_, "LONG.SYS", {3, 0, 0, 0, 0, 2, 1, 0});
   ASSERT_EQ(Run(), 0) << message_;
   const std::string written = Read("DOORFILE.QH");
   EXPECT_EQ(written.substr(0, written.find('\r')), name.substr(0, 255));
@@ -236,7 +236,7 @@ std::string PcBoardRecord(const std::string& speed, char graphics, const std::st
 
 TEST_F(QhDoor, PcBoardSysWithTheComPortFromTheCommandLine) {
   Put("PCBOARD.SYS", PcBoardRecord("2400", 'Y', "JOHN SMITH", 300));
-  Setup(dir_, "PCBOARD.SYS", {});
+  WriteSetupQh(dir_, "PCBOARD.SYS", {});
   ASSERT_EQ(Run({"PCBOARD2", "3"}), 0) << message_;
   EXPECT_EQ(Read("DOORFILE.QH"), "JOHN SMITH\r\n1\r\n1\r\n25\r\n2400\r\n3\r\n300\r\n");
 
@@ -282,13 +282,13 @@ int RunProgram(const std::string& dir, const std::vector<std::string>& args, std
 }
 
 TEST_F(QhDoor, ProgramWritesTheDoorFileInTheCurrentDirectory) {
-  Setup(kFixtures + "/", "DORINFO1.DEF", kDorInfoFirst);
+  WriteSetupQh(kFixtures + "/", "DORINFO1.DEF", kDorInfoFirst);
   std::string err;
   EXPECT_EQ(RunProgram(dir_, {}, &err), 0) << err;
   EXPECT_EQ(err, "");
   EXPECT_EQ(Read("DOORFILE.QH"), "JOHN SMITH\r\n0\r\n0\r\n25\r\n2400\r\n1\r\n38\r\n");
 
-  Setup(kFixtures + "/", "DOOR_SHORT.SYS", kDoorSys);
+  WriteSetupQh(kFixtures + "/", "DOOR_SHORT.SYS", kDoorSys);
   err.clear();
   EXPECT_EQ(RunProgram(dir_, {}, &err), 1);
   EXPECT_NE(err.find("too short"), std::string::npos) << err;

@@ -23,7 +23,7 @@ constexpr void DescribeFields(F& f, R& r) {
   f.Bytes(r.Spare);
 }
 
-static_assert(RecordSize<SampleRecord>() == 4 + 6 + 6 + 6 + 2);
+CTS_CHECK_RECORD_SIZE(SampleRecord, 4 + 6 + 6 + 6 + 2);
 
 TEST(FieldsTest, OneDescriptionEncodesAndDecodesTheSameBytes) {
   SampleRecord s;
@@ -34,6 +34,7 @@ TEST(FieldsTest, OneDescriptionEncodesAndDecodesTheSameBytes) {
   s.Spare = {7, 9};
   const auto bytes = EncodeRecord(s);
   ASSERT_EQ(bytes.size(), RecordSize<SampleRecord>());
+  EXPECT_EQ(RecordSize<SampleRecord>(), 4u + 6 + 6 + 6 + 2);
   EXPECT_EQ(bytes[0], 0xFE);
   EXPECT_EQ(bytes[4], 5);
   EXPECT_EQ(bytes[5], 'T');

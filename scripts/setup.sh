@@ -2,10 +2,12 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 need=()
-wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev faketime binkd crashmail telnet tmux socat
-        python3 git)  # python3 and git: the layer check (scripts/check_layers.sh) and its test
-# The fuzz programs (scripts/fuzz.sh, CTS_FUZZ=1) need clang and libFuzzer.
-[ "${CTS_FUZZ:-0}" = 1 ] && wanted+=(clang libfuzzer-14-dev)
+# clang and its sanitizer runtimes: the tests' build (scripts/test.sh); g++: the
+# programs' own build.
+wanted=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev faketime binkd crashmail
+        telnet tmux socat python3 git)  # python3 and git: the layer check (scripts/check_layers.sh) and its test
+# The fuzz programs (scripts/fuzz.sh, CTS_FUZZ=1) need libFuzzer as well.
+[ "${CTS_FUZZ:-0}" = 1 ] && wanted+=(libfuzzer-14-dev)
 # The Debian package (scripts/package.sh) finds its dependencies with dpkg-shlibdeps.
 [ "${CTS_PACKAGE:-0}" = 1 ] && wanted+=(dpkg-dev)
 for p in "${wanted[@]}"; do

@@ -260,18 +260,22 @@ double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
   return c.ended - c.started;
 }
 
-// cat of the files into a new file of dir (removed afterwards): the floor of
-// writing as many bytes as a save leaves in them.
+// cat of the files into a new file of dir, synced to the disk as a save is
+// (removed afterwards): the floor of writing as many bytes as a save leaves
+// in them. Whatever earlier steps left unwritten is written first.
 double CatToFile(const std::vector<fs::path>& files, const fs::path& dir) {
   std::vector<std::string> argv = {"cat"};
   for (const auto& f : files) argv.push_back(f.string());
   const fs::path out = dir / "CAT.OUT";
   const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  sync();
   Child c = Spawn(argv, dir, {}, 0, out_fd);
-  close(out_fd);
   Reap(c, true);
+  fsync(out_fd);
+  const double ended = NowS();
+  close(out_fd);
   fs::remove(out);
-  return c.ended - c.started;
+  return ended - c.started;
 }
 
 // A connected TCP connection on 127.0.0.1: the board's end (for the door)
@@ -650,13 +654,16 @@ double SettleAndSave(const fs::path& tmpl, size_t n, double* cat, double* settle
     cts::SaveGameFiles(p.game);  // EMPIRES.CT as the visit has it
     const double t0 = NowS();
     cts::PayInvestments(p.game);
+    const double t1_settled = NowS();
+    sync();  // what the set-up wrote is not the save's to write
     const double t1 = NowS();
     cts::SaveGameFiles(p.game);
     t = NowS() - t1;
-    if (settle) *settle = t1 - t0;
+    if (settle) *settle = t1_settled - t0;
   }
   // The save writes INVEST.CT and EMPIRES.CT whole and a payback report of
-  // 1220 bytes each onto REPORTS.CT: cat writes as many bytes.
+  // 1220 bytes each onto REPORTS.CT, and syncs them: cat writes as many
+  // bytes, and they are synced.
   if (cat) *cat = CatToFile({"INVEST.CT", "EMPIRES.CT", "REPORTS.CT"}, dir);
   if (cat_read) *cat_read = CatToNull({"INVEST.CT", "EMPIRES.CT"}, dir);
   return t;
@@ -1061,9 +1068,9 @@ int main(int argc, char** argv) {
       }
       medians.push_back(t.Median());
       settle_medians.push_back(settle.Median());
-      Report("save with " + std::to_string(n) + " due investments settled", t, "cat > file", &cat, 1e3, "ms",
+      Report("save with " + std::to_string(n) + " due investments settled", t, "cat, fsync", &cat, 1e3, "ms",
              n == 100000 ? "<= 3x" : "-");
-      std::printf("    (cat writing the files the save leaves: INVEST.CT, EMPIRES.CT and the new REPORTS.CT;\n"
+      std::printf("    (cat writing the files the save leaves into one, synced: INVEST.CT, EMPIRES.CT, REPORTS.CT;\n"
                   "     cat reading INVEST.CT and EMPIRES.CT alone: %.3g ms, %.1fx)\n",
                   cat_read.Median() * 1e3, t.Median() / cat_read.Median());
       Report("  settling them first (paybacks, one report each)", settle, "", nullptr, 1e3, "ms", "-");

@@ -76,7 +76,7 @@ void PayInvestments(Game& g) {
     const auto after = EncodeInvestment(settled);
     g.Pending.ReplaceFirst(kInvestFile, kInvestmentRecordSize, before, after);
   }
-  AppendEncodedReports(g, reports.Data());
+  AppendEncodedReports(g, reports.Take());
 }
 
 void CompactInvestments(Game& g) {

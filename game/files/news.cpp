@@ -68,9 +68,9 @@ void AddReport(Game& g, std::string_view text, int16_t recipient_id) {
   AppendReport(g, OneLineReport(g, text, recipient_id));
 }
 
-void AppendEncodedReports(Game& g, std::span<const uint8_t> records) {
+void AppendEncodedReports(Game& g, std::vector<uint8_t>&& records) {
   if (records.empty()) return;
-  g.Pending.Append(kReportsFile, kReportRecordSize, records);
+  g.Pending.Append(kReportsFile, kReportRecordSize, std::move(records));
 }
 
 void AppendReport(Game& g, const ReportRecord& r) {

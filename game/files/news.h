@@ -39,7 +39,7 @@ void AppendReport(Game& g, const ReportRecord& r);
 ReportRecord OneLineReport(Game& g, std::string_view text, int16_t recipient_id);
 // Appends records already encoded (whole records, one after the other), in
 // order, in one go.
-void AppendEncodedReports(Game& g, std::span<const uint8_t> records);
+void AppendEncodedReports(Game& g, std::vector<uint8_t>&& records);
 // Shows every report for the current empire, in file order, and empties each
 // in place (no other record is written); pauses whenever 22 lines have been
 // shown.

@@ -378,6 +378,10 @@ void FileCommit::Append(std::string_view name, size_t record_size, std::span<con
   Edits.Append(name, record_size, bytes);
 }
 
+void FileCommit::Append(std::string_view name, size_t record_size, std::vector<uint8_t>&& bytes) {
+  Edits.Append(name, record_size, std::move(bytes));
+}
+
 void FileCommit::ReplaceFirst(std::string_view name, size_t record_size, std::span<const uint8_t> match,
                               std::span<const uint8_t> record) {
   // A record this commit appends is not on disk yet: it is changed where it waits.

@@ -65,6 +65,7 @@ struct FileCommit {
   const std::vector<uint8_t>* Pending(std::string_view name) const;
   // bytes (whole records of record_size) after the file's last whole record.
   void Append(std::string_view name, size_t record_size, std::span<const uint8_t> bytes);
+  void Append(std::string_view name, size_t record_size, std::vector<uint8_t>&& bytes);
   // The first record of the file with match's bytes becomes record (one
   // this commit appends, when there is one: the file does not hold it yet).
   void ReplaceFirst(std::string_view name, size_t record_size, std::span<const uint8_t> match,

@@ -32,6 +32,16 @@ void RecordFileEdits::Append(std::string_view file, size_t record_size, std::spa
   f.appends.insert(f.appends.end(), record.begin(), record.end());
 }
 
+void RecordFileEdits::Append(std::string_view file, size_t record_size, std::vector<uint8_t>&& records) {
+  assert(record_size != 0 && records.size() % record_size == 0);
+  OfFile& f = File(file, record_size);
+  if (f.appends.empty()) {
+    f.appends = std::move(records);
+    return;
+  }
+  f.appends.insert(f.appends.end(), records.begin(), records.end());
+}
+
 void RecordFileEdits::ReplaceFirst(std::string_view file, size_t record_size, std::span<const uint8_t> match,
                                    std::span<const uint8_t> record) {
   if (match.size() != record_size || record_size == 0) return;  // no record has these bytes

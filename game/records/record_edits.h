@@ -49,6 +49,8 @@ class RecordFileEdits {
 
   // record: whole records of record_size bytes (one or more).
   void Append(std::string_view file, size_t record_size, std::span<const uint8_t> record);
+  // The same, taking the bytes over (no copy when nothing waits for the file).
+  void Append(std::string_view file, size_t record_size, std::vector<uint8_t>&& records);
   // The first record with the bytes of match becomes record; a match that is
   // not record_size bytes long matches no record and is not kept. A shorter
   // record leaves the rest of the matched record as it was.

@@ -124,18 +124,29 @@ ReadStatus ReadInto(const std::filesystem::path& path, Bytes& out, size_t max_by
 // system error it is to fail with, or 0.
 int Injected(FaultPlan* faults, FileOp op) { return faults ? faults->Count(op) : 0; }
 
-// Writes at offset (or the position); 0 or the system error.
+// Writes at offset (or the position); 0 or the system error. A large write
+// at an offset goes in pieces, the disk starting on each piece as the next
+// is copied (the sync that follows then waits for little, and the writer is
+// never held back as the owner of a heap of unwritten pages).
 int WriteRaw(int fd, const uint8_t* data, size_t size, off_t offset) {
+  constexpr size_t kPiece = size_t{8} << 20;
   size_t done = 0;
+  size_t started = 0;  // bytes handed to the disk so far
   while (done < size) {
-    ssize_t n = offset < 0 ? ::write(fd, data + done, size - done)
-                           : ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    const size_t want = offset < 0 ? size - done : std::min(size - done, kPiece);
+    ssize_t n = offset < 0 ? ::write(fd, data + done, want)
+                           : ::pwrite(fd, data + done, want, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) return ENOSPC;
     done += static_cast<size_t>(n);
+    if (offset >= 0 && size > kPiece && done - started >= kPiece) {
+      ::sync_file_range(fd, offset + static_cast<off_t>(started), static_cast<off_t>(done - started),
+                        SYNC_FILE_RANGE_WRITE);
+      started = done;
+    }
   }
   return 0;
 }

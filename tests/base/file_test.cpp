@@ -266,6 +266,21 @@ TEST(FaultPlan, FailsOnlyTheCallsHandedIt) {
   EXPECT_EQ(Get(dir / "A.CT"), "new");
 }
 
+// A tail larger than the pieces it is written in lands whole after what the
+// file held, each byte where it belongs.
+TEST(WriteFileTail, ALargeTailLandsWholeAfterTheOldBytes) {
+  ScratchDir dir("cts_file");
+  ASSERT_TRUE(ReplaceFile(dir / "BIG.CT", std::string_view("head")).ok());
+  std::vector<uint8_t> tail((size_t{8} << 20) * 2 + 12345);
+  for (size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<uint8_t>(i * 131 + i / 4099);
+  ASSERT_TRUE(WriteFileTail(dir / "BIG.CT", 4, tail).ok());
+  const Result<std::vector<uint8_t>> back = ReadFileBytes(dir / "BIG.CT");
+  ASSERT_TRUE(back.ok());
+  ASSERT_EQ(back->size(), 4 + tail.size());
+  EXPECT_EQ(std::string(back->begin(), back->begin() + 4), "head");
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), back->begin() + 4));
+}
+
 // Two processes never share a scratch name: each carries its process id.
 TEST(ScratchPath, IsThisProcesssOwn) {
   const std::filesystem::path p = "/games/EMPIRES.CT";

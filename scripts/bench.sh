@@ -35,6 +35,7 @@ done
 ci_seconds() {
   local tmp start status=0
   tmp=$(mktemp -d)
+  chmod 755 "$tmp"  # the tests run some programs as the user nobody
   git clone -q "$PWD" "$tmp/clone"
   start=$(date +%s.%N)
   (cd "$tmp/clone" && CCACHE_DISABLE=1 taskset -c 0-3 "$@" >"$tmp/log" 2>&1) || status=$?

@@ -363,13 +363,18 @@ namespace {
 constexpr std::string_view kHandOverNote = "HANDOVER.TXT";
 
 
-// The scratch messages (n.msg's scratch files) of a program killed while it
-// wrote them: nothing names them, and the tosser never reads them.
+bool IsScratchMessage(const fs::path& p);
+
+// The scratch files of messages (of n.msg, or of a commit's ctsP-N.tmp) a
+// program was killed while it wrote: nothing names them, and the tosser
+// never reads them.
 void RemoveScratchOfTheGone(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const long pid = ScratchWriterOf(it->path());
-    if (pid == 0 || it->path().stem().extension() != ".msg") continue;
+    if (pid == 0) continue;
+    const fs::path written = it->path().stem();
+    if (written.extension() != ".msg" && !IsScratchMessage(written)) continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
       std::error_code e;
       fs::remove(it->path(), e);

@@ -48,14 +48,19 @@ TEST_F(PacketTest, TheScratchMessageOfAKilledRunGoesAndALiveRunsStays) {
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   fs::create_directories(Netmail());
-  const fs::path dead = Netmail() / ("4.msg.$" + std::to_string(child));
+  // A message of its own, and a commit's message a recovery was writing.
+  const std::string gone = std::to_string(child);
+  const fs::path dead = Netmail() / ("4.msg.$" + gone);
+  const fs::path dead_commit = Netmail() / ("cts" + std::to_string(getpid()) + "-1.tmp.$" + gone);
   const fs::path live = Netmail() / ("5.msg.$" + std::to_string(getpid()));
-  WriteFileBytes(dead, "cut short");
-  WriteFileBytes(live, "being written");
+  const fs::path not_ours = Netmail() / ("notes.txt.$" + gone);
+  for (const fs::path& p : {dead, dead_commit, live, not_ours}) WriteFileBytes(p, "cut short");
   QueueText(3, "for three");
   ASSERT_TRUE(SplitOutbound(g()).Outcome);
   EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(dead_commit));
   EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(not_ours));
 }
 
 TEST_F(PacketTest, AQueueForTwoKingdomsGivesTwoFilesEachBeginningWithOurRecon) {

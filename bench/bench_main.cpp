@@ -250,13 +250,19 @@ double CatIntoPty(const fs::path& file, double* cpu) {
   return c.ended - c.started;
 }
 
-double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
+// cat of the files (in dir) into out_fd, run to its end.
+Child RunCat(const std::vector<fs::path>& files, const fs::path& dir, int out_fd) {
   std::vector<std::string> argv = {"cat"};
   for (const auto& f : files) argv.push_back(f.string());
-  const int null_fd = open("/dev/null", O_WRONLY);
-  Child c = Spawn(argv, dir, {}, 0, null_fd);
-  close(null_fd);
+  Child c = Spawn(argv, dir, {}, 0, out_fd);
   Reap(c, true);
+  return c;
+}
+
+double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
+  const int null_fd = open("/dev/null", O_WRONLY);
+  const Child c = RunCat(files, dir, null_fd);
+  close(null_fd);
   return c.ended - c.started;
 }
 
@@ -264,13 +270,10 @@ double CatToNull(const std::vector<fs::path>& files, const fs::path& dir) {
 // (removed afterwards): the floor of writing as many bytes as a save leaves
 // in them. Whatever earlier steps left unwritten is written first.
 double CatToFile(const std::vector<fs::path>& files, const fs::path& dir) {
-  std::vector<std::string> argv = {"cat"};
-  for (const auto& f : files) argv.push_back(f.string());
   const fs::path out = dir / "CAT.OUT";
   const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   sync();
-  Child c = Spawn(argv, dir, {}, 0, out_fd);
-  Reap(c, true);
+  const Child c = RunCat(files, dir, out_fd);
   fsync(out_fd);
   const double ended = NowS();
   close(out_fd);

@@ -363,7 +363,10 @@ namespace {
 constexpr std::string_view kHandOverNote = "HANDOVER.TXT";
 
 
-bool IsScratchMessage(const fs::path& p);
+bool IsScratchMessage(const fs::path& p) {
+  const std::string name = p.filename().string();
+  return name.size() > 7 && name.compare(0, 3, "cts") == 0 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
 
 // The scratch files of messages (of n.msg, or of a commit's ctsP-N.tmp) a
 // program was killed while it wrote: nothing names them, and the tosser
@@ -380,11 +383,6 @@ void RemoveScratchOfTheGone(const fs::path& dir) {
       fs::remove(it->path(), e);
     }
   }
-}
-
-bool IsScratchMessage(const fs::path& p) {
-  const std::string name = p.filename().string();
-  return name.size() > 7 && name.compare(0, 3, "cts") == 0 && name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
 // The header of a stored message, when the file holds one.

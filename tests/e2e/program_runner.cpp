@@ -26,6 +26,10 @@ namespace cts::e2e {
 
 namespace {
 
+// The sanitizer's options for a program a test runs: its leak reports are
+// about the program, not the test.
+constexpr std::string_view kProgramAsanOptions = "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0";
+
 using Clock = std::chrono::steady_clock;
 
 // A new directory of a name nobody else has (kept until the run removes it).
@@ -134,14 +138,13 @@ Running::Running(const ProgramRun& run) {
   for (std::string& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // The test's environment, each name of run.env set as it says. Leak
-  // reports of a sanitized build are about the program, not the test.
+  // The test's environment, each name of run.env set as it says.
   std::vector<std::string> env_s = run.env;
   const auto named = [&env_s](std::string_view entry) {
     const std::string_view name = entry.substr(0, entry.find('=') + 1);
     return std::any_of(env_s.begin(), env_s.end(), [name](const std::string& e) { return e.starts_with(name); });
   };
-  if (!named("ASAN_OPTIONS=")) env_s.push_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0");
+  if (!named("ASAN_OPTIONS=")) env_s.emplace_back(kProgramAsanOptions);
   for (char** e = environ; *e; ++e)
     if (!named(*e)) env_s.emplace_back(*e);
   std::vector<char*> envp;
@@ -309,36 +312,13 @@ std::string FaketimeLibrary() {
   return path;
 }
 
-namespace {
-
-// The sanitizer runtime this test runs with, when it runs with a shared one.
-std::string SanitizerRuntime() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    size_t at = line.find('/');
-    if (at != std::string::npos && (line.find("libasan.so", at) != std::string::npos ||
-                                     line.find("libclang_rt.asan", at) != std::string::npos))
-      return line.substr(at);
-  }
-  return "";
-}
-
-}  // namespace
-
 void RunDaysLater(ProgramRun& run, int days_later) {
-  // A sanitized program wants its runtime loaded before anything else. GCC's
-  // runtime is put in front of the clock library; clang's must not be (its
-  // start-up reads the clock before the clock library is ready, and waits
-  // for ever), so its check of the order is turned off instead.
-  std::string preload;
-  if (const std::string runtime = SanitizerRuntime(); runtime.find("libasan.so") != std::string::npos) {
-    preload = runtime + " ";
-  } else if (!runtime.empty()) {
-    run.env.push_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:verify_asan_link_order=0");
-  }
-  preload += FaketimeLibrary();
-  run.env.push_back("LD_PRELOAD=" + preload);
+  // The clock library goes first. A sanitized program would want its
+  // runtime in front of it, but clang's runtime reads the clock at start-up
+  // before the clock library is ready and waits for ever: the runtime's
+  // check of the order is turned off instead (for GCC's runtime as well).
+  run.env.push_back(std::string(kProgramAsanOptions) + ":verify_asan_link_order=0");
+  run.env.push_back("LD_PRELOAD=" + FaketimeLibrary());
   run.env.push_back("FAKETIME=+" + std::to_string(days_later) + "d");
   run.env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 }
